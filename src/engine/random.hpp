@@ -1,0 +1,36 @@
+#pragma once
+// The game's one source of randomness: a fully specified engine (mt19937) with our own range
+// reduction, so that a seed replays the same game with any C++ library.
+#include <cstdint>
+#include <optional>
+#include <random>
+
+namespace engine {
+
+class Random {
+ public:
+  /// Seeded from the OS unless a seed is given.
+  explicit Random(std::optional<std::uint32_t> seed = std::nullopt)
+      : gen_(seed ? *seed : std::random_device{}()) {}
+
+  void Seed(std::uint32_t seed) { gen_.seed(seed); }
+
+  /// Uniform integer in [0, n); 0 when n <= 0.
+  int Range(int n) {
+    if (n <= 0) return 0;
+    const std::uint32_t bound = static_cast<std::uint32_t>(n);
+    // Rejection sampling: drop the top slice of the 32-bit range that does not divide evenly.
+    const std::uint32_t limit = UINT32_MAX - (UINT32_MAX % bound + 1) % bound;
+    std::uint32_t v;
+    do { v = static_cast<std::uint32_t>(gen_()); } while (v > limit);
+    return static_cast<int>(v % bound);
+  }
+
+  /// Uniform integer in [lo, hi).
+  int Range(int lo, int hi) { return lo + Range(hi - lo); }
+
+ private:
+  std::mt19937 gen_;
+};
+
+}  // namespace engine
