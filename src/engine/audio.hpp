@@ -1,0 +1,66 @@
+#pragma once
+// Audio: the device interface the front end implements, and the audio-source component.
+#include <map>
+#include <memory>
+#include <vector>
+#include <string>
+
+#include "engine/object.hpp"
+
+namespace engine {
+
+/// What plays sound. The desktop front end mixes through SDL2_mixer; headless runs use
+/// NullAudioDevice, which keeps time so "is playing" stays meaningful.
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  /// Starts `clip` (a resource path) on a new voice; returns a voice id (0: could not play).
+  virtual int Play(const std::string& clip, float volume, bool loop) = 0;
+  virtual void Stop(int voice) = 0;
+  virtual bool IsPlaying(int voice) = 0;
+  virtual void SetVolume(int voice, float volume) = 0;
+};
+
+/// Plays nothing; a voice lasts `clipSeconds` (loops last until stopped).
+class NullAudioDevice final : public AudioDevice {
+ public:
+  double clipSeconds = 0.5;
+  int Play(const std::string& clip, float volume, bool loop) override;
+  void Stop(int voice) override;
+  bool IsPlaying(int voice) override;
+  void SetVolume(int, float) override {}
+  /// Every clip started, in order (for tests).
+  std::vector<std::string> played;
+
+ private:
+  struct Voice {
+    double end;
+    bool loop;
+  };
+  std::map<int, Voice> voices_;
+  int next_ = 1;
+};
+
+class AudioSource : public ComponentT<AudioSource> {
+ public:
+  std::string clip;
+  float volume = 1.0f;
+  bool loop = false;
+  bool playOnAwake = false;
+  /// Plays the clip from its start (a clip already playing on this source restarts).
+  void Play();
+  void Stop();
+  bool isPlaying() const;
+  void SetVolume(float v);
+  void Awake() override {
+    if (playOnAwake) Play();
+  }
+  void OnDestroy() override { Stop(); }
+  AudioSource() = default;
+  AudioSource(const AudioSource& o) : ComponentT<AudioSource>(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnAwake(o.playOnAwake) {}
+
+ private:
+  int voice_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#include "engine/engine.hpp"
+
+#include <cassert>
+#include <stdexcept>
+
+#include "engine/log.hpp"
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+}  // namespace
+
+Engine::Engine() {
+  if (!g_current) g_current = this;
+}
+
+Engine::~Engine() {
+  // The scene's components may still talk to the timeline while they are destroyed.
+  scene_.reset();
+  if (g_current == this) g_current = nullptr;
+}
+
+Engine& Engine::Current() {
+  if (!g_current) throw std::logic_error("no engine is running");
+  return *g_current;
+}
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+void Engine::RegisterScene(std::string name, SceneBuilder builder) {
+  registry_.push_back({std::move(name), std::move(builder)});
+}
+
+int Engine::ScenePosition(std::string_view name) const {
+  for (std::size_t i = 0; i < registry_.size(); ++i)
+    if (registry_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+void Engine::LoadScene(int position) {
+  if (position < 0 || position >= static_cast<int>(registry_.size())) {
+    Log("scene " + std::to_string(position) + " is not registered");
+    return;
+  }
+  pendingScene_ = position;
+  if (!inFrame_) SwitchScene();
+}
+
+void Engine::LoadScene(std::string_view name) {
+  const int pos = ScenePosition(name);
+  if (pos < 0) {
+    Log("scene \"" + std::string(name) + "\" is not registered");
+    return;
+  }
+  LoadScene(pos);
+}
+
+void Engine::SwitchScene() {
+  if (!pendingScene_) return;
+  const int pos = *pendingScene_;
+  pendingScene_.reset();
+  // A scene change ends every tween and routine of the old scene.
+  timeline_.CancelAll();
+  timeline_.StopAllRoutines();
+  input_.clear();
+  scene_.reset();
+  scene_ = std::make_unique<Scene>(registry_[pos].name);
+  registry_[pos].build(*scene_);
+  scene_->Begin();
+}
+
+void Engine::PushPointerDown(Vec2 p) { input_.push_back({Input::Kind::Down, p}); }
+void Engine::PushPointerMove(Vec2 p) { input_.push_back({Input::Kind::Move, p}); }
+void Engine::PushPointerUp(Vec2 p) { input_.push_back({Input::Kind::Up, p}); }
+void Engine::PushBackKey() { input_.push_back({Input::Kind::Back, {}}); }
+
+void Engine::Frame(double dt) {
+  inFrame_ = true;
+  ++frames_;
+  frameRequested_ = false;
+  backDown_ = false;
+  auto pending = std::move(input_);
+  input_.clear();
+  for (const Input& in : pending) {
+    if (!scene_) break;
+    switch (in.kind) {
+      case Input::Kind::Down: scene_->PointerDown(in.p); break;
+      case Input::Kind::Move: scene_->PointerMove(in.p); break;
+      case Input::Kind::Up: scene_->PointerUp(in.p); break;
+      case Input::Kind::Back: backDown_ = true; break;
+    }
+  }
+  if (scene_) scene_->Update(static_cast<float>(dt));
+  timeline_.Advance(dt);
+  if (scene_) scene_->CollectGarbage();
+  inFrame_ = false;
+  SwitchScene();
+}
+
+std::optional<double> Engine::NextWakeIn() const {
+  if (frameRequested_ || !input_.empty() || pendingScene_) return 0.0;
+  return timeline_.NextDueIn();
+}
+
+void Engine::TapAt(Vec2 p) {
+  PushPointerDown(p);
+  PushPointerUp(p);
+}
+
+GameObject* Engine::Tap(std::string_view objectName) {
+  GameObject* o = scene_ ? scene_->Find(objectName) : nullptr;
+  if (!o) return nullptr;
+  const Rect r = o->WorldRect();
+  TapAt({r.x, r.y});
+  return o;
+}
+
+void Engine::RunFor(double seconds, double step) {
+  const double end = timeline_.Now() + seconds - 1e-9;
+  do {
+    Frame(step);
+  } while (timeline_.Now() < end);
+}
+
+}  // namespace engine

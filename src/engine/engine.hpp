@@ -1,0 +1,123 @@
+#pragma once
+// The engine: what the game asks of the platform. One instance per run (tests make their own);
+// game code reaches it through Engine::Current() and the short helpers below.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio.hpp"
+#include "engine/math.hpp"
+#include "engine/preferences.hpp"
+#include "engine/random.hpp"
+#include "engine/scene.hpp"
+#include "engine/timeline.hpp"
+
+namespace engine {
+
+/// Facts about the device and the installed application.
+struct DeviceFacts {
+  std::string language = "English";  ///< an English language name ("English", "Russian", ...)
+  std::string platform = "Linux";
+  std::string applicationId = "org.tilematch.game";
+  std::string publisherName = "Tilematch Studio";
+};
+
+/// The services a run provides. Pointers are owned by whoever set up the run (main or a test).
+struct Services {
+  PreferenceStore* prefs = nullptr;
+  Random* random = nullptr;
+  AudioDevice* audio = nullptr;
+  DeviceFacts device;
+  /// Reads a resource (path relative to the assets folder); nullopt when missing.
+  std::function<std::optional<std::string>(std::string_view)> readResource;
+  /// Opens a web or store link outside the game; the outcome is not observed.
+  std::function<void(std::string_view)> openUrl;
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /// The engine of this run; exactly one exists while the game runs.
+  static Engine& Current();
+  static bool HasCurrent();
+
+  Services services;
+
+  Timeline& timeline() { return timeline_; }
+  Scene* scene() { return scene_.get(); }
+
+  /// Registers a scene; its position is the order of registration.
+  void RegisterScene(std::string name, SceneBuilder builder);
+  /// Replaces the current scene at the end of this frame (at once when no frame is running).
+  void LoadScene(int position);
+  void LoadScene(std::string_view name);
+  int ScenePosition(std::string_view name) const;
+
+  // Input from the front end, in canvas units; delivered at the start of the next frame.
+  void PushPointerDown(Vec2 p);
+  void PushPointerMove(Vec2 p);
+  void PushPointerUp(Vec2 p);
+  void PushBackKey();
+  /// True during the frame after the back key was pressed.
+  bool BackKeyDown() const { return backDown_; }
+
+  /// One frame: input, pending starts, updates, tweens and routines, destruction, scene switch.
+  void Frame(double dt);
+  std::uint64_t frameCount() const { return frames_; }
+  double Now() const { return timeline_.Now(); }
+
+  /// A component that animates in its update asks for the next frame too.
+  void RequestFrame() { frameRequested_ = true; }
+  /// Seconds until the next frame must run (0: right away; nullopt: only on input).
+  std::optional<double> NextWakeIn() const;
+
+  void Quit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+  // Test and bot helpers: they go through the same routing as a finger would.
+  /// Presses and releases at the centre of the named object (nullptr: none found).
+  GameObject* Tap(std::string_view objectName);
+  void TapAt(Vec2 p);
+  /// Runs frames of `step` seconds until `seconds` of game time have passed.
+  void RunFor(double seconds, double step = 1.0 / 60.0);
+
+ private:
+  void SwitchScene();
+
+  struct Input {
+    enum class Kind { Down, Move, Up, Back } kind;
+    Vec2 p;
+  };
+  struct Entry {
+    std::string name;
+    SceneBuilder build;
+  };
+  Timeline timeline_;
+  std::unique_ptr<Scene> scene_;
+  std::vector<Entry> registry_;
+  std::optional<int> pendingScene_;
+  std::deque<Input> input_;
+  bool inFrame_ = false;
+  bool backDown_ = false;
+  bool frameRequested_ = false;
+  bool quit_ = false;
+  std::uint64_t frames_ = 0;
+};
+
+// Short forms for game code.
+inline Engine& Get() { return Engine::Current(); }
+inline Timeline& Tweens() { return Engine::Current().timeline(); }
+inline PreferenceStore& Prefs() { return *Engine::Current().services.prefs; }
+inline Random& Rand() { return *Engine::Current().services.random; }
+
+}  // namespace engine

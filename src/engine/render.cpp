@@ -1,0 +1,65 @@
+#include "engine/render.hpp"
+
+#include <cstring>
+#include <functional>
+
+#include "engine/scene.hpp"
+
+namespace engine {
+namespace {
+
+void Walk(const GameObject* o, float groupAlpha, std::vector<DrawItem>& out) {
+  if (!o->activeSelf() || o->destroyed()) return;
+  if (auto* g = o->GetComponent<PanelGroup>()) groupAlpha *= g->alpha;
+  if (groupAlpha <= 0.0f) return;
+  const Rect r = o->WorldRect();
+  if (r.w > 0 && r.h > 0) {
+    if (auto* img = o->GetComponent<Image>()) {
+      Color c = img->color;
+      c.a *= groupAlpha;
+      if (c.a > 0 && img->fillAmount > 0) out.push_back({DrawItem::Kind::Image, r, c, img->sprite, img->fillAmount, nullptr});
+    }
+    if (auto* txt = o->GetComponent<Text>()) {
+      Color c = txt->color;
+      c.a *= groupAlpha;
+      if (c.a > 0 && !txt->text.empty()) out.push_back({DrawItem::Kind::Text, r, c, nullptr, 1.0f, txt});
+    }
+  }
+  for (auto& ch : o->children()) Walk(ch.get(), groupAlpha, out);
+}
+
+inline void Mix(std::uint64_t& h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+}
+inline std::uint64_t Bits(float f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+}  // namespace
+
+std::vector<DrawItem> BuildDrawList(const Scene& scene) {
+  std::vector<DrawItem> out;
+  Walk(scene.root(), 1.0f, out);
+  return out;
+}
+
+std::uint64_t Fingerprint(const std::vector<DrawItem>& items) {
+  std::uint64_t h = items.size();
+  for (const DrawItem& d : items) {
+    Mix(h, static_cast<std::uint64_t>(d.kind));
+    for (float f : {d.rect.x, d.rect.y, d.rect.w, d.rect.h, d.color.r, d.color.g, d.color.b, d.color.a, d.fill})
+      Mix(h, Bits(f));
+    Mix(h, reinterpret_cast<std::uintptr_t>(d.sprite.get()));
+    if (d.text) {
+      Mix(h, std::hash<std::string>{}(d.text->text));
+      Mix(h, std::hash<std::string>{}(d.text->font));
+      Mix(h, Bits(d.text->fontSize));
+      Mix(h, static_cast<std::uint64_t>(d.text->align) | (d.text->bold ? 8u : 0u));
+    }
+  }
+  return h;
+}
+
+}  // namespace engine

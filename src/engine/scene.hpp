@@ -1,0 +1,91 @@
+#pragma once
+// A scene: the tree of objects under one root, their lifecycle calls, template copies, deferred
+// destruction and the routing of taps, drags and the back key.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/object.hpp"
+
+namespace engine {
+
+/// Implemented by components that take taps or drags (buttons, scroll views, sliders).
+class PointerHandler {
+ public:
+  virtual ~PointerHandler() = default;
+  /// True when this handler takes taps; the tap then stops here.
+  virtual bool HandlesClick() const { return false; }
+  virtual bool HandlesDrag() const { return false; }
+  virtual void OnPointerDown(Vec2 /*canvasPos*/) {}
+  virtual void OnPointerClick(Vec2 /*canvasPos*/) {}
+  virtual void OnBeginDrag(Vec2 /*canvasPos*/) {}
+  virtual void OnDrag(Vec2 /*canvasPos*/, Vec2 /*delta*/) {}
+  virtual void OnEndDrag(Vec2 /*canvasPos*/) {}
+};
+
+class Scene {
+ public:
+  explicit Scene(std::string name);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  /// The canvas root; every object of the scene lies below it.
+  GameObject* root() const { return root_.get(); }
+  /// Reference size of the canvas in canvas units (portrait 720 x 1280 by default).
+  Vec2 referenceResolution{720.0f, 1280.0f};
+
+  /// Runs the creation and start calls of every active object: creation of all before any start.
+  void Begin();
+  bool begun() const { return begun_; }
+
+  /// Copies a template tree under `parent` (nullptr: the template's own parent).
+  GameObject* Instantiate(const GameObject* templ, GameObject* parent = nullptr);
+  /// Destroys an object and its children: disable and destroy calls now, memory at frame end.
+  void Destroy(GameObject* obj);
+
+  /// One frame of component updates (pending starts first), then frees what was destroyed.
+  void Update(float dt);
+  void CollectGarbage();
+
+  // Pointer input in canvas units. A press and release without a drag over the same handler is a tap.
+  void PointerDown(Vec2 p);
+  void PointerMove(Vec2 p);
+  void PointerUp(Vec2 p);
+  /// The topmost object under p that catches taps inside groups whose touch switch is on.
+  GameObject* HitTest(Vec2 p) const;
+  /// Moves of at least this many canvas units turn a press into a drag.
+  float dragThreshold = 12.0f;
+
+  /// Finds a descendant of the root by name, depth first.
+  GameObject* Find(std::string_view name) const { return root_->FindDeep(name); }
+
+ private:
+  friend class GameObject;
+  void Activated(GameObject* obj);
+  void Deactivated(GameObject* obj);
+  void ActivateComponent(Component* c);
+  static PointerHandler* ClickHandlerFor(GameObject* hit);
+  static PointerHandler* DragHandlerFor(GameObject* hit);
+
+  std::string name_;
+  std::unique_ptr<GameObject> root_;
+  std::vector<std::unique_ptr<GameObject>> graveyard_;
+  std::vector<Component*> pendingStart_;
+  bool begun_ = false;
+
+  struct Press {
+    Vec2 start;
+    Vec2 last;
+    PointerHandler* click = nullptr;
+    PointerHandler* drag = nullptr;
+    std::weak_ptr<const void> clickLife, dragLife;
+    bool dragging = false;
+  };
+  std::optional<Press> press_;
+};
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#include "engine/ui.hpp"
+
+#include <map>
+#include <mutex>
+
+#include "engine/engine.hpp"
+
+namespace engine {
+
+SpriteRef MakeSprite(const std::string& path) {
+  static std::mutex mutex;
+  static std::map<std::string, SpriteRef> cache;
+  std::lock_guard lock(mutex);
+  auto& slot = cache[path];
+  if (!slot) slot = std::make_shared<Sprite>(Sprite{path});
+  return slot;
+}
+
+void Button::OnPointerClick(Vec2) {
+  if (interactable) Click();
+}
+
+void Button::Click() {
+  auto listeners = onClick;  // a listener may rebind the button
+  for (auto& fn : listeners)
+    if (fn) fn();
+}
+
+void ScrollView::OnBeginDrag(Vec2 p) {
+  if (onBeginDrag) onBeginDrag(p);
+}
+
+void ScrollView::OnDrag(Vec2 p, Vec2 delta) {
+  if (moveContent && content) {
+    if (horizontal) content->localPosition.x += delta.x;
+    if (vertical) content->localPosition.y += delta.y;
+  }
+  if (onDrag) onDrag(p, delta);
+}
+
+void ScrollView::OnEndDrag(Vec2 p) {
+  if (onEndDrag) onEndDrag(p);
+}
+
+void Animation::Play() {
+  time_ = 0.0f;
+  playing_ = true;
+  if (onSample) onSample(0.0f);
+}
+
+void Animation::Update(float dt) {
+  if (!playing_) return;
+  if (Engine::HasCurrent()) Engine::Current().RequestFrame();
+  const float before = time_;
+  time_ += dt * speed;
+  for (auto& e : events)
+    if (e.time > before && e.time <= time_ && e.fn) e.fn();
+  if (time_ >= duration) {
+    if (loop && duration > 0) {
+      time_ = std::fmod(time_, duration);
+    } else {
+      time_ = duration;
+      playing_ = false;
+    }
+  }
+  if (onSample) onSample(time_);
+}
+
+}  // namespace engine

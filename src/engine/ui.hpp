@@ -1,0 +1,129 @@
+#pragma once
+// User-interface components: images, texts, buttons, panel groups, the drag-scroll view, the
+// canvas scaler and a small animation player. They hold data; the renderer draws them.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/object.hpp"
+#include "engine/scene.hpp"
+
+namespace engine {
+
+/// A picture by resource path ("art/card.svg", "art/logo.png"), or a colour emoji as "emoji:🍎".
+struct Sprite {
+  std::string path;
+};
+using SpriteRef = std::shared_ptr<const Sprite>;
+
+/// One shared sprite per path, so equal sprites compare equal by pointer.
+SpriteRef MakeSprite(const std::string& path);
+
+class Image : public ComponentT<Image> {
+ public:
+  SpriteRef sprite;
+  Color color;
+  /// Share of the picture drawn from the left, 0 to 1.
+  float fillAmount = 1.0f;
+  /// Whether taps stop at this image.
+  bool raycastTarget = true;
+  bool CatchesTaps() const override { return raycastTarget; }
+  void SetFill(float f) { fillAmount = f < 0 ? 0 : (f > 1 ? 1 : f); }
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public ComponentT<Text> {
+ public:
+  std::string text;
+  /// Font resource path; empty: the game's default font.
+  std::string font;
+  float fontSize = 32.0f;
+  Color color{0.2f, 0.2f, 0.2f, 1.0f};
+  TextAlign align = TextAlign::Center;
+  bool bold = false;
+  bool raycastTarget = false;
+  bool CatchesTaps() const override { return raycastTarget; }
+};
+
+/// A tap target. `onClick` listeners run in order when an interactable button is tapped.
+class Button : public ComponentT<Button>, public PointerHandler {
+ public:
+  bool interactable = true;
+  std::vector<std::function<void()>> onClick;
+  bool HandlesClick() const override { return true; }
+  void OnPointerClick(Vec2) override;
+  /// Runs the listeners as a tap would (tests and keyboard shortcuts).
+  void Click();
+  /// Copies do not keep the template's listeners: they bind their own in Awake.
+  Button() = default;
+  Button(const Button& o) : ComponentT<Button>(o), PointerHandler(), interactable(o.interactable) {}
+};
+
+/// A group of UI: its opacity multiplies everything below it; its touch switch decides whether
+/// anything below it takes taps.
+class PanelGroup : public ComponentT<PanelGroup> {
+ public:
+  float alpha = 1.0f;
+  bool blocksRaycasts = true;  ///< the touch switch
+  bool interactable = true;
+  bool AllowsTouches() const override { return blocksRaycasts; }
+};
+
+/// A view whose content follows drags; the owner can listen to the drag's phases.
+class ScrollView : public ComponentT<ScrollView>, public PointerHandler {
+ public:
+  GameObject* content = nullptr;
+  bool horizontal = true;
+  bool vertical = false;
+  /// Whether dragging moves the content itself (off: only the listeners hear the drag).
+  bool moveContent = true;
+  std::function<void(Vec2)> onBeginDrag;
+  std::function<void(Vec2, Vec2)> onDrag;
+  std::function<void(Vec2)> onEndDrag;
+
+  bool HandlesDrag() const override { return true; }
+  void OnBeginDrag(Vec2 p) override;
+  void OnDrag(Vec2 p, Vec2 delta) override;
+  void OnEndDrag(Vec2 p) override;
+  void Remap(const CloneMap& map) override { content = map.Map(content); }
+};
+
+/// The canvas's reference resolution: the renderer scales it to fit the window.
+class CanvasScaler : public ComponentT<CanvasScaler> {
+ public:
+  Vec2 referenceResolution{720.0f, 1280.0f};
+  /// 0: match width, 1: match height.
+  float matchWidthOrHeight = 0.5f;
+};
+
+/// Plays a timed clip: `onSample(t)` with the clip's time each frame, events at their times.
+class Animation : public ComponentT<Animation> {
+ public:
+  float duration = 1.0f;
+  float speed = 1.0f;
+  bool loop = false;
+  bool playOnEnable = true;
+  std::function<void(float)> onSample;
+  struct Event {
+    float time;
+    std::function<void()> fn;
+  };
+  std::vector<Event> events;
+
+  void Play();
+  void Stop() { playing_ = false; }
+  bool playing() const { return playing_; }
+  float time() const { return time_; }
+  void OnEnable() override {
+    if (playOnEnable) Play();
+  }
+  void Update(float dt) override;
+
+ private:
+  float time_ = 0.0f;
+  bool playing_ = false;
+};
+
+}  // namespace engine

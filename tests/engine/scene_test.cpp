@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.hpp"
+#include "engine/ui.hpp"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+
+// Records its lifecycle calls as "name:Call".
+class Probe : public ComponentT<Probe> {
+ public:
+  void Awake() override { Note("Awake"); }
+  void Start() override { Note("Start"); }
+  void Update(float) override { Note("Update"); }
+  void OnEnable() override { Note("Enable"); }
+  void OnDisable() override { Note("Disable"); }
+  void OnDestroy() override { Note("Destroy"); }
+
+ private:
+  void Note(const char* what) {
+    if (g_log) g_log->push_back(gameObject()->name + ":" + what);
+  }
+};
+
+// Holds a reference into its own template, which a copy must re-point.
+class Holder : public ComponentT<Holder> {
+ public:
+  GameObject* face = nullptr;
+  Probe* probe = nullptr;
+  GameObject* outside = nullptr;
+  void Remap(const CloneMap& m) override {
+    face = m.Map(face);
+    probe = m.Map(probe);
+    outside = m.Map(outside);
+  }
+};
+
+struct SceneTest : ::testing::Test {
+  std::vector<std::string> log;
+  Engine eng;
+  void SetUp() override { g_log = &log; }
+  void TearDown() override { g_log = nullptr; }
+  void Load(SceneBuilder b) {
+    eng.RegisterScene("test", std::move(b));
+    eng.LoadScene(0);
+  }
+  std::vector<std::string> Only(const std::string& what) {
+    std::vector<std::string> out;
+    for (auto& l : log)
+      if (l.ends_with(":" + what)) out.push_back(l);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(SceneTest, EveryObjectIsCreatedBeforeAnyStarts) {
+  Load([](Scene& s) {
+    auto* a = s.root()->AddChild("a");
+    a->AddComponent<Probe>();
+    a->AddChild("a1")->AddComponent<Probe>();
+    s.root()->AddChild("b")->AddComponent<Probe>();
+    auto* hidden = s.root()->AddChild("hidden");
+    hidden->AddComponent<Probe>();
+    hidden->SetActive(false);
+  });
+  const std::vector<std::string> expected{"a:Awake", "a1:Awake", "b:Awake", "a:Enable", "a1:Enable",
+                                          "b:Enable", "a:Start", "a1:Start", "b:Start"};
+  EXPECT_EQ(log, expected);  // the inactive object is neither created nor started
+  log.clear();
+  eng.Frame(1.0 / 60);
+  EXPECT_EQ(Only("Update"), (std::vector<std::string>{"a:Update", "a1:Update", "b:Update"}));
+  log.clear();
+  eng.scene()->Find("hidden")->SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"hidden:Awake", "hidden:Enable"}));
+  log.clear();
+  eng.Frame(1.0 / 60);
+  EXPECT_EQ(log.front(), "hidden:Start");  // starts before its first update
+}
+
+TEST_F(SceneTest, EnableAndDisableFollowTheObjectAndItsParents) {
+  Load([](Scene& s) {
+    auto* panel = s.root()->AddChild("panel");
+    panel->AddChild("dialog")->AddComponent<Probe>();
+    auto* off = panel->AddChild("off");
+    off->AddComponent<Probe>();
+    off->SetActive(false);
+  });
+  GameObject* panel = eng.scene()->Find("panel");
+  GameObject* dialog = eng.scene()->Find("dialog");
+  log.clear();
+  panel->SetActive(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"dialog:Disable"}));  // "off" was not enabled
+  EXPECT_FALSE(dialog->activeInHierarchy());
+  EXPECT_TRUE(dialog->activeSelf());
+  log.clear();
+  dialog->SetActive(false);  // inside an inactive parent: no call
+  panel->SetActive(true);
+  EXPECT_TRUE(log.empty());
+  dialog->SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"dialog:Enable"}));
+  log.clear();
+  panel->SetActive(true);  // no change, no call
+  eng.Frame(1.0 / 60);
+  EXPECT_TRUE(Only("Enable").empty());
+  EXPECT_TRUE(Only("Disable").empty());
+}
+
+TEST_F(SceneTest, TemplateCopyRemapsInnerReferencesAndStartsOnce) {
+  Load([](Scene& s) {
+    auto* other = s.root()->AddChild("other");
+    auto* templ = s.root()->AddChild("card");
+    templ->size = {64, 84};
+    auto* face = templ->AddChild("face");
+    face->AddComponent<Image>()->color = {1, 0, 0, 1};
+    auto* h = templ->AddComponent<Holder>();
+    h->face = face;
+    h->probe = templ->AddComponent<Probe>();
+    h->outside = other;
+    templ->SetActive(false);
+  });
+  GameObject* templ = eng.scene()->Find("card");
+  GameObject* layer = eng.scene()->root()->AddChild("layer0");
+  GameObject* copy = eng.scene()->Instantiate(templ, layer);
+  EXPECT_TRUE(log.empty());  // copied inactive, like its template
+  copy->SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"card:Awake", "card:Enable"}));
+  auto* h = copy->GetComponent<Holder>();
+  EXPECT_EQ(copy->parent(), layer);
+  EXPECT_EQ(h->face, copy->Find("face"));
+  EXPECT_NE(h->face, templ->Find("face"));
+  EXPECT_EQ(h->probe, copy->GetComponent<Probe>());
+  EXPECT_EQ(h->outside, eng.scene()->Find("other"));  // outside the template: kept
+  EXPECT_EQ(copy->Find("face")->GetComponent<Image>()->color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(copy->size, (Vec2{64, 84}));
+
+  log.clear();
+  auto token = copy->LifeToken();
+  eng.scene()->Destroy(copy);
+  EXPECT_EQ(log, (std::vector<std::string>{"card:Disable", "card:Destroy"}));
+  EXPECT_TRUE(token.expired());
+  EXPECT_EQ(layer->children().size(), 0u);
+  eng.Frame(1.0 / 60);  // freed at the end of the frame, never updated again
+  EXPECT_TRUE(Only("Update").empty());
+}
+
+TEST_F(SceneTest, ReparentingMovesAnObjectAndItsWorldPositionFollowsTheNewParent) {
+  Load([](Scene& s) {
+    auto* a = s.root()->AddChild("a");
+    a->localPosition = {100, 0};
+    auto* b = s.root()->AddChild("b");
+    b->localPosition = {0, -50};
+    b->localScale = {2, 2};
+    a->AddChild("item")->localPosition = {10, 10};
+  });
+  GameObject* item = eng.scene()->Find("item");
+  EXPECT_EQ(item->WorldPosition(), (Vec2{110, 10}));
+  item->SetParent(eng.scene()->Find("b"));
+  EXPECT_EQ(item->WorldPosition(), (Vec2{20, -30}));
+  EXPECT_EQ(eng.scene()->Find("a")->children().size(), 0u);
+  item->SetWorldPosition({0, 0});
+  EXPECT_EQ(item->localPosition, (Vec2{0, 25}));
+}
+
+TEST_F(SceneTest, SceneChangeEndsTweensAndRoutinesOfTheOldScene) {
+  eng.RegisterScene("first", [](Scene& s) { s.root()->AddChild("x"); });
+  eng.RegisterScene("second", [](Scene& s) { s.root()->AddChild("y"); });
+  eng.LoadScene("first");
+  bool fired = false;
+  eng.timeline().DelayedCall(0.5f, [&] { fired = true; });
+  eng.LoadScene("second");
+  eng.RunFor(1.0);
+  EXPECT_FALSE(fired);
+  EXPECT_EQ(eng.scene()->name(), "second");
+  EXPECT_NE(eng.scene()->Find("y"), nullptr);
+  eng.LoadScene("missing");  // logged, nothing changes
+  EXPECT_EQ(eng.scene()->name(), "second");
+}
