@@ -1,0 +1,35 @@
+#pragma once
+// The program's command line.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  std::optional<std::filesystem::path> dataDir;
+  std::optional<std::filesystem::path> assetsDir;
+  std::optional<std::string> language;
+  std::optional<std::uint32_t> seed;
+  bool headless = false;
+  std::optional<std::string> screenshot;
+  std::optional<double> runSeconds;
+  bool fullscreen = false;
+  bool demo = false;                 ///< the engine's own check scene instead of the game
+  std::optional<int> level;          ///< open the play screen on this level
+  std::optional<std::pair<int, int>> autoplay;  ///< levels for the bot
+  std::vector<std::string> extra;    ///< options for subsystems: "--ads-fill-rate 0.5" and such
+};
+
+struct ParseResult {
+  Options options;
+  bool help = false;
+  std::string error;  ///< non-empty: a usage error (exit code 2)
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string Usage();
+
+}  // namespace app
