@@ -1,0 +1,139 @@
+#include "engine/platform/device_info.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+
+#include "engine/log.hpp"
+
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
+
+namespace engine {
+namespace {
+
+constexpr std::array<std::string_view, 43> kNames = {
+    "Afrikaans", "Arabic",     "Basque",     "Belarusian", "Bulgarian",     "Catalan",
+    "Chinese",   "Czech",      "Danish",     "Dutch",      "English",       "Estonian",
+    "Faroese",   "Finnish",    "French",     "German",     "Greek",         "Hebrew",
+    "Hungarian", "Icelandic",  "Indonesian", "Italian",    "Japanese",      "Korean",
+    "Latvian",   "Lithuanian", "Norwegian",  "Polish",     "Portuguese",    "Romanian",
+    "Russian",   "SerboCroatian", "Slovak",  "Slovenian",  "Spanish",       "Swedish",
+    "Thai",      "Turkish",    "Ukrainian",  "Vietnamese", "ChineseSimplified",
+    "ChineseTraditional", "Unknown"};
+static_assert(kNames.back() == "Unknown", "one name per platform language, Unknown last");
+
+struct CodeName {
+  std::string_view code;
+  std::string_view name;
+};
+
+// Language codes as they appear in locale names. Old codes (iw, in) are still found in some
+// systems; Serbian, Croatian and Bosnian share the platform's one Serbo-Croatian entry.
+constexpr CodeName kCodes[] = {
+    {"af", "Afrikaans"},  {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"},
+    {"bg", "Bulgarian"},  {"ca", "Catalan"},    {"cs", "Czech"},      {"da", "Danish"},
+    {"nl", "Dutch"},      {"en", "English"},    {"et", "Estonian"},   {"fo", "Faroese"},
+    {"fi", "Finnish"},    {"fr", "French"},     {"de", "German"},     {"el", "Greek"},
+    {"he", "Hebrew"},     {"iw", "Hebrew"},     {"hu", "Hungarian"},  {"is", "Icelandic"},
+    {"id", "Indonesian"}, {"in", "Indonesian"}, {"it", "Italian"},    {"ja", "Japanese"},
+    {"ko", "Korean"},     {"lv", "Latvian"},    {"lt", "Lithuanian"}, {"nb", "Norwegian"},
+    {"nn", "Norwegian"},  {"no", "Norwegian"},  {"pl", "Polish"},     {"pt", "Portuguese"},
+    {"ro", "Romanian"},   {"ru", "Russian"},    {"sh", "SerboCroatian"}, {"sr", "SerboCroatian"},
+    {"hr", "SerboCroatian"}, {"bs", "SerboCroatian"}, {"sk", "Slovak"}, {"sl", "Slovenian"},
+    {"es", "Spanish"},    {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},
+    {"uk", "Ukrainian"},  {"vi", "Vietnamese"},
+};
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view PlatformName() {
+#if defined(__ANDROID__)
+  return "Android";
+#elif defined(__APPLE__)
+#if TARGET_OS_IPHONE
+  return "iOS";
+#else
+  return "macOS";
+#endif
+#elif defined(_WIN32)
+  return "Windows";
+#elif defined(__linux__)
+  return "Linux";
+#else
+  return "Unknown";
+#endif
+}
+
+}  // namespace
+
+std::span<const std::string_view> DeviceLanguageNames() { return kNames; }
+
+std::string LanguageFromLocale(std::string_view locale) {
+  // language[_territory][.codeset][@modifier]
+  std::string_view lang = locale.substr(0, locale.find_first_of("_.@"));
+  std::string_view territory;
+  if (lang.size() < locale.size() && locale[lang.size()] == '_') {
+    territory = locale.substr(lang.size() + 1);
+    territory = territory.substr(0, territory.find_first_of(".@"));
+  }
+  const std::string code = Lower(lang);
+  if (code == "c" || code == "posix") return "English";
+  if (code == "zh") {
+    const std::string region = Lower(territory);
+    if (region == "cn" || region == "sg") return "ChineseSimplified";
+    if (region == "tw" || region == "hk" || region == "mo") return "ChineseTraditional";
+    return "Chinese";
+  }
+  for (const CodeName& c : kCodes)
+    if (c.code == code) return std::string(c.name);
+  return "Unknown";
+}
+
+std::string LanguageFromEnvironment(const EnvLookup& env) {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = env(name);
+    if (value && *value) return LanguageFromLocale(value);
+  }
+  return "English";
+}
+
+DeviceInfo DeviceInfo::Detect(const Settings& settings) {
+  return Detect(settings, [](const char* name) { return static_cast<const char*>(std::getenv(name)); });
+}
+
+DeviceInfo DeviceInfo::Detect(const Settings& settings, const EnvLookup& env) {
+  DeviceInfo info;
+  info.language_ = LanguageFromEnvironment(env);
+  info.platform_ = std::string(PlatformName());
+  info.applicationId_ = settings.applicationId.value_or(std::string(kDefaultApplicationId));
+  info.publisherName_ = settings.publisherName.value_or(std::string(kDefaultPublisherName));
+  if (settings.language) info.ForceLanguage(*settings.language);
+  return info;
+}
+
+bool DeviceInfo::ForceLanguage(std::string_view nameOrLocale) {
+  const std::string wanted = Lower(nameOrLocale);
+  for (std::string_view name : kNames) {
+    if (Lower(name) == wanted) {
+      language_ = std::string(name);
+      return true;
+    }
+  }
+  if (std::string fromLocale = LanguageFromLocale(nameOrLocale);
+      !nameOrLocale.empty() && fromLocale != "Unknown") {
+    language_ = std::move(fromLocale);
+    return true;
+  }
+  Log("Device language: \"" + std::string(nameOrLocale) + "\" is not a known language, keeping " +
+      language_);
+  return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// Packaged, read-only game data (language files, the ads settings, art, sounds) by path below
+// one assets folder chosen at start.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Resources {
+ public:
+  /// Serves files below `root` as given; nothing is checked until a file is asked for.
+  explicit Resources(std::filesystem::path root);
+
+  /// Picks the assets folder: `option` (the command line) when given, else $TILEMATCH_ASSETS,
+  /// else "assets" next to the executable, else the source tree's assets/. Logs the choice.
+  static Resources Locate(const std::optional<std::filesystem::path>& option = std::nullopt);
+
+  const std::filesystem::path& Root() const { return root_; }
+
+  /// The file for a relative resource path such as "Localisation/English.xml"; nullopt (with a
+  /// log line) for a path that would leave the assets folder: absolute, or with a ".." part.
+  std::optional<std::filesystem::path> Resolve(std::string_view path) const;
+  /// The whole file; nullopt when it is absent, unreadable or refused by Resolve.
+  std::optional<std::string> ReadText(std::string_view path) const;
+  std::optional<std::vector<std::uint8_t>> ReadBytes(std::string_view path) const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace engine

@@ -1,0 +1,169 @@
+// Which links are opened, and how: the argv handed to the launcher, never a shell.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/open_url.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::UrlKind;
+using test_support::LogCapture;
+using test_support::ReadFile;
+using test_support::ScopedEnv;
+using test_support::TempDir;
+
+class OpenUrlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::SetUrlLauncher([this](const std::vector<std::string>& argv) {
+      launched.push_back(argv);
+      return launcherAnswer;
+    });
+  }
+  void TearDown() override { engine::SetUrlLauncher({}); }
+
+  std::vector<std::vector<std::string>> launched;
+  bool launcherAnswer = true;
+  LogCapture log;
+};
+
+TEST_F(OpenUrlTest, WebLinksGoToXdgOpenAsOneArgument) {
+  const std::vector<std::string> urls = {
+      "https://example.com/privacy",
+      "http://example.com",
+      "HTTPS://Example.COM/Game?id=com.example.tilematch&lang=Russian",
+      "https://example.com/q?a=$(touch%20x);b=`id`|c&d",  // shell text means nothing here
+  };
+  for (const std::string& url : urls) {
+    SCOPED_TRACE(url);
+    launched.clear();
+    EXPECT_EQ(engine::ClassifyUrl(url), UrlKind::Web);
+    EXPECT_TRUE(engine::OpenUrl(url));
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", url}));
+  }
+  EXPECT_TRUE(log.lines.empty());
+
+  launcherAnswer = false;
+  EXPECT_FALSE(engine::OpenUrl("https://example.com")) << "a launcher that could not start is reported";
+}
+
+TEST_F(OpenUrlTest, StoreLinksAreNotOpenedOnTheDesktop) {
+  for (const char* url : {"market://details?id=com.example.tilematch", "MARKET://search?id=ExampleStudio"}) {
+    SCOPED_TRACE(url);
+    log.lines.clear();
+    EXPECT_EQ(engine::ClassifyUrl(url), UrlKind::Store);
+    EXPECT_FALSE(engine::OpenUrl(url));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("not opened"), std::string::npos) << log.lines[0];
+  }
+  EXPECT_TRUE(launched.empty());
+}
+
+TEST_F(OpenUrlTest, OtherSchemesAndMalformedLinksAreRefused) {
+  const std::vector<std::string> urls = {
+      "file:///etc/passwd",
+      "javascript:alert(1)",
+      "ftp://example.com/file",
+      "mailto:someone@example.com",
+      "data:text/html,<script>alert(1)</script>",
+      "intent://details#Intent;scheme=market;end",
+      "xdg-open",
+      "--help",
+      "-https://example.com",
+      "httpx://example.com",
+      "http:example.com",
+      "https://",
+      "https:///etc/passwd",
+      "https://?q=1",
+      "https://exa mple.com",
+      "market://search?id=Example Studio",  // unescaped space
+      "market://",
+      "https://example.com/\n--some-flag",
+      std::string("https://example.com/\0file:///etc/passwd", 39),
+      "https://example.com/" + std::string(9000, 'a'),
+      "",
+  };
+  for (const std::string& url : urls) {
+    SCOPED_TRACE(url.substr(0, 60));
+    log.lines.clear();
+    EXPECT_EQ(engine::ClassifyUrl(url), UrlKind::Refused);
+    EXPECT_FALSE(engine::OpenUrl(url));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("refused"), std::string::npos);
+    EXPECT_EQ(log.lines[0].find('\n'), std::string::npos) << "the log line stays one line";
+  }
+  EXPECT_TRUE(launched.empty());
+}
+
+// Children of this process, with their state letter from /proc.
+std::vector<char> ChildStates() {
+  std::vector<char> states;
+  const std::string me = std::to_string(getpid());
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    std::string ppid;
+    rest >> state >> ppid;
+    if (ppid == me) states.push_back(state);
+  }
+  return states;
+}
+
+template <typename Pred>
+bool WaitFor(Pred done) {
+  for (int i = 0; i < 1000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+TEST(SpawnDetachedTest, RealLauncherPassesTheLinkVerbatimAndLeavesNoZombie) {
+  TempDir bin;
+  const fs::path out = bin.path() / "argv.txt";
+  {
+    std::ofstream script(bin.path() / "xdg-open");
+    script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$TM_FAKE_OUT.tmp\"\nmv \"$TM_FAKE_OUT.tmp\" \"$TM_FAKE_OUT\"\n";
+  }
+  fs::permissions(bin.path() / "xdg-open", fs::perms::owner_all);
+  ScopedEnv path("PATH", (bin.path().string() + ":/usr/bin:/bin").c_str());
+  ScopedEnv target("TM_FAKE_OUT", out.c_str());
+  ASSERT_TRUE(ChildStates().empty());
+
+  // Were this read by a shell, it would leave files named pwned and pwned2 behind.
+  const std::string url = "https://example.com/q?a=$(id>pwned);b=`id>pwned2`&c=\"'|id>pwned";
+  ASSERT_TRUE(engine::OpenUrl(url));
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(out); })) << "the fake opener never ran";
+  EXPECT_EQ(ReadFile(out), "1|" + url);
+  EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "pwned2"));
+  EXPECT_TRUE(WaitFor([] { return ChildStates().empty(); })) << "the finished opener was not reaped";
+}
+
+TEST(SpawnDetachedTest, MissingProgramIsReportedNotThrown) {
+  LogCapture log;
+  EXPECT_FALSE(engine::SpawnDetached({"tm-no-such-program-for-this-test"}));
+  EXPECT_FALSE(engine::SpawnDetached({}));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("tm-no-such-program-for-this-test"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// "tilematch prefs": listing and reading the store from the command line.
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/sqlite/prefs_command.hpp"
+#include "engine/sqlite/sqlite_preferences.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ReadFile;
+using test_support::ScopedEnv;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Outcome Prefs(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int code = engine::RunPrefsCommand(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+class PrefsCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto store = engine::SqlitePreferenceStore::OpenInFolder(dir.path());
+    store->SetInt("RATE_DATA", 0);
+    store->SetFloat("MUSIC_VOLUME", 0.75f);
+    store->SetString("TIP_DATA", "FALSE");
+    store->SetString("ShowTime7", "line one\nline\ttwo \\ end");
+    store->SetInt("-dash", 3);
+  }
+  std::string Dir() const { return dir.path().string(); }
+
+  TempDir dir;
+};
+
+TEST_F(PrefsCommandTest, ListPrintsEveryKeyWithTypeAndValueSortedByKey) {
+  const Outcome r = Prefs({"list", "--data-dir", Dir()});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "-dash\tint\t3\n"
+            "MUSIC_VOLUME\tfloat\t0.75\n"
+            "RATE_DATA\tint\t0\n"
+            "ShowTime7\tstring\tline one\\nline\\ttwo \\\\ end\n"
+            "TIP_DATA\tstring\tFALSE\n");
+  // The option may come first, and in its joined form.
+  EXPECT_EQ(Prefs({"--data-dir=" + Dir(), "list"}).out, r.out);
+}
+
+TEST_F(PrefsCommandTest, GetPrintsTheStoredValue) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"RATE_DATA", "0\n"},
+      {"MUSIC_VOLUME", "0.75\n"},
+      {"TIP_DATA", "FALSE\n"},
+      {"ShowTime7", "line one\nline\ttwo \\ end\n"},
+      {"-dash", "3\n"},  // a key may start with a dash
+  };
+  for (const auto& [key, expected] : cases) {
+    SCOPED_TRACE(key);
+    const Outcome r = Prefs({"get", key, "--data-dir", Dir()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+  }
+}
+
+TEST_F(PrefsCommandTest, GetOfAnAbsentKeyFailsWithExitCodeOne) {
+  const Outcome r = Prefs({"get", "USER_DATA", "--data-dir", Dir()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("no key \"USER_DATA\""), std::string::npos) << r.err;
+}
+
+TEST_F(PrefsCommandTest, UsageErrorsExitWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frob"},
+      {"get"},
+      {"get", "a", "b"},
+      {"list", "extra"},
+      {"list", "--data-dir"},
+      {"list", "--data-dir="},
+      {"--verbose", "list"},
+      {"list", "--verbose"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    const Outcome r = Prefs(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("usage: tilematch prefs"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(PrefsCommandTest, FindsTheStoreInTheDefaultDataFolder) {
+  TempDir xdg;
+  fs::create_directories(xdg.path() / "tilematch");
+  fs::copy_file(dir.path() / "prefs.sqlite", xdg.path() / "tilematch" / "prefs.sqlite");
+  ScopedEnv env("XDG_DATA_HOME", xdg.path().c_str());
+  const Outcome r = Prefs({"get", "TIP_DATA"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "FALSE\n");
+}
+
+TEST(PrefsCommandStoreTest, MissingOrDamagedStoreIsReportedAndLeftAlone) {
+  TempDir empty;
+  const fs::path nested = empty.path() / "not" / "there";
+  Outcome r = Prefs({"list", "--data-dir", nested.string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no preference file"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(empty.path() / "not")) << "inspecting creates nothing";
+
+  TempDir damaged;
+  WriteFile(damaged.path() / "prefs.sqlite", std::string(3000, 'q'));
+  r = Prefs({"get", "TIP_DATA", "--data-dir", damaged.path().string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(damaged.path() / "prefs.sqlite"), std::string(3000, 'q'));
+  EXPECT_FALSE(fs::exists(damaged.path() / "prefs.sqlite.damaged")) << "only the game moves files aside";
+}
+
+}  // namespace
