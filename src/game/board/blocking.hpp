@@ -1,0 +1,51 @@
+#pragma once
+// Which cards may be taken. A card is locked while a card of a higher layer overlaps it or while
+// cards of its own layer touch it on both the left and the right; every other card is free.
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "game/board/card.hpp"
+
+namespace game::board {
+
+/// True when a card of the layer whose positions are `layer` lies on one of the eight cells
+/// around `position`, i.e. overlaps the card there.
+bool CheckCardInTopLayer(int position, const Layer& layer);
+
+/// True when cards of the card's own layer, at positions `ownLayer`, touch it on both sides:
+/// two columns away, rows differing by at most one. Cards in the two leftmost and the two
+/// rightmost columns are never hemmed in.
+bool CheckCardInLayer(int position, const Layer& ownLayer);
+
+/// The covered test over the layers above a card's own, up to layer 3.
+bool IsCovered(const CardBase& card, const LayerPositions& positions);
+
+/// The recomputation: sets CanClick on every card and returns the free cards in board order
+/// (layer 0 first, each layer in list order).
+std::vector<CardSlot> CheckBlockPerCard(Board& board);
+
+/// The pictures of the given cards, in the given order.
+std::vector<int> PicturesOf(const Board& board, std::span<const CardSlot> cards);
+
+/// True when no two of the free cards show the same picture.
+bool OnCheckLose(std::span<const int> freePictures);
+
+/// The pair the hint shows, as indices into the free cards: `second` is the first card whose
+/// picture was seen before, `first` the first card with that picture.
+struct HintPair {
+  int first = 0;
+  int second = 0;
+  friend bool operator==(const HintPair&, const HintPair&) = default;
+};
+std::optional<HintPair> FindHintPair(std::span<const int> freePictures);
+
+/// How the game goes on after a recomputation.
+enum class AfterCheck {
+  Win,        ///< no free card: the table is cleared
+  Shuffle,    ///< free cards but no pair among them
+  ShowTable,  ///< a free pair exists: show the table and unlock input
+};
+AfterCheck DecideAfterCheck(std::span<const int> freePictures);
+
+}  // namespace game::board
