@@ -103,6 +103,18 @@ TEST_F(PrefsCommandTest, UsageErrorsExitWithTwo) {
   }
 }
 
+TEST_F(PrefsCommandTest, SeesWhatARunningGameJustWrote) {
+  // The game keeps its store open; its latest sets sit in the write-ahead log, not yet in the file.
+  auto game = engine::SqlitePreferenceStore::OpenInFolder(dir.path());
+  game->SetInt("LevelMax", 17);
+  const Outcome r = Prefs({"get", "LevelMax", "--data-dir", Dir()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "17\n");
+  game->SetInt("LevelMax", 18);
+  EXPECT_EQ(game->GetInt("LevelMax"), 18) << "the reader does not hold the game up";
+  EXPECT_EQ(Prefs({"get", "LevelMax", "--data-dir", Dir()}).out, "18\n");
+}
+
 TEST_F(PrefsCommandTest, FindsTheStoreInTheDefaultDataFolder) {
   TempDir xdg;
   fs::create_directories(xdg.path() / "tilematch");
