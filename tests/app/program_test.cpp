@@ -1,0 +1,57 @@
+// The whole program as a player or a script starts it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out;
+};
+
+Result RunProgram(const std::string& args) {
+  const std::string cmd = std::string(TM_TILEMATCH) + " " + args + " 2>&1";
+  Result r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+fs::path TempDir(const std::string& name) {
+  fs::path d = fs::temp_directory_path() / ("tilematch-app-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+}  // namespace
+
+TEST(Program, UnknownOptionIsAUsageError) {
+  Result r = RunProgram("--no-such-option");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("unknown option: --no-such-option"), std::string::npos) << r.out;
+  EXPECT_EQ(RunProgram("--help").code, 0);
+}
+
+TEST(Program, HeadlessRunStoresPreferencesThatThePrefsCommandShows) {
+  const fs::path dir = TempDir("prefs");
+  Result run = RunProgram("--headless --run-seconds 1 --seed 7 --data-dir " + dir.string());
+  ASSERT_EQ(run.code, 0) << run.out;
+  Result list = RunProgram("prefs list --data-dir " + dir.string());
+  EXPECT_EQ(list.code, 0) << list.out;
+  Result missing = RunProgram("prefs get NoSuchKey --data-dir " + dir.string());
+  EXPECT_EQ(missing.code, 1) << missing.out;
+  fs::remove_all(dir);
+}
