@@ -64,7 +64,8 @@ inline constexpr int kLayerPickTries = 8;
 inline constexpr int kLayoutTries = 8;
 
 /// Lays a whole distribution: for each layer, its candidates, its picks, then its cards.
-/// Every card of the pool is laid when the quota adds up to the pool's size.
+/// Every card of the pool is laid when the quota adds up to the pool's size and the fixed layout
+/// can hold it (every built-in distribution can).
 Board LoopCreateMap(const LayerQuota& quota, std::vector<CardBase> pool, engine::Random& rng);
 
 /// Picks one entry of the level's family at a uniformly random index and lays it.
