@@ -1,0 +1,130 @@
+#pragma once
+// Draws the engine's draw list with an SDL renderer. Every picture becomes a texture once:
+// SVG art is rasterised at the size it takes on screen (so it stays sharp when the window is
+// resized), PNGs are loaded once, emoji come from the colour emoji font and are scaled, texts are
+// rendered white once and tinted on the way to the screen. Textures nobody drew for a while are
+// let go.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/render.hpp"
+#include "engine/sdl/viewport.hpp"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine::sdl {
+
+/// Colours of the frame around the canvas and of the canvas under the scene (0-255 RGB).
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+inline constexpr Rgb kLetterboxColor{38, 27, 22};
+inline constexpr Rgb kCanvasColor{18, 13, 11};
+
+/// Default fonts looked up on the system, regular and bold.
+inline constexpr const char* kDefaultFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+};
+inline constexpr const char* kDefaultBoldFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
+};
+inline constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+/// The emoji font is a bitmap font with a single strike at this size.
+inline constexpr int kEmojiStrike = 109;
+
+class Painter {
+ public:
+  struct Options {
+    /// A texture of a picture drawn at another size this frame goes after this long unused.
+    std::uint32_t supersededMs = 1000;
+    /// Any other texture goes after this long unused.
+    std::uint32_t unusedMs = 10000;
+  };
+  /// Counts of the expensive work done so far (tests watch the caches with these).
+  struct Stats {
+    int svgRenders = 0;
+    int imageLoads = 0;
+    int emojiRenders = 0;
+    int textRenders = 0;
+  };
+
+  /// The renderer must TTF_Init'ed; the painter does not own it.
+  Painter(SDL_Renderer* renderer, std::filesystem::path assetsRoot);
+  Painter(SDL_Renderer* renderer, std::filesystem::path assetsRoot, Options options);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  /// Clears the window, paints the bars and the canvas, then the items in order. Does not present.
+  void Draw(const std::vector<DrawItem>& items, const Viewport& vp);
+  /// True when the last draw used a stand-in texture at the wrong size (a picture still being
+  /// scaled, or the window just resized); drawing once more when nothing moves makes it sharp.
+  bool wantsRedraw() const { return wantsRedraw_; }
+  /// Drops every texture (the renderer lost them, or the caller is about to destroy it).
+  void Reset();
+
+  const Stats& stats() const { return stats_; }
+  std::size_t textureCount() const;
+
+ private:
+  struct Tex {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    int px = 0;  ///< texts: the pixel size it was rendered at
+    std::uint64_t lastDraw = 0;
+    std::uint32_t lastTicks = 0;
+  };
+  /// One picture (a path, or a text with its font and layout) in the sizes it is wanted at.
+  struct Family {
+    std::map<std::pair<int, int>, Tex> sizes;
+    std::uint64_t lastDraw = 0;
+  };
+  using Size = std::pair<int, int>;
+
+  void DrawImage(const DrawItem& d, const Viewport& vp);
+  void DrawText(const DrawItem& d, const Viewport& vp);
+  /// The texture of `family` at `size`, made by `make` when missing; a stand-in of another size
+  /// when this size was not asked for in the previous draw too (so animations do not rasterise
+  /// every frame). Null when it cannot be made.
+  template <class Make>
+  const Tex* Get(const std::string& family, Size size, Make&& make);
+  SDL_Texture* Upload(SDL_Surface* s);
+  void Evict();
+
+  SDL_Surface* RenderSvg(const std::string& path, int w, int h);
+  SDL_Surface* LoadImageFile(const std::string& path);
+  SDL_Surface* RenderEmoji(const std::string& utf8);
+  SDL_Surface* RenderText(const Text& t, int px, int wrap);
+  TTF_Font* Font(const std::string& font, bool bold);
+  const std::string* FileBytes(const std::string& path);
+  void LogOnce(const std::string& what);
+
+  SDL_Renderer* renderer_;
+  std::filesystem::path root_;
+  Options options_;
+  Stats stats_;
+  std::unordered_map<std::string, Family> cache_;
+  std::set<std::string> askedPrev_, askedNow_;
+  std::unordered_map<std::string, std::string> files_;  // SVG sources, read once
+  std::map<std::string, TTF_Font*> fonts_;
+  TTF_Font* emoji_ = nullptr;
+  bool emojiTried_ = false;
+  std::set<std::string> logged_;
+  std::set<std::string> broken_;  // pictures that failed once are not tried every frame
+  std::uint64_t drawSerial_ = 0;
+  std::uint32_t now_ = 0;
+  bool wantsRedraw_ = false;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,151 @@
+// The painter's texture caches, on a software renderer drawing into a plain surface.
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include "engine/engine.hpp"
+#include "engine/ui.hpp"
+#include "engine/sdl/painter.hpp"
+#include "sdl_fixture.hpp"
+
+using namespace engine;
+using namespace sdltest;
+
+namespace {
+
+struct PainterTest : ::testing::Test {
+  TempDir dir;
+  SDL_Surface* target = nullptr;
+  SDL_Renderer* ren = nullptr;
+  Scene scene{"p"};
+  Text* label = nullptr;
+
+  void SetUp() override {
+    ASSERT_EQ(TTF_Init(), 0);
+    target = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_RGBA32);
+    ren = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(ren, nullptr);
+    // Stripes one tenth wide: sharp at any size when rasterised at that size.
+    dir.Write("art/stripes.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10\">"
+              "<rect width=\"10\" height=\"10\" fill=\"#ffffff\"/><rect x=\"0\" width=\"1\" height=\"10\" fill=\"#000000\"/>"
+              "</svg>");
+    WritePng(dir.path / "art/dot.png", 10, 200, 10);
+    GameObject* root = scene.root();
+    GameObject* art = root->AddChild("art");
+    art->size = {200, 200};
+    art->AddComponent<Image>()->sprite = MakeSprite("art/stripes.svg");
+    GameObject* dot = root->AddChild("dot");
+    dot->localPosition = {0, 300};
+    dot->size = {50, 50};
+    dot->AddComponent<Image>()->sprite = MakeSprite("art/dot.png");
+    GameObject* pear = root->AddChild("pear");
+    pear->localPosition = {0, -300};
+    pear->size = {100, 100};
+    pear->AddComponent<Image>()->sprite = MakeSprite("emoji:\xF0\x9F\x8D\x90");
+    GameObject* text = root->AddChild("label");
+    text->localPosition = {0, 500};
+    text->size = {600, 80};
+    label = text->AddComponent<Text>();
+    label->text = "Level 12";
+  }
+  void TearDown() override {
+    if (ren) SDL_DestroyRenderer(ren);
+    if (target) SDL_FreeSurface(target);
+    TTF_Quit();
+  }
+  sdl::Viewport View(float scale) {
+    return sdl::Viewport::Fit({720, 1280}, static_cast<int>(720 * scale), static_cast<int>(1280 * scale));
+  }
+  void Draw(sdl::Painter& p, float scale = 1.0f) { p.Draw(BuildDrawList(scene), View(scale)); }
+};
+
+}  // namespace
+
+TEST_F(PainterTest, EachPictureAndTextIsMadeOnceAndTintedWithoutRemaking) {
+  sdl::Painter p(ren, dir.path);
+  for (int i = 0; i < 5; ++i) Draw(p);
+  EXPECT_EQ(p.stats().svgRenders, 1);
+  EXPECT_EQ(p.stats().imageLoads, 1);
+  EXPECT_EQ(p.stats().emojiRenders, 1);
+  EXPECT_EQ(p.stats().textRenders, 1);
+  EXPECT_EQ(p.textureCount(), 4u);
+
+  label->color = {1, 0, 0, 0.5f};  // colour and alpha are applied when drawing
+  scene.Find("art")->GetComponent<Image>()->color = {0, 1, 0, 1};
+  Draw(p);
+  EXPECT_EQ(p.stats().textRenders, 1);
+  EXPECT_EQ(p.stats().svgRenders, 1);
+
+  label->text = "Level 13";
+  Draw(p);
+  EXPECT_EQ(p.stats().textRenders, 2);
+}
+
+TEST_F(PainterTest, AfterAResizeArtIsRasterisedAtTheNewSizeOnceItHolds) {
+  sdl::Painter::Options keepNothing;
+  keepNothing.supersededMs = 0;
+  sdl::Painter p(ren, dir.path, keepNothing);
+  Draw(p, 0.5f);
+  ASSERT_EQ(p.stats().svgRenders, 1);
+  // First frame at the new size: the old texture stands in, scaled, and a redraw is asked for.
+  Draw(p, 1.0f);
+  EXPECT_EQ(p.stats().svgRenders, 1);
+  EXPECT_TRUE(p.wantsRedraw());
+  Draw(p, 1.0f);
+  EXPECT_EQ(p.stats().svgRenders, 2);
+  EXPECT_EQ(p.stats().textRenders, 2);
+  EXPECT_FALSE(p.wantsRedraw());
+  // The old sizes are let go: one texture per picture.
+  EXPECT_EQ(p.textureCount(), 4u);
+
+  // Rendered at 200 px, the 20 px stripe has a hard edge: black then white within two pixels.
+  Picture pic(target);
+  const int y = 640;
+  const int x0 = 360 - 100;  // left edge of the art
+  EXPECT_TRUE(ColorIs(pic, x0 + 10, y, 0, 0, 0, 10));
+  EXPECT_TRUE(ColorIs(pic, x0 + 21, y, 255, 255, 255, 10));
+}
+
+TEST_F(PainterTest, AScaleAnimationDoesNotRasteriseEveryFrame) {
+  sdl::Painter p(ren, dir.path);
+  Draw(p);
+  GameObject* art = scene.Find("art");
+  for (int i = 1; i <= 20; ++i) {
+    art->localScale = {1.0f + i * 0.02f, 1.0f + i * 0.02f};
+    Draw(p);
+  }
+  EXPECT_EQ(p.stats().svgRenders, 1);
+  EXPECT_TRUE(p.wantsRedraw());
+  Draw(p);  // the size held for a second draw: now it is made sharp
+  EXPECT_EQ(p.stats().svgRenders, 2);
+  EXPECT_FALSE(p.wantsRedraw());
+}
+
+TEST_F(PainterTest, BrokenOrMissingPicturesLogOnceAndAreNotRetried) {
+  dir.Write("art/broken.svg", "this is no svg");
+  dir.Write("art/broken.png", "\x89PNG but not really");
+  GameObject* root = scene.root();
+  for (const char* path : {"art/missing.svg", "art/broken.svg", "art/missing.png", "art/broken.png"}) {
+    GameObject* o = root->AddChild(path);
+    o->size = {40, 40};
+    o->AddComponent<Image>()->sprite = MakeSprite(path);
+  }
+  LogCapture log;
+  sdl::Painter p(ren, dir.path);
+  for (int i = 0; i < 3; ++i) Draw(p);
+  EXPECT_EQ(log.lines.size(), 4u);
+  for (const char* path : {"art/missing.svg", "art/broken.svg", "art/missing.png", "art/broken.png"})
+    EXPECT_EQ(log.Count(path), 1) << path;
+  EXPECT_EQ(p.stats().svgRenders, 1);  // only the good art
+  EXPECT_EQ(p.stats().imageLoads, 1);
+}
+
+TEST_F(PainterTest, AMissingFontFallsBackToTheDefault) {
+  label->font = "fonts/none.ttf";
+  LogCapture log;
+  sdl::Painter p(ren, dir.path);
+  Draw(p);
+  Draw(p);
+  EXPECT_EQ(log.Count("font not found: fonts/none.ttf"), 1);
+  EXPECT_EQ(p.stats().textRenders, 1);
+}
