@@ -76,8 +76,10 @@ struct SimulatedAdsSdk::Core {
         continue;
       }
       auto first = queue.begin();
-      if (first->first.first > Clock::now()) {
-        changed.wait_until(lock, first->first.first);
+      // A copy: the queue may be cleared while we wait, and wait_until reads its deadline again.
+      const Clock::time_point due = first->first.first;
+      if (due > Clock::now()) {
+        changed.wait_until(lock, due);
         continue;
       }
       auto task = std::move(first->second);
