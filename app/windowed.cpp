@@ -3,7 +3,7 @@
 #include <iostream>
 
 #if TM_HAVE_SDL
-#include "engine/sdl/sdl_app.hpp"
+#include "engine/sdl/window.hpp"
 #endif
 
 namespace app {
