@@ -1,6 +1,6 @@
 // A board-sized scene left idle in a real window: a background, 72 cards with pictures and a
 // clock that ticks once a second. For measuring what the window costs when nothing happens:
-//   sdl_idle_window [--assets DIR] [--quit-after SECONDS] [--no-audio] [--shot FILE] [--size WxH]
+//   sdl_idle_window [--assets DIR] [--quit-after SECONDS] [--no-audio] [--shot FILE] [--size WxH] [--still]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,10 +27,12 @@ int main(int argc, char** argv) {
   sdl::WindowOptions opt;
   opt.assetsRoot = TM_SOURCE_DIR "/assets";
   double quitAfter = 0;
+  bool still = false;  // no ticking clock: nothing changes at all
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--assets") && i + 1 < argc) opt.assetsRoot = argv[++i];
     else if (!std::strcmp(argv[i], "--quit-after") && i + 1 < argc) quitAfter = std::atof(argv[++i]);
     else if (!std::strcmp(argv[i], "--no-audio")) opt.audio = false;
+    else if (!std::strcmp(argv[i], "--still")) still = true;
     else if (!std::strcmp(argv[i], "--shot") && i + 1 < argc) {
       opt.screenshot = argv[++i];
       opt.runSeconds = 0.5;
@@ -63,7 +65,10 @@ int main(int argc, char** argv) {
     t->fontSize = 48;
     t->bold = true;
     t->color = {1, 1, 1, 1};
-    Tick(eng, t, 0);
+    if (still)
+      t->text = "00 : 00";
+    else
+      Tick(eng, t, 0);
     if (quitAfter > 0) eng.timeline().DelayedCall(static_cast<float>(quitAfter), [&eng] { eng.Quit(); });
   });
   eng.LoadScene(0);

@@ -67,6 +67,7 @@ TEST_F(PainterTest, EachPictureAndTextIsMadeOnceAndTintedWithoutRemaking) {
   EXPECT_EQ(p.stats().svgRenders, 1);
   EXPECT_EQ(p.stats().imageLoads, 1);
   EXPECT_EQ(p.stats().emojiRenders, 1);
+  EXPECT_EQ(p.stats().emojiScales, 1);
   EXPECT_EQ(p.stats().textRenders, 1);
   EXPECT_EQ(p.textureCount(), 4u);
 
@@ -94,6 +95,8 @@ TEST_F(PainterTest, AfterAResizeArtIsRasterisedAtTheNewSizeOnceItHolds) {
   Draw(p, 1.0f);
   EXPECT_EQ(p.stats().svgRenders, 2);
   EXPECT_EQ(p.stats().textRenders, 2);
+  EXPECT_EQ(p.stats().emojiScales, 2);
+  EXPECT_EQ(p.stats().emojiRenders, 1);  // every size is scaled from the one glyph
   EXPECT_FALSE(p.wantsRedraw());
   // The old sizes are let go: one texture per picture.
   EXPECT_EQ(p.textureCount(), 4u);
@@ -148,4 +151,36 @@ TEST_F(PainterTest, AMissingFontFallsBackToTheDefault) {
   Draw(p);
   EXPECT_EQ(log.Count("font not found: fonts/none.ttf"), 1);
   EXPECT_EQ(p.stats().textRenders, 1);
+}
+
+TEST_F(PainterTest, OnlyWhatChangedIsRepaintedAndWhatItLeftBehindIsCleared) {
+  label->color = {1, 1, 1, 1};
+  sdl::Painter p(ren, dir.path);
+  Draw(p);
+  // A mark put straight into the target, away from every item: a full repaint would erase it.
+  const SDL_Rect mark{10, 10, 4, 4};
+  SDL_FillRect(target, &mark, SDL_MapRGB(target->format, 255, 0, 255));
+  auto bright = [&](int x0, int x1) {
+    Picture pic(target);
+    int n = 0;
+    for (int y = 100; y < 180; ++y)
+      for (int x = x0; x < x1; ++x) n += pic.At(x, y).r > 128;
+    return n;
+  };
+  EXPECT_EQ(bright(440, 500), 0);
+
+  label->text = "Level 12345678";  // wider than before
+  EXPECT_TRUE(p.DrawChanges(BuildDrawList(scene), View(1.0f)));
+  EXPECT_GT(bright(440, 500), 0);
+  label->text = "L";  // the old, wider text must not linger
+  EXPECT_TRUE(p.DrawChanges(BuildDrawList(scene), View(1.0f)));
+  EXPECT_EQ(bright(200, 340) + bright(380, 520), 0);
+  EXPECT_GT(bright(340, 380), 0);
+  EXPECT_FALSE(p.DrawChanges(BuildDrawList(scene), View(1.0f)));  // nothing changed
+
+  Picture pic(target);
+  EXPECT_TRUE(ColorIs(pic, 11, 11, 255, 0, 255, 0));
+  // The stripes art in the middle was not touched either, and is still there.
+  EXPECT_TRUE(ColorIs(pic, 270, 640, 0, 0, 0, 10));
+  EXPECT_EQ(p.stats().svgRenders, 1);
 }

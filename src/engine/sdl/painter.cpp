@@ -46,6 +46,7 @@ Painter::~Painter() {
   Reset();
   for (auto& [key, font] : fonts_)
     if (font) TTF_CloseFont(font);
+  for (auto& [key, g] : glyphs_) SDL_FreeSurface(g);
   if (emoji_) TTF_CloseFont(emoji_);
 }
 
@@ -55,6 +56,8 @@ void Painter::Reset() {
   cache_.clear();
   askedPrev_.clear();
   askedNow_.clear();
+  shown_.clear();
+  shownView_.reset();
 }
 
 std::size_t Painter::textureCount() const {
@@ -67,13 +70,15 @@ void Painter::LogOnce(const std::string& what) {
   if (logged_.insert(what).second) Log(what);
 }
 
-void Painter::Draw(const std::vector<DrawItem>& items, const Viewport& vp) {
+void Painter::BeginDraw() {
   ++drawSerial_;
   now_ = SDL_GetTicks();
   wantsRedraw_ = false;
   askedPrev_.swap(askedNow_);
   askedNow_.clear();
+}
 
+void Painter::Background(const Viewport& vp) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, kLetterboxColor.r, kLetterboxColor.g, kLetterboxColor.b, 255);
@@ -81,16 +86,71 @@ void Painter::Draw(const std::vector<DrawItem>& items, const Viewport& vp) {
   const SDL_Rect canvas{vp.left, vp.top, vp.width, vp.height};
   SDL_SetRenderDrawColor(renderer_, kCanvasColor.r, kCanvasColor.g, kCanvasColor.b, 255);
   SDL_RenderFillRect(renderer_, &canvas);
+}
+
+void Painter::Draw(const std::vector<DrawItem>& items, const Viewport& vp) {
+  BeginDraw();
+  Background(vp);
   // What lies beyond the canvas (a list scrolled away, a card flying in) stays off the bars.
+  const SDL_Rect canvas{vp.left, vp.top, vp.width, vp.height};
   SDL_RenderSetClipRect(renderer_, &canvas);
+  shown_.clear();
   for (const DrawItem& d : items) {
-    if (d.kind == DrawItem::Kind::Image)
-      DrawImage(d, vp);
-    else if (d.text)
-      DrawText(d, vp);
+    shown_.push_back(Place(d, vp));
+    Paint(shown_.back(), d);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+  shownView_ = vp;
   Evict();
+}
+
+bool Painter::DrawChanges(const std::vector<DrawItem>& items, const Viewport& vp) {
+  const bool sameView = shownView_ && shownView_->pixelW == vp.pixelW && shownView_->pixelH == vp.pixelH &&
+                        shownView_->canvas == vp.canvas;
+  if (!sameView || items.size() != shown_.size()) {
+    Draw(items, vp);
+    return true;
+  }
+  BeginDraw();
+  std::vector<Placed> now;
+  now.reserve(items.size());
+  SDL_Rect dirty{0, 0, 0, 0};
+  auto add = [&dirty](const Placed& p) {
+    if (!p.visible()) return;
+    const SDL_Rect r{p.x, p.y, p.w, p.h};
+    if (SDL_RectEmpty(&dirty))
+      dirty = r;
+    else
+      SDL_UnionRect(&dirty, &r, &dirty);
+  };
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    now.push_back(Place(items[i], vp));
+    const Placed& a = shown_[i];
+    const Placed& b = now.back();
+    // A new texture (a sharp one after a stand-in) counts as a change too.
+    if (a.hash != b.hash || a.texture != b.texture || a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h) {
+      add(a);
+      add(b);
+    }
+  }
+  const SDL_Rect canvas{vp.left, vp.top, vp.width, vp.height};
+  SDL_Rect clip;
+  const bool any = !SDL_RectEmpty(&dirty) && SDL_IntersectRect(&dirty, &canvas, &clip);
+  if (any) {
+    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, kCanvasColor.r, kCanvasColor.g, kCanvasColor.b, 255);
+    SDL_RenderFillRect(renderer_, &clip);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const Placed& p = now[i];
+      const SDL_Rect r{p.x, p.y, p.w, p.h};
+      if (p.visible() && SDL_HasIntersection(&r, &clip)) Paint(p, items[i]);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+  }
+  shown_ = std::move(now);
+  Evict();
+  return any;
 }
 
 template <class Make>
@@ -129,12 +189,29 @@ const Painter::Tex* Painter::Get(const std::string& family, Size size, Make&& ma
   t.w = s->w;
   t.h = s->h;
   t.px = size.first;
-  t.tex = Upload(s);
+  t.tex = Upload(s, t.opaque);
   if (!t.tex) return nullptr;
   return touch(fam.sizes.emplace(size, t).first->second);
 }
 
-SDL_Texture* Painter::Upload(SDL_Surface* s) {
+static bool Opaque(SDL_Surface* s) {
+  if (!s->format->Amask) return true;
+  if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & s->format->Amask) != s->format->Amask) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  return opaque;
+}
+
+SDL_Texture* Painter::Upload(SDL_Surface* s, bool& opaque) {
+  opaque = Opaque(s);
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, s);
   SDL_FreeSurface(s);
   if (!tex) {
@@ -166,56 +243,67 @@ void Painter::Evict() {
   }
 }
 
-void Painter::DrawImage(const DrawItem& d, const Viewport& vp) {
+Painter::Placed Painter::Place(const DrawItem& d, const Viewport& vp) {
+  Placed p = d.kind == DrawItem::Kind::Image ? PlaceImage(d, vp) : d.text ? PlaceText(d, vp) : Placed{};
+  p.hash = Fingerprint(std::vector<DrawItem>{d});
+  if (p.tex) p.texture = p.tex->tex;
+  return p;
+}
+
+Painter::Placed Painter::PlaceImage(const DrawItem& d, const Viewport& vp) {
+  Placed p;
   const PixelRect pr = vp.ToPixels(d.rect);
-  if (pr.w <= 0 || pr.h <= 0) return;
+  if (pr.w <= 0 || pr.h <= 0) return p;
   const float fill = std::clamp(d.fill, 0.0f, 1.0f);
   if (!d.sprite || d.sprite->path.empty()) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, Channel(d.color.r), Channel(d.color.g), Channel(d.color.b), Channel(d.color.a));
-    const SDL_FRect r{pr.x, pr.y, pr.w * fill, pr.h};
-    SDL_RenderFillRectF(renderer_, &r);
-    return;
+    p.plain = true;
+    p.x = static_cast<int>(std::lround(pr.x));
+    p.y = static_cast<int>(std::lround(pr.y));
+    p.w = static_cast<int>(std::lround(pr.x + pr.w * fill)) - p.x;
+    p.h = static_cast<int>(std::lround(pr.y + pr.h)) - p.y;
+    return p;
   }
 
   const std::string& path = d.sprite->path;
+  // The texture is made at the size it covers on screen; the copy is pixel for pixel.
+  p.x = static_cast<int>(std::lround(pr.x));
+  p.y = static_cast<int>(std::lround(pr.y));
+  p.w = Side(pr.w);
+  p.h = Side(pr.h);
   const Tex* t = nullptr;
-  bool keepAspect = false;
   if (path.rfind("emoji:", 0) == 0) {
-    t = Get(path, {0, 0}, [&] { return RenderEmoji(path.substr(6)); });
-    keepAspect = true;
+    // Centred in the rectangle, keeping the glyph's aspect.
+    SDL_Surface* glyph = EmojiGlyph(path.substr(6));
+    if (!glyph) return p;
+    const float k = std::min(pr.w / glyph->w, pr.h / glyph->h);
+    p.w = Side(glyph->w * k);
+    p.h = Side(glyph->h * k);
+    p.x = static_cast<int>(std::lround(pr.x + (pr.w - p.w) * 0.5f));
+    p.y = static_cast<int>(std::lround(pr.y + (pr.h - p.h) * 0.5f));
+    t = Get(path, {p.w, p.h}, [&] { return ScaleGlyph(glyph, p.w, p.h); });
   } else if (EndsWithNoCase(path, ".svg")) {
-    const int w = Side(pr.w), h = Side(pr.h);
-    t = Get(path, {w, h}, [&] { return RenderSvg(path, w, h); });
+    t = Get(path, {p.w, p.h}, [&] { return RenderSvg(path, p.w, p.h); });
   } else {
     t = Get(path, {0, 0}, [&] { return LoadImageFile(path); });
   }
-  if (!t || t->w <= 0 || t->h <= 0) return;
-
-  SDL_FRect dst{pr.x, pr.y, pr.w, pr.h};
-  if (keepAspect) {
-    const float k = std::min(pr.w / t->w, pr.h / t->h);
-    dst.w = t->w * k;
-    dst.h = t->h * k;
-    dst.x = pr.x + (pr.w - dst.w) * 0.5f;
-    dst.y = pr.y + (pr.h - dst.h) * 0.5f;
-  }
-  SDL_Rect src{0, 0, t->w, t->h};
+  if (!t || t->w <= 0 || t->h <= 0) return p;
+  p.tex = t;
+  p.sw = t->w;
+  p.sh = t->h;
   if (fill < 1.0f) {
-    src.w = static_cast<int>(std::lround(t->w * fill));
-    if (src.w <= 0) return;
-    dst.w *= fill;
+    p.sw = static_cast<int>(std::lround(t->w * fill));
+    p.w = static_cast<int>(std::lround(p.w * fill));
+    if (p.sw <= 0 || p.w <= 0) p.tex = nullptr;
   }
-  SDL_SetTextureColorMod(t->tex, Channel(d.color.r), Channel(d.color.g), Channel(d.color.b));
-  SDL_SetTextureAlphaMod(t->tex, Channel(d.color.a));
-  SDL_RenderCopyF(renderer_, t->tex, &src, &dst);
+  return p;
 }
 
-void Painter::DrawText(const DrawItem& d, const Viewport& vp) {
+Painter::Placed Painter::PlaceText(const DrawItem& d, const Viewport& vp) {
+  Placed p;
   const Text& text = *d.text;
   const PixelRect pr = vp.ToPixels(d.rect);
   const int px = static_cast<int>(std::lround(text.fontSize * vp.scale));
-  if (px < 1 || pr.w <= 0) return;
+  if (px < 1 || pr.w <= 0) return p;
   const int wrap = Side(pr.w);
   std::string family = "text\x1f" + text.font;
   family += text.bold ? "\x1f" "b" : "\x1f" "r";
@@ -223,18 +311,43 @@ void Painter::DrawText(const DrawItem& d, const Viewport& vp) {
   family += '\x1f';
   family += text.text;
   const Tex* t = Get(family, {px, wrap}, [&] { return RenderText(text, px, wrap); });
-  if (!t || t->px <= 0) return;
+  if (!t || t->px <= 0) return p;
 
   // A stand-in rendered at another size is scaled to the wanted one.
   const float k = static_cast<float>(px) / t->px;
-  SDL_FRect dst{pr.x, pr.y + (pr.h - t->h * k) * 0.5f, t->w * k, t->h * k};
+  const float w = t->px == px ? static_cast<float>(t->w) : t->w * k;
+  const float h = t->px == px ? static_cast<float>(t->h) : t->h * k;
+  float x = pr.x;
   if (text.align == TextAlign::Center)
-    dst.x = pr.x + (pr.w - dst.w) * 0.5f;
+    x = pr.x + (pr.w - w) * 0.5f;
   else if (text.align == TextAlign::Right)
-    dst.x = pr.x + pr.w - dst.w;
-  SDL_SetTextureColorMod(t->tex, Channel(d.color.r), Channel(d.color.g), Channel(d.color.b));
-  SDL_SetTextureAlphaMod(t->tex, Channel(d.color.a));
-  SDL_RenderCopyF(renderer_, t->tex, nullptr, &dst);
+    x = pr.x + pr.w - w;
+  p.tex = t;
+  p.sw = t->w;
+  p.sh = t->h;
+  p.x = static_cast<int>(std::lround(x));
+  p.y = static_cast<int>(std::lround(pr.y + (pr.h - h) * 0.5f));
+  p.w = static_cast<int>(std::lround(w));
+  p.h = static_cast<int>(std::lround(h));
+  return p;
+}
+
+void Painter::Paint(const Placed& p, const DrawItem& d) {
+  if (!p.visible()) return;
+  const SDL_Rect dst{p.x, p.y, p.w, p.h};
+  if (p.plain) {
+    SDL_SetRenderDrawBlendMode(renderer_, d.color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, Channel(d.color.r), Channel(d.color.g), Channel(d.color.b), Channel(d.color.a));
+    SDL_RenderFillRect(renderer_, &dst);
+    return;
+  }
+  const SDL_Rect src{p.sx, p.sy, p.sw, p.sh};
+  SDL_Texture* tex = p.tex->tex;
+  SDL_SetTextureColorMod(tex, Channel(d.color.r), Channel(d.color.g), Channel(d.color.b));
+  SDL_SetTextureAlphaMod(tex, Channel(d.color.a));
+  // Blending an opaque picture changes nothing and costs a read of every pixel under it.
+  SDL_SetTextureBlendMode(tex, p.tex->opaque && d.color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_RenderCopy(renderer_, tex, &src, &dst);
 }
 
 const std::string* Painter::FileBytes(const std::string& path) {
@@ -278,7 +391,8 @@ SDL_Surface* Painter::LoadImageFile(const std::string& path) {
   return s;
 }
 
-SDL_Surface* Painter::RenderEmoji(const std::string& utf8) {
+SDL_Surface* Painter::EmojiGlyph(const std::string& utf8) {
+  if (auto it = glyphs_.find(utf8); it != glyphs_.end()) return it->second;
   if (!emojiTried_) {
     emojiTried_ = true;
     emoji_ = TTF_OpenFont(kEmojiFont, kEmojiStrike);
@@ -286,13 +400,42 @@ SDL_Surface* Painter::RenderEmoji(const std::string& utf8) {
   }
   if (!emoji_ || utf8.empty() || broken_.count("emoji:" + utf8)) return nullptr;
   SDL_Surface* s = TTF_RenderUTF8_Blended(emoji_, utf8.c_str(), SDL_Color{255, 255, 255, 255});
-  if (!s) {
+  SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  if (s) SDL_FreeSurface(s);
+  if (!rgba) {
     broken_.insert("emoji:" + utf8);
     LogOnce("cannot draw emoji " + utf8 + ": " + TTF_GetError());
     return nullptr;
   }
   ++stats_.emojiRenders;
-  return s;
+  return glyphs_[utf8] = rgba;
+}
+
+SDL_Surface* Painter::ScaleGlyph(SDL_Surface* glyph, int w, int h) {
+  // Halve first while the glyph is more than twice too big: one bilinear step from 136 pixels to
+  // 40 would skip most of the source pixels and look ragged.
+  SDL_Surface* cur = glyph;
+  while (cur->w / 2 >= w && cur->h / 2 >= h) {
+    SDL_Surface* half = SDL_CreateRGBSurfaceWithFormat(0, cur->w / 2, cur->h / 2, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!half || SDL_SoftStretchLinear(cur, nullptr, half, nullptr) != 0) {
+      if (half) SDL_FreeSurface(half);
+      break;
+    }
+    if (cur != glyph) SDL_FreeSurface(cur);
+    cur = half;
+  }
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (out && SDL_SoftStretchLinear(cur, nullptr, out, nullptr) != 0) {
+    SDL_FreeSurface(out);
+    out = nullptr;
+  }
+  if (cur != glyph) SDL_FreeSurface(cur);
+  if (!out) {
+    LogOnce(std::string("cannot scale an emoji: ") + SDL_GetError());
+    return nullptr;
+  }
+  ++stats_.emojiScales;
+  return out;
 }
 
 TTF_Font* Painter::Font(const std::string& font, bool bold) {

@@ -2,11 +2,13 @@
 // Draws the engine's draw list with an SDL renderer. Every picture becomes a texture once:
 // SVG art is rasterised at the size it takes on screen (so it stays sharp when the window is
 // resized), PNGs are loaded once, emoji come from the colour emoji font and are scaled, texts are
-// rendered white once and tinted on the way to the screen. Textures nobody drew for a while are
-// let go.
+// rendered white once and tinted on the way to the screen. Every texture is made at the pixel
+// size it is drawn at, so drawing is a plain copy (the software renderer scales slowly), and
+// opaque ones are copied without blending. Textures nobody drew for a while are let go.
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -19,6 +21,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Rect;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine::sdl {
@@ -55,7 +58,8 @@ class Painter {
   struct Stats {
     int svgRenders = 0;
     int imageLoads = 0;
-    int emojiRenders = 0;
+    int emojiRenders = 0;  ///< glyphs from the font
+    int emojiScales = 0;   ///< glyphs scaled to a size on screen
     int textRenders = 0;
   };
 
@@ -68,6 +72,10 @@ class Painter {
 
   /// Clears the window, paints the bars and the canvas, then the items in order. Does not present.
   void Draw(const std::vector<DrawItem>& items, const Viewport& vp);
+  /// For targets that keep their pixels between frames (the software renderer): repaints only
+  /// the pixels of the items that changed since the last draw, or everything when the list or
+  /// the view changed shape. False when nothing needed painting.
+  bool DrawChanges(const std::vector<DrawItem>& items, const Viewport& vp);
   /// True when the last draw used a stand-in texture at the wrong size (a picture still being
   /// scaled, or the window just resized); drawing once more when nothing moves makes it sharp.
   bool wantsRedraw() const { return wantsRedraw_; }
@@ -82,6 +90,7 @@ class Painter {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
     int px = 0;  ///< texts: the pixel size it was rendered at
+    bool opaque = false;
     std::uint64_t lastDraw = 0;
     std::uint32_t lastTicks = 0;
   };
@@ -92,19 +101,35 @@ class Painter {
   };
   using Size = std::pair<int, int>;
 
-  void DrawImage(const DrawItem& d, const Viewport& vp);
-  void DrawText(const DrawItem& d, const Viewport& vp);
+  /// Where and with what texture an item lands on screen.
+  struct Placed {
+    std::uint64_t hash = 0;   ///< what the item shows
+    const Tex* tex = nullptr;  ///< null: a plain rectangle (when `plain`) or nothing
+    SDL_Texture* texture = nullptr;
+    bool plain = false;
+    int sx = 0, sy = 0, sw = 0, sh = 0;  ///< source rectangle
+    int x = 0, y = 0, w = 0, h = 0;      ///< destination in pixels
+    bool visible() const { return w > 0 && h > 0 && (plain || tex); }
+  };
+  void BeginDraw();
+  Placed Place(const DrawItem& d, const Viewport& vp);
+  Placed PlaceImage(const DrawItem& d, const Viewport& vp);
+  Placed PlaceText(const DrawItem& d, const Viewport& vp);
+  void Paint(const Placed& p, const DrawItem& d);
+  void Background(const Viewport& vp);
   /// The texture of `family` at `size`, made by `make` when missing; a stand-in of another size
   /// when this size was not asked for in the previous draw too (so animations do not rasterise
   /// every frame). Null when it cannot be made.
   template <class Make>
   const Tex* Get(const std::string& family, Size size, Make&& make);
-  SDL_Texture* Upload(SDL_Surface* s);
+  SDL_Texture* Upload(SDL_Surface* s, bool& opaque);
   void Evict();
 
   SDL_Surface* RenderSvg(const std::string& path, int w, int h);
   SDL_Surface* LoadImageFile(const std::string& path);
-  SDL_Surface* RenderEmoji(const std::string& utf8);
+  /// The emoji as the font draws it (kept: every size is scaled from it).
+  SDL_Surface* EmojiGlyph(const std::string& utf8);
+  SDL_Surface* ScaleGlyph(SDL_Surface* glyph, int w, int h);
   SDL_Surface* RenderText(const Text& t, int px, int wrap);
   TTF_Font* Font(const std::string& font, bool bold);
   const std::string* FileBytes(const std::string& path);
@@ -119,12 +144,15 @@ class Painter {
   std::unordered_map<std::string, std::string> files_;  // SVG sources, read once
   std::map<std::string, TTF_Font*> fonts_;
   TTF_Font* emoji_ = nullptr;
+  std::map<std::string, SDL_Surface*> glyphs_;
   bool emojiTried_ = false;
   std::set<std::string> logged_;
   std::set<std::string> broken_;  // pictures that failed once are not tried every frame
   std::uint64_t drawSerial_ = 0;
   std::uint32_t now_ = 0;
   bool wantsRedraw_ = false;
+  std::vector<Placed> shown_;  // what the last draw put where
+  std::optional<Viewport> shownView_;
 };
 
 }  // namespace engine::sdl

@@ -74,8 +74,8 @@ struct Pointer {
 /// The window, its renderer and painter, and the translation of SDL events into engine input.
 class FrontEnd {
  public:
-  FrontEnd(Engine& eng, SDL_Window* win, SDL_Renderer* ren, const std::filesystem::path& assets)
-      : eng_(eng), win_(win), ren_(ren), painter_(ren, assets) {}
+  FrontEnd(Engine& eng, SDL_Window* win, SDL_Renderer* ren, const std::filesystem::path& assets, bool keepsPixels)
+      : eng_(eng), win_(win), ren_(ren), painter_(ren, assets), keepsPixels_(keepsPixels) {}
 
   bool closed = false;
 
@@ -182,8 +182,13 @@ class FrontEnd {
     const Viewport vp = Current();
     const bool sameView = shownView_ && SameView(*shownView_, vp);
     if (!redraw_ && !painter_.wantsRedraw() && sameView && shown_ == fp) return;
-    painter_.Draw(items, vp);
-    SDL_RenderPresent(ren_);
+    // The software renderer keeps the last picture: a ticking clock repaints only the clock.
+    if (keepsPixels_ && !redraw_) {
+      if (painter_.DrawChanges(items, vp)) SDL_RenderPresent(ren_);
+    } else {
+      painter_.Draw(items, vp);
+      SDL_RenderPresent(ren_);
+    }
     shown_ = fp;
     shownView_ = vp;
     redraw_ = false;
@@ -238,6 +243,7 @@ class FrontEnd {
   SDL_Window* win_;
   SDL_Renderer* ren_;
   Painter painter_;
+  bool keepsPixels_;
   Pointer pointer_;
   bool redraw_ = true;
   std::optional<std::uint64_t> shown_;
@@ -316,7 +322,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
   }
 
   {
-    FrontEnd fe(eng, win, ren, opt.assetsRoot);
+    FrontEnd fe(eng, win, ren, opt.assetsRoot, (info.flags & SDL_RENDERER_SOFTWARE) != 0);
     const double refresh = RefreshInterval(win);
     const bool fixed = opt.runSeconds.has_value();
     const double start = eng.Now();
