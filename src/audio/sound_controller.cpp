@@ -1,0 +1,72 @@
+#include "audio/sound_controller.hpp"
+
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+
+namespace game::audio {
+namespace {
+
+void Show(engine::GameObject* o, bool on) {
+  if (o) o->SetActive(on);
+}
+
+}  // namespace
+
+void SoundController::Remap(const engine::CloneMap& map) {
+  for (auto** p : {&soundOnn, &musicOnn, &soundOff, &musicOff, &sound, &music}) *p = map.Map(*p);
+}
+
+void SoundController::Start() {
+  auto& prefs = engine::Prefs();
+  // Only the music flag is tested: a store without it gets both flags fresh.
+  if (!prefs.HasKey("Music")) {
+    prefs.SetInt("Music", 0);
+    prefs.SetInt("Sound", 0);
+  }
+  s = prefs.GetInt("Sound", 0);
+  m = prefs.GetInt("Music", 0);
+  Show(soundOff, s == 1);
+  Show(soundOnn, s != 1);
+  Show(sound, s != 1);
+  Show(musicOff, m == 1);
+  Show(musicOnn, m != 1);
+  Show(music, m != 1);
+}
+
+void SoundController::Update(float) {
+  auto& prefs = engine::Prefs();
+  s = prefs.GetInt("Sound", 0);
+  m = prefs.GetInt("Music", 0);
+}
+
+void SoundController::MusicControll() {
+  engine::Log("MusicKlick");
+  if (m != 0) {
+    Show(musicOff, false);
+    Show(musicOnn, true);
+    Show(music, true);
+    engine::Prefs().SetInt("Music", 0);
+  } else {
+    Show(musicOff, true);
+    Show(musicOnn, false);
+    Show(music, false);
+    engine::Prefs().SetInt("Music", 1);
+  }
+}
+
+void SoundController::SoundControll() {
+  engine::Log("SoundKlick");
+  if (s == 1) {
+    Show(soundOff, false);
+    Show(soundOnn, true);
+    Show(sound, true);
+    engine::Prefs().SetInt("Sound", 0);
+  } else if (s == 0) {
+    Show(soundOff, true);
+    Show(soundOnn, false);
+    Show(sound, false);
+    engine::Prefs().SetInt("Sound", 1);
+  }
+}
+
+}  // namespace game::audio

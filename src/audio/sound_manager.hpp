@@ -1,0 +1,60 @@
+#pragma once
+// The one player of the game's effects and music, at the two stored volumes.
+#include <string>
+#include <vector>
+
+#include "engine/audio.hpp"
+#include "engine/object.hpp"
+
+namespace game::audio {
+
+class SoundManager : public engine::ComponentT<SoundManager> {
+ public:
+  /// Effect identifiers; each is also the index of its source in AllSound.
+  enum class SoundIngame : int {
+    FlipCard = 0,
+    MatchCard = 1,
+    MatchJoker = 2,
+    AddStar = 3,
+    OpenPopup = 4,
+    NoMatch = 5,
+    Win = 6,
+    Lose = 7,
+    Click = 8,
+  };
+
+  /// One source per effect, in SoundIngame order (scene).
+  std::vector<engine::AudioSource*> AllSound;
+  float currentSound = 1.0f;  ///< effects volume
+  float currentMusic = 1.0f;  ///< music volume
+  std::string MUSIC_VOLUME = "MUSIC_VOLUME";
+  std::string SOUND_VOLUME = "SOUND_VOLUME";
+  engine::AudioSource* BgMusic = nullptr;   ///< background music (scene)
+  engine::AudioSource* ClickBtn = nullptr;  ///< scene; clicks go through AllSound
+  /// The single instance, set at creation.
+  static SoundManager* instance;
+
+  /// Plays one effect at the effects volume; a repeat restarts it. Unknown ids play nothing.
+  void SoundOn(SoundIngame soundEnum);
+  /// Stores and applies a new music volume; the music keeps playing.
+  void SetMusic(float value);
+  /// Stores a new effects volume for the effects played from now on.
+  void SetSound(float value);
+  /// Starts the background music unless it already plays.
+  void IsOnMusic();
+  /// Reads the stored volumes, storing 1.0 for any that is absent.
+  void SetInitData();
+
+  void Awake() override;
+  void Start() override { IsOnMusic(); }
+  void OnDestroy() override;
+  void Remap(const engine::CloneMap& map) override;
+};
+
+using SoundIngame = SoundManager::SoundIngame;
+
+/// Plays an effect through the instance when there is one (headless parts of tests may run
+/// without a sound manager).
+void PlaySound(SoundIngame id);
+
+}  // namespace game::audio

@@ -1,0 +1,38 @@
+#pragma once
+// The view of one card: its record, its face image and the overlay that shows the lock and
+// highlight state and catches taps while the card is locked.
+#include "engine/object.hpp"
+#include "engine/ui.hpp"
+#include "game/board/card.hpp"
+
+namespace game::board {
+
+class PlayGameController;
+
+class CardTemplateController : public engine::ComponentT<CardTemplateController> {
+ public:
+  PlayGameController* MainController = nullptr;  ///< kept by every copy of the template
+  CardBase CurrentCard;                          ///< the card's record
+  engine::Image* CardIndex = nullptr;            ///< draws the face
+  engine::Image* Block = nullptr;                ///< overlay over the face
+
+  /// Overlay colours.
+  static constexpr engine::Color kLocked{0.7f, 0.6f, 0.5f, 1.0f};
+  static constexpr engine::Color kClear{1.0f, 1.0f, 1.0f, 0.0f};
+  static constexpr engine::Color kShaded{0.0f, 0.0f, 0.0f, 100.0f / 255.0f};
+
+  /// Locks or frees the card: CanClick, the overlay's tap catching, and in highlight mode its
+  /// colour.
+  void LockClick(bool lockClick);
+  /// Repaints the overlay from the card's state (free cards without highlight mode are shaded
+  /// at random, two in three).
+  void HightLight();
+  /// Shows the face of the card's current picture.
+  void ResetImageCardIndex();
+
+  /// A copy binds its own tap handlers (copies do not keep the template's listeners).
+  void Awake() override;
+  void Remap(const engine::CloneMap& map) override;
+};
+
+}  // namespace game::board

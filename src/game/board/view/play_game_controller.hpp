@@ -1,0 +1,160 @@
+#pragma once
+// PlayGameController: owns the table of the level being played. It lays the cards, turns taps
+// into the rules of the table (free and locked cards, matching, undo, hint, shuffle and re-lay,
+// score, clock and stars) and sequences tweens, sounds and views around them.
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "engine/object.hpp"
+#include "engine/timeline.hpp"
+#include "engine/ui.hpp"
+#include "game/board/card.hpp"
+
+namespace game::board {
+
+class CardTemplateController;
+class TopObjectController;
+class WinGameController;
+
+class PlayGameController : public engine::ComponentT<PlayGameController> {
+ public:
+  enum class GameStatus : int { Normal = 0, Win = 1, Lose = 2, Pause = 3 };
+
+  std::vector<engine::SpriteRef> BgPlayGame;  ///< play backgrounds (scene)
+  engine::Image* BgPlay = nullptr;            ///< the play background (scene)
+  engine::Image* LightIcon = nullptr;         ///< icon of the highlight-mode button (scene)
+  engine::SpriteRef Block1;                   ///< card overlay and selection marker, tile set 0
+  engine::SpriteRef Block2;                   ///< the same for tile set 1
+  engine::SpriteRef HightLightSpr1;           ///< hint markers, tile set 0
+  engine::SpriteRef HightLightSpr2;           ///< hint markers, tile set 1
+  engine::SpriteRef OnLight, OffLight;        ///< LightIcon with highlight mode on and off
+  engine::Text* Level = nullptr;              ///< shows the level number
+  int MaxPoint = 6000;
+  int ShufflePoint = 60;
+  int HintPoint = 60;
+  int NormalPoint = 1;
+  int PointPerMatch = 10;
+  GameStatus CurrentStatus = GameStatus::Normal;
+  bool IsHightLight = false;
+  engine::GameObject* Pause = nullptr;
+  engine::GameObject* Win = nullptr;
+  engine::GameObject* Rate = nullptr;
+  engine::GameObject* Setting = nullptr;
+  engine::GameObject* Tip = nullptr;
+  TopObjectController* TopController = nullptr;
+  engine::GameObject* FirstIndex = nullptr;  ///< its local position is the grid origin
+  float StartPosX = 0, StartPosY = 0;
+  float WidthPerCard = 32, HeightPerCard = 42;
+  int CurrentLevel = 0;
+  int CurrentPoint = 0;
+  engine::PanelGroup* PlayGame = nullptr;  ///< the play screen's group
+  int CurMaxCard = 0;
+  std::vector<engine::SpriteRef> SpriteCard;   ///< faces of tile set 0 (scene)
+  std::vector<engine::SpriteRef> SpriteCard1;  ///< faces of tile set 1 (scene)
+  std::vector<engine::SpriteRef> MainSpriteCard;
+  std::vector<engine::GameObject*> TemplateGroup;  ///< one parent per layer (scene)
+  std::vector<engine::GameObject*> AllCard;
+  std::vector<std::vector<CardTemplateController*>> CardPerLayer;
+  std::vector<CardTemplateController*> AllCardTemplate;
+  std::vector<CardTemplateController*> AllCardTemplateHandler;
+  std::vector<std::vector<int>> CardPerLayerIndex;
+  engine::GameObject* TemplateCard = nullptr;
+  engine::GameObject* Selected = nullptr;
+  engine::GameObject* HightLight1 = nullptr;
+  engine::GameObject* HightLight2 = nullptr;
+  engine::GameObject* TableCard = nullptr;
+  std::vector<int> indexPerLayer;
+  std::vector<std::vector<int>> Random2, Random3;
+  std::vector<CardTemplateController*> FirstListCard, SecondListCard;
+  bool canClick = true;
+  int CurrentTime = 0;
+  int continousShuffle = 0;
+  std::vector<CardTemplateController*> ListCardCanClick;
+  bool isSelected = false;
+  CardTemplateController* preSelectedCard = nullptr;
+  bool isAnimHightlight = false;
+  int hintTween = 0;
+  bool isShuffleLose = false;
+  bool blockDup = false;
+
+  // Set-up.
+  /// Resets the table and lays the level of SceneManager's current record.
+  void InitTable();
+  /// Refreshes the level label from the current record and raises "LevelMax".
+  void SetLevel();
+
+  // Moves.
+  void OnSelectCardClick(CardTemplateController* card);
+  void OnBlockClick();
+  void OnBgClick();
+  void OnUndoClick();
+
+  // Aids and the dead table.
+  void OnHightLightClick();
+  void OffHint();
+  void OnHightLight();
+  bool OnCheckLose() const;
+  void OnShuffleClick();
+  void RandomRemainCard();
+
+  // Recomputation of free cards.
+  void OnCheckBlockAllCard();
+  void CheckBlockPerCard();
+
+  // Score, clock, win.
+  void StartToLoopPoint();
+  void LoopTime();
+  void WinGame();
+
+  // Screen and dialogs.
+  void ShowPlayGame();
+  void HidePlayGame();
+  void OnPauseGameClick();
+  void OnSettingClick();
+  void UnPause();
+  void OnShowRate(bool isShowRate);
+
+  /// What happened on this table (the bot reports it).
+  struct TableStats {
+    int matches = 0;
+    int shuffles = 0;  ///< shuffle requests that redistributed the pictures
+    int relays = 0;
+  };
+  const TableStats& Stats() const { return stats_; }
+
+  /// For tests only: sets up a table like InitTable, but lays exactly the given cards (layer,
+  /// cell and picture of each) instead of a random layout of the current level.
+  void InitTableWith(const Board& layers);
+
+  void Awake() override;
+  void Start() override;
+  void Remap(const engine::CloneMap& map) override;
+
+ private:
+  void PrepareTable();
+  void LoadMapData(const Board* given);
+  void ClearCache();
+  void InitListCard(const Board* given);
+  void FilterPerLayer(const Board* given);
+  void LayCard(CardTemplateController* card, int layer, int position);
+  void DisappearCard(CardTemplateController* card);
+  void AppearCard(CardTemplateController* card);
+  void CheckBlock(bool endsShuffle);
+  void Shuffle(bool endsShuffle);
+  Board BoardOfTable() const;
+  engine::Vec2 CellPosition(int position) const;
+  std::vector<int> FreePictures() const;
+  engine::Owner Life() const;
+  void ScaleTable(float to, float seconds, std::function<void()> done);
+
+  WinGameController* winController_ = nullptr;
+  int pointTween_ = 0;
+  int timeTween_ = 0;
+  bool won_ = false;  ///< this table's win has run
+  TableStats stats_;
+};
+
+using GameStatus = PlayGameController::GameStatus;
+
+}  // namespace game::board

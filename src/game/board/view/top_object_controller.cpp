@@ -1,0 +1,88 @@
+#include "game/board/view/top_object_controller.hpp"
+
+#include <cmath>
+
+#include "audio/sound_manager.hpp"
+#include "engine/engine.hpp"
+#include "game/board/score.hpp"
+#include "game/board/view/win_game_controller.hpp"
+
+namespace game::board {
+
+namespace {
+constexpr engine::Color kStarOn{1, 1, 1, 1};
+constexpr engine::Color kStarOff{1, 1, 1, 0};
+constexpr float kBarSeconds = 0.1f;
+}  // namespace
+
+void TopObjectController::Remap(const engine::CloneMap& map) {
+  ScoreText = map.Map(ScoreText);
+  Slider = map.Map(Slider);
+  for (auto*& s : StarList) s = map.Map(s);
+}
+
+void TopObjectController::SetPoint(int curPoint) {
+  if (!Slider) return;
+  const float to = MaxPoint != 0 ? static_cast<float>(curPoint) / static_cast<float>(MaxPoint) : 0.0f;
+  // A newer score replaces a bar animation still running.
+  engine::Tweens().Cancel(fillTween_);
+  fillTween_ = engine::Tweens().Value(
+      Slider->fillAmount, to, kBarSeconds, [this](float v) { OnValueChange(v); }, [this] { CheckStar(); },
+      gameObject()->LifeToken());
+}
+
+void TopObjectController::OnValueChange(float vlue) {
+  if (Slider) Slider->SetFill(vlue);
+  CheckStar();
+}
+
+void TopObjectController::CheckStar() {
+  if (!Slider) return;
+  const int n = static_cast<int>(std::floor(Slider->fillAmount * 4.0f));
+  if (n < 0) return;
+  for (int i = 2; i >= 0; --i) {
+    if (i < static_cast<int>(StarList.size()) && StarList[static_cast<std::size_t>(i)])
+      StarList[static_cast<std::size_t>(i)]->color = i < n ? kStarOn : kStarOff;
+  }
+}
+
+void TopObjectController::OnSetTime(int curTime) {
+  minutes = curTime >= 5940 ? 99 : curTime / 60;
+  seconds = curTime % 60;
+  if (ScoreText) ScoreText->text = ClockText(curTime);
+}
+
+void TopObjectController::InitUI(int, int maxPoint) {
+  MaxPoint = maxPoint;
+  if (Slider) Slider->SetFill(0);
+  for (engine::Image* s : StarList)
+    if (s) s->color = kStarOn;
+}
+
+void AddStarSound::Remap(const engine::CloneMap& map) { Controller = map.Map(Controller); }
+
+void AddStarSound::AddSound() {
+  if (!Controller) return;
+  TimeAddStar = Controller->Star;
+  if (_TimeAddStar < Controller->Star) {
+    audio::PlaySound(audio::SoundIngame::AddStar);
+    ++_TimeAddStar;
+  }
+}
+
+void TemplateTopObjectController::Remap(const engine::CloneMap& map) {
+  GoldCard = map.Map(GoldCard);
+  CheckBox = map.Map(CheckBox);
+  Checker = map.Map(Checker);
+}
+
+void TemplateTopObjectController::HideGoldCard(bool isHide) {
+  if (GoldCard) GoldCard->color = {1, 1, 1, isHide ? 0.0f : 1.0f};
+}
+
+void TemplateTopObjectController::CheckCardTop(bool isComplete) {
+  if (CheckBox) CheckBox->sprite = isComplete ? CheckBoxOn : CheckBoxOff;
+  if (Checker) Checker->color = {1, 1, 1, isComplete ? 1.0f : 0.0f};
+}
+
+}  // namespace game::board

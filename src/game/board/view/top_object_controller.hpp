@@ -1,0 +1,63 @@
+#pragma once
+// The heads-up display of the play screen (score bar with three stars and the clock), the win
+// dialog's star sound and the gold-card entry of the display.
+#include <vector>
+
+#include "engine/object.hpp"
+#include "engine/ui.hpp"
+
+namespace game::board {
+
+class WinGameController;
+
+class TopObjectController : public engine::ComponentT<TopObjectController> {
+ public:
+  engine::Text* ScoreText = nullptr;  ///< the elapsed time, "mm : ss"
+  engine::Image* Slider = nullptr;    ///< the score bar; fill 1 = full score
+  std::vector<engine::Image*> StarList;  ///< the three stars, index 0 to 2
+  int MaxPoint = 6000;                ///< full scale of the bar
+  int minutes = 0, seconds = 0;       ///< the values last shown
+
+  /// Animates the bar to the new score over 0.1 s.
+  void SetPoint(int curPoint);
+  /// Shows a time in seconds.
+  void OnSetTime(int curTime);
+  void OnValueChange(float vlue);
+  /// Shows the stars the bar's fill would earn.
+  void CheckStar();
+  /// Sets the scale, empties the bar and shows all three stars.
+  void InitUI(int totalGoldCard, int maxPoint);
+
+  void Remap(const engine::CloneMap& map) override;
+
+ private:
+  int fillTween_ = 0;
+};
+
+class AddStarSound : public engine::ComponentT<AddStarSound> {
+ public:
+  WinGameController* Controller = nullptr;  ///< the win dialog (scene)
+  int TimeAddStar = 0;                      ///< star count read at the last call
+
+  /// Called by the star animation for each star slot it reveals: sounds the earned ones.
+  void AddSound();
+  void OnEnable() override { _TimeAddStar = 0; }
+  void Remap(const engine::CloneMap& map) override;
+
+ private:
+  int _TimeAddStar = 0;  ///< stars sounded so far
+};
+
+class TemplateTopObjectController : public engine::ComponentT<TemplateTopObjectController> {
+ public:
+  engine::SpriteRef CheckBoxOn, CheckBoxOff;
+  engine::Image* GoldCard = nullptr;
+  engine::Image* CheckBox = nullptr;
+  engine::Image* Checker = nullptr;
+
+  void HideGoldCard(bool isHide);
+  void CheckCardTop(bool isComplete);
+  void Remap(const engine::CloneMap& map) override;
+};
+
+}  // namespace game::board

@@ -1,0 +1,85 @@
+#include "game/flow/screens/scene_manager.hpp"
+
+#include <algorithm>
+
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+
+namespace game::flow {
+
+SceneManager* SceneManager::instance = nullptr;
+
+void SceneManager::Awake() {
+  instance = this;
+  auto& prefs = engine::Prefs();
+  if (!prefs.HasKey(RATE_DATA)) {
+    prefs.SetInt(RATE_DATA, 0);
+    prefs.SetInt(LEVEL_RATING, 0);
+  }
+  GetMapData();
+  if (!prefs.HasKey(USER_DATA)) CreateNewDataUser();
+  LoadUserData();
+}
+
+void SceneManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void SceneManager::Remap(const engine::CloneMap& map) {
+  (void)map;
+  CurrentMapData = nullptr;  // a copy has its own list
+}
+
+void SceneManager::CreateNewDataUser() {
+  engine::Prefs().SetString(USER_DATA, game::flow::CreateNewDataUser(MaxLevel));
+}
+
+void SceneManager::LoadUserData() {
+  auto& prefs = engine::Prefs();
+  const std::string stored = prefs.GetString(USER_DATA);
+  LoadedProgress loaded = game::flow::LoadUserData(stored, MaxLevel);
+  if (loaded.replaced) {
+    // The player's stars are in that text; keep it where a fresh record cannot overwrite it.
+    prefs.SetString(USER_DATA_BACKUP, stored);
+    prefs.SetString(USER_DATA, loaded.freshText);
+    engine::Log("USER_DATA could not be read (" + loaded.reason +
+                "); the old text is kept under USER_DATA_BACKUP and a fresh record is used");
+  }
+  AllMapData = std::move(loaded.progress.AllMapData);
+  LastLevel = loaded.progress.LastLevel;
+  CurrentMapData = nullptr;
+}
+
+void SceneManager::SaveData() { engine::Prefs().SetString(USER_DATA, BuildUserData(AllMapData)); }
+
+void SceneManager::SavePoint() {
+  if (CurrentMapData) game::flow::SavePoint(AllMapData, *CurrentMapData);
+  SaveData();
+}
+
+int SceneManager::TotalStar() const { return game::flow::TotalStar(AllMapData); }
+
+bool SceneManager::IsOffTip() {
+  auto& prefs = engine::Prefs();
+  if (!prefs.HasKey(TIP_DATA)) {
+    prefs.SetString(TIP_DATA, "FALSE");
+    return true;
+  }
+  return prefs.GetString(TIP_DATA) == "TRUE";
+}
+
+void SceneManager::SetTip() { engine::Prefs().SetString(TIP_DATA, IsOffTip() ? "FALSE" : "TRUE"); }
+
+MapData* SceneManager::SelectLevel(int level) {
+  if (AllMapData.empty()) return nullptr;
+  const int count = static_cast<int>(AllMapData.size());
+  const int clamped = std::clamp(level, 1, count);
+  if (clamped != level) {
+    engine::Log("level " + std::to_string(level) + " does not exist; playing level " + std::to_string(clamped));
+  }
+  CurrentMapData = &AllMapData[static_cast<std::size_t>(clamped - 1)];
+  LastLevel = CurrentMapData->Level;
+  return CurrentMapData;
+}
+
+}  // namespace game::flow

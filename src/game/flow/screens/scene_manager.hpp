@@ -1,0 +1,69 @@
+#pragma once
+// SceneManager: the game scene's single top-level object. It loads the progress record when
+// the scene is created, hands out the record of the level being played and writes the whole
+// record back after every won level.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/object.hpp"
+#include "game/flow/map_data.hpp"
+#include "game/flow/progress_record.hpp"
+
+namespace game::board {
+class PlayGameController;
+}
+
+namespace game::flow {
+
+class SceneManager : public engine::ComponentT<SceneManager> {
+ public:
+  static constexpr int LevelMax = game::flow::LevelMax;  ///< number of levels
+  std::vector<std::string> Tips;                          ///< tip texts (scene)
+  static constexpr std::string_view USER_DATA = "USER_DATA";
+  static constexpr std::string_view TIP_DATA = "TIP_DATA";
+  static constexpr std::string_view RATE_DATA = "RATE_DATA";
+  static constexpr std::string_view LEVEL_RATING = "LEVEL_RATING";
+  /// Where an unreadable progress record is kept before a fresh one replaces it.
+  static constexpr std::string_view USER_DATA_BACKUP = "USER_DATA_BACKUP";
+
+  /// Record of the level being played; points into AllMapData (the same object).
+  MapData* CurrentMapData = nullptr;
+  std::vector<MapData> AllMapData;  ///< every level's record, level 1 first
+  int MaxLevel = 999;               ///< level count in use
+  int LastLevel = 0;                ///< the level the level select opens on
+  float TimeShowInterstitial = 90.0f;
+  float _preTimeShowAds = 0.0f;
+  bool isShowInterstitial = true;
+  static SceneManager* instance;  ///< the single instance, set at creation
+  bool isLoadBanner = false;
+  game::board::PlayGameController* PlayGameController = nullptr;  ///< the play screen (scene)
+  bool lastBanner = false;
+  bool LoadToLevelScene = false;
+
+  /// Commits CurrentMapData after a win, unlocks the next level and saves the record.
+  void SavePoint();
+  /// Sum of stars over every level.
+  int TotalStar() const;
+  int CurrentTotalStar() const { return TotalStar(); }
+  /// True when the tip page is to open at level start (first asked: true once).
+  bool IsOffTip();
+  /// Flips the tip switch.
+  void SetTip();
+
+  /// Makes `level` the current one (clamped to the levels there are) and the one the level
+  /// select opens on. Returns the record.
+  MapData* SelectLevel(int level);
+
+  void Awake() override;
+  void OnDestroy() override;
+  void Remap(const engine::CloneMap& map) override;
+
+ private:
+  void CreateNewDataUser();
+  void GetMapData() { MaxLevel = LevelMax; }
+  void LoadUserData();
+  void SaveData();
+};
+
+}  // namespace game::flow

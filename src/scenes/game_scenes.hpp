@@ -1,0 +1,24 @@
+#pragma once
+// The game's scenes, registered with the engine.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.hpp"
+
+namespace scenes {
+
+struct GameConfig {
+  /// Open the play screen on this level, locked or not; without it the last unlocked level.
+  std::optional<int> startLevel;
+  /// Options for subsystems from the command line ("--ads-fill-rate 0.5" and such).
+  std::vector<std::string> options;
+};
+
+/// The name of the game scene.
+inline constexpr const char* kGameSceneName = "OneSceneOnly";
+
+/// Registers the game scene "OneSceneOnly".
+void RegisterGameScenes(engine::Engine& eng, const GameConfig& config);
+
+}  // namespace scenes

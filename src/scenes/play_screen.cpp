@@ -1,0 +1,360 @@
+#include "scenes/play_screen.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "audio/sound_manager.hpp"
+#include "engine/audio.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/timeline.hpp"
+#include "game/board/view/card_template_controller.hpp"
+#include "game/board/view/play_game_controller.hpp"
+#include "game/board/view/top_object_controller.hpp"
+#include "game/board/view/win_game_controller.hpp"
+
+namespace scenes {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using game::board::PlayGameController;
+
+// Table geometry: a card is two cells wide and two high (64 x 84 units, drawn 1.3 times that),
+// and each higher layer sits a little up and to the left so the stack reads at a glance.
+constexpr float kCellW = 32, kCellH = 42;
+constexpr Vec2 kCardSize{64, 84};
+constexpr float kTableScale = 1.3f;
+constexpr Vec2 kTableCentre{0, -18};
+constexpr Vec2 kLayerStep{-5, 6};
+
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kInk{0.27f, 0.16f, 0.08f, 1};
+constexpr Color kBand{0.12f, 0.07f, 0.04f, 0.38f};
+
+GameObject* Obj(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size) {
+  GameObject* o = parent->AddChild(name);
+  o->localPosition = pos;
+  o->size = size;
+  return o;
+}
+
+engine::Image* Img(GameObject* o, const std::string& path, Color color = kWhite, bool catches = false) {
+  auto* img = o->AddComponent<engine::Image>();
+  if (!path.empty()) img->sprite = engine::MakeSprite(path);
+  img->color = color;
+  img->raycastTarget = catches;
+  return img;
+}
+
+engine::Text* Label(GameObject* parent, const std::string& name, const std::string& text, Vec2 pos, Vec2 size,
+                    float fontSize, Color color = kWhite, bool bold = true) {
+  GameObject* o = Obj(parent, name, pos, size);
+  auto* t = o->AddComponent<engine::Text>();
+  t->text = text;
+  t->fontSize = fontSize;
+  t->color = color;
+  t->bold = bold;
+  return t;
+}
+
+struct RoundButton {
+  GameObject* obj;
+  engine::Button* button;
+  engine::Image* icon;
+};
+
+RoundButton MakeRoundButton(GameObject* parent, const std::string& name, Vec2 pos, float size,
+                            const std::string& colour, const std::string& icon, const std::string& caption) {
+  GameObject* o = Obj(parent, name, pos, {size, size});
+  Img(o, "art/btn_round_" + colour + ".svg", kWhite, true);
+  auto* button = o->AddComponent<engine::Button>();
+  GameObject* iconObj = Obj(o, "Icon", {0, size * 4.0f / 120.0f}, {size * 0.52f, size * 0.52f});
+  engine::Image* iconImg = Img(iconObj, icon);
+  if (!caption.empty()) Label(o, "Caption", caption, {0, -size * 0.5f - 20}, {170, 34}, 24);
+  return {o, button, iconImg};
+}
+
+engine::Button* MakePillButton(GameObject* parent, const std::string& name, Vec2 pos, const std::string& colour,
+                               const std::string& caption) {
+  GameObject* o = Obj(parent, name, pos, {256, 96});
+  Img(o, "art/btn_pill_" + colour + ".svg", kWhite, true);
+  auto* button = o->AddComponent<engine::Button>();
+  Label(o, "Caption", caption, {0, 4}, {240, 60}, 38);
+  return button;
+}
+
+// Pictures used when the tile set files cannot be read: fruit, food and animals.
+constexpr std::array<const char*, 36> kBuiltInFaces = {
+    "\xF0\x9F\x8D\x8E", "\xF0\x9F\x8D\x90", "\xF0\x9F\x8D\x8A", "\xF0\x9F\x8D\x8B", "\xF0\x9F\x8D\x8C",
+    "\xF0\x9F\x8D\x89", "\xF0\x9F\x8D\x87", "\xF0\x9F\x8D\x93", "\xF0\x9F\x8D\x92", "\xF0\x9F\x8D\x91",
+    "\xF0\x9F\x8D\x8D", "\xF0\x9F\xA5\x9D", "\xF0\x9F\x8D\x85", "\xF0\x9F\xA5\x95", "\xF0\x9F\x8C\xBD",
+    "\xF0\x9F\xA5\xA6", "\xF0\x9F\x8D\x84", "\xF0\x9F\xA5\x9C", "\xF0\x9F\x8D\x9E", "\xF0\x9F\xA7\x80",
+    "\xF0\x9F\x8D\x95", "\xF0\x9F\x8D\xA9", "\xF0\x9F\x8D\xAA", "\xF0\x9F\x8E\x82", "\xF0\x9F\x90\xB6",
+    "\xF0\x9F\x90\xB1", "\xF0\x9F\x90\xAD", "\xF0\x9F\x90\xB0", "\xF0\x9F\xA6\x8A", "\xF0\x9F\x90\xBB",
+    "\xF0\x9F\x90\xBC", "\xF0\x9F\x90\xA8", "\xF0\x9F\x90\xAF", "\xF0\x9F\xA6\x81", "\xF0\x9F\x90\xB8",
+    "\xF0\x9F\x90\xB5"};
+
+}  // namespace
+
+std::vector<engine::SpriteRef> ParseTileSet(const std::string& text) {
+  std::vector<engine::SpriteRef> faces;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!line.empty() && blank(line.back())) line.pop_back();
+    std::size_t lead = 0;
+    while (lead < line.size() && blank(line[lead])) ++lead;
+    line.erase(0, lead);
+    if (!line.empty()) faces.push_back(engine::MakeSprite("emoji:" + line));
+    start = end + 1;
+  }
+  return faces;
+}
+
+std::vector<engine::SpriteRef> LoadTileSet(int index) {
+  const std::string path = "tiles/set" + std::to_string(index) + ".txt";
+  std::optional<std::string> text;
+  if (engine::Engine::HasCurrent() && engine::Get().services.readResource)
+    text = engine::Get().services.readResource(path);
+  std::vector<engine::SpriteRef> faces = text ? ParseTileSet(*text) : std::vector<engine::SpriteRef>{};
+  if (!faces.empty()) return faces;
+  engine::Log("tile set " + path + " could not be read; using the built-in pictures");
+  const std::size_t half = kBuiltInFaces.size() / 2;
+  // Both sets draw from the same pictures, each starting at its own half.
+  for (std::size_t i = 0; i < kBuiltInFaces.size(); ++i)
+    faces.push_back(engine::MakeSprite(std::string("emoji:") + kBuiltInFaces[(i + index * half) % kBuiltInFaces.size()]));
+  return faces;
+}
+
+void BuildSounds(GameObject* parent) {
+  static constexpr std::array<const char*, 9> kEffects = {
+      "flip_card", "match_card", "match_joker", "add_star", "open_popup", "no_match", "win", "lose", "click"};
+  GameObject* o = parent->AddChild("SoundManager");
+  auto* manager = o->AddComponent<game::audio::SoundManager>();
+  for (const char* name : kEffects) {
+    GameObject* child = o->AddChild(name);
+    auto* source = child->AddComponent<engine::AudioSource>();
+    source->clip = std::string("sounds/") + name + ".wav";
+    manager->AllSound.push_back(source);
+  }
+  manager->ClickBtn = manager->AllSound.back();
+  GameObject* music = o->AddChild("BgMusic");
+  auto* bg = music->AddComponent<engine::AudioSource>();
+  bg->clip = "sounds/music_loop.wav";
+  bg->loop = true;
+  manager->BgMusic = bg;
+}
+
+namespace {
+
+// The card template: body (takes the tap of a free card), face picture, and the overlay that
+// takes the tap of a locked card.
+GameObject* BuildCardTemplate(GameObject* table, PlayGameController* play) {
+  GameObject* card = Obj(table, "TemplateCard", {0, 0}, kCardSize);
+  Img(card, "art/card_face.svg", kWhite, true);
+  card->AddComponent<engine::Button>();
+  auto* view = card->AddComponent<game::board::CardTemplateController>();
+  view->MainController = play;
+  // The picture sits on the face, which lies a little up and left of the body's centre (the
+  // edge and shadow take the lower right).
+  GameObject* face = Obj(card, "Face", {-3, 3.5f}, {44, 44});
+  view->CardIndex = Img(face, "");
+  GameObject* block = Obj(card, "Block", {0, 0}, kCardSize);
+  view->Block = Img(block, "art/card_overlay.svg", game::board::CardTemplateController::kClear);
+  block->AddComponent<engine::Button>();
+  card->SetActive(false);
+  return card;
+}
+
+void BuildHud(GameObject* screen, PlayGameController* play) {
+  GameObject* band = Obj(screen, "TopBand", {0, 548}, {720, 184});
+  Img(band, "", kBand, true);  // keeps taps on the display off the table's background
+
+  auto* top = band->AddComponent<game::board::TopObjectController>();
+  play->TopController = top;
+
+  Label(band, "LevelCaption", "LEVEL", {0, 66}, {200, 30}, 24, {1, 0.92f, 0.7f, 1});
+  play->Level = Label(band, "Level", "1", {0, 24}, {200, 60}, 52);
+
+  GameObject* clockBox = Obj(band, "Clock", {-250, -52}, {170, 56});
+  Img(clockBox, "", {0, 0, 0, 0.3f});
+  top->ScoreText = Label(clockBox, "ScoreText", "00 : 00", {0, 0}, {170, 56}, 32);
+
+  // The score bar; stars stand where the fill earns them (a quarter, a half, three quarters).
+  const Vec2 barPos{90, -52};
+  const float barW = 420, barH = 48;
+  GameObject* frame = Obj(band, "ScoreBar", barPos, {barW, barH});
+  Img(frame, "art/score_bar_frame.svg");
+  GameObject* fill = Obj(frame, "Fill", {0, 0}, {barW, barH});
+  top->Slider = Img(fill, "art/score_bar_fill.svg");
+  top->Slider->fillAmount = 1;
+  const float left = -barW / 2, inner = barW * 444.0f / 460.0f, pad = barW * 8.0f / 460.0f;
+  for (int i = 0; i < 3; ++i) {
+    const float x = left + pad + inner * static_cast<float>(i + 1) / 4.0f;
+    GameObject* slot = Obj(frame, "StarSlot" + std::to_string(i + 1), {x, 2}, {50, 50});
+    Img(slot, "art/star_slot.svg");
+    GameObject* star = Obj(frame, "Star" + std::to_string(i + 1), {x, 2}, {50, 50});
+    top->StarList.push_back(Img(star, "art/star.svg"));
+  }
+}
+
+GameObject* BuildDialogBase(GameObject* screen, const std::string& name, const std::string& panel, Vec2 panelSize,
+                            const std::string& title) {
+  GameObject* dialog = Obj(screen, name, {0, 0}, {720, 1280});
+  Img(dialog, "", {0.05f, 0.03f, 0.02f, 0.62f}, true);  // modal: the table takes no taps
+  GameObject* body = Obj(dialog, "Panel", {0, 30}, panelSize);
+  Img(body, panel, kWhite, true);
+  Label(body, "Title", title, {0, panelSize.y / 2 - 62 * panelSize.y / (panel.find("small") != std::string::npos ? 440.0f : 800.0f)},
+        {520, 70}, 44);
+  dialog->SetActive(false);
+  return dialog;
+}
+
+void BuildPauseDialog(GameObject* screen, PlayGameController* play) {
+  GameObject* dialog = BuildDialogBase(screen, "Pause", "art/panel_small.svg", {600, 412}, "Paused");
+  GameObject* body = dialog->Find("Panel");
+  Label(body, "Text", "Take a breath.", {0, 30}, {520, 60}, 32, kInk, false);
+  auto* resume = MakePillButton(body, "Resume", {0, -96}, "green", "Resume");
+  resume->onClick.push_back([dialog, play] {
+    dialog->SetActive(false);
+    game::audio::PlaySound(game::audio::SoundIngame::Click);
+    play->UnPause();
+  });
+  play->Pause = dialog;
+}
+
+void BuildWinDialog(GameObject* screen, PlayGameController* play) {
+  GameObject* dialog = BuildDialogBase(screen, "Win", "art/panel.svg", {600, 750}, "Well done!");
+  GameObject* body = dialog->Find("Panel");
+  auto* win = dialog->AddComponent<game::board::WinGameController>();
+  win->PlayGame = play;
+  win->LeaveDelay = 0.3f;  // no interstitial yet: leave almost at once
+
+  GameObject* stars = Obj(body, "Stars", {0, 150}, {520, 190});
+  constexpr std::array<Vec2, 3> kStarAt = {Vec2{-150, -10}, Vec2{0, 20}, Vec2{150, -10}};
+  std::array<GameObject*, 3> starObjs{};
+  for (int k = 0; k < 3; ++k) {
+    const float size = k == 1 ? 150.0f : 124.0f;
+    GameObject* slot = Obj(stars, "Slot" + std::to_string(k + 1), kStarAt[static_cast<std::size_t>(k)], {size, size});
+    Img(slot, "art/star_slot.svg");
+    GameObject* star = Obj(stars, "Star" + std::to_string(k + 1), kStarAt[static_cast<std::size_t>(k)], {size, size});
+    win->ListStar.push_back(Img(star, "art/star.svg"));
+    starObjs[static_cast<std::size_t>(k)] = star;
+  }
+  // The stars pop in one after another; each earned one sounds.
+  auto* sound = stars->AddComponent<game::board::AddStarSound>();
+  sound->Controller = win;
+  auto* anim = stars->AddComponent<engine::Animation>();
+  anim->duration = 1.3f;
+  anim->onSample = [starObjs](float t) {
+    for (std::size_t k = 0; k < starObjs.size(); ++k) {
+      const float local = std::clamp((t - 0.25f - 0.3f * static_cast<float>(k)) / 0.3f, 0.0f, 1.0f);
+      const float s = engine::ApplyEase(engine::Ease::OutBack, local);
+      starObjs[k]->localScale = {s, s};
+    }
+  };
+  for (int k = 0; k < 3; ++k)
+    anim->events.push_back({0.4f + 0.3f * static_cast<float>(k), [sound] { sound->AddSound(); }});
+
+  Label(body, "ScoreCaption", "Score", {-120, -10}, {200, 44}, 30, kInk, false);
+  win->ScoreText = Label(body, "ScoreText", "0", {-120, -60}, {220, 60}, 46, kInk);
+  Label(body, "TimeCaption", "Time", {120, -10}, {200, 44}, 30, kInk, false);
+  win->Time = Label(body, "Time", "00 : 00", {120, -60}, {220, 60}, 46, kInk);
+
+  auto* retry = MakePillButton(body, "Retry", {-134, -236}, "orange", "Retry");
+  retry->onClick.push_back([win] { win->OnRetryClick(); });
+  auto* next = MakePillButton(body, "Next", {134, -236}, "green", "Next");
+  next->onClick.push_back([win] { win->OnNextLevel(); });
+  play->Win = dialog;
+}
+
+}  // namespace
+
+PlayGameController* BuildPlayScreen(GameObject* parent) {
+  GameObject* screen = Obj(parent, "PlayGame", {0, 0}, {720, 1280});
+  screen->AddComponent<engine::PanelGroup>();
+
+  // The background takes taps that miss every card: they clear the selection.
+  GameObject* bgObj = Obj(screen, "BgPlay", {0, 0}, {720, 1280});
+  engine::Image* bg = Img(bgObj, "art/bg_play_0.svg", kWhite, true);
+  auto* bgButton = bgObj->AddComponent<engine::Button>();
+
+  // The controller sits on the screen object, so the scene must make it before its children
+  // need it; its references are filled below.
+  auto* play = screen->AddComponent<PlayGameController>();
+  play->BgPlay = bg;
+  for (int i = 0; i < 3; ++i) play->BgPlayGame.push_back(engine::MakeSprite("art/bg_play_" + std::to_string(i) + ".svg"));
+  bgButton->onClick.push_back([play] { play->OnBgClick(); });
+
+  // The table: a soft mat, then the layers bottom first, then the markers above every card.
+  GameObject* frame = Obj(screen, "TableFrame", kTableCentre, {});
+  frame->localScale = {kTableScale, kTableScale};
+  GameObject* table = Obj(frame, "TableCard", {0, 0}, {});
+  play->TableCard = table;
+  for (int layer = 0; layer < 4; ++layer) {
+    const float k = static_cast<float>(layer) - 1.0f;  // layer 1 sits on the frame's centre
+    GameObject* g = Obj(table, "Layer" + std::to_string(layer), {kLayerStep.x * k, kLayerStep.y * k}, {});
+    play->TemplateGroup.push_back(g);
+  }
+  play->WidthPerCard = kCellW;
+  play->HeightPerCard = kCellH;
+  // Cell 0 (top left) so that the 15 x 15 grid is centred on the frame.
+  play->FirstIndex = Obj(table, "FirstIndex", {-7 * kCellW, 7 * kCellH}, {});
+
+  play->Block1 = engine::MakeSprite("art/card_overlay.svg");
+  play->Block2 = engine::MakeSprite("art/card_overlay.svg");
+  play->HightLightSpr1 = engine::MakeSprite("art/card_hint.svg");
+  play->HightLightSpr2 = engine::MakeSprite("art/card_hint.svg");
+
+  GameObject* selected = Obj(table, "Selected", {}, kCardSize);
+  Img(selected, "art/card_overlay.svg", {1.0f, 0.86f, 0.35f, 0.55f});
+  Img(Obj(selected, "Ring", {0, 0}, kCardSize), "art/card_selected.svg");
+  selected->SetActive(false);
+  play->Selected = selected;
+  for (int i = 1; i <= 2; ++i) {
+    GameObject* marker = Obj(table, "HightLight" + std::to_string(i), {}, kCardSize);
+    Img(marker, "art/card_hint.svg");
+    marker->SetActive(false);
+    (i == 1 ? play->HightLight1 : play->HightLight2) = marker;
+  }
+  play->TemplateCard = BuildCardTemplate(table, play);
+
+  play->SpriteCard = LoadTileSet(0);
+  play->SpriteCard1 = LoadTileSet(1);
+
+  BuildHud(screen, play);
+
+  // The aids along the bottom, pause and settings at the top corners.
+  GameObject* bottom = Obj(screen, "BottomBand", {0, -560}, {720, 160});
+  Img(bottom, "", kBand, true);
+  auto undo = MakeRoundButton(bottom, "Undo", {-255, 12}, 104, "blue", "art/icon_undo.svg", "Undo");
+  undo.button->onClick.push_back([play] { play->OnUndoClick(); });
+  auto hint = MakeRoundButton(bottom, "Hint", {-85, 12}, 104, "green", "art/icon_hint.svg", "Hint");
+  hint.button->onClick.push_back([play] { play->OnHightLightClick(); });
+  auto shuffle = MakeRoundButton(bottom, "Shuffle", {85, 12}, 104, "orange", "art/icon_shuffle.svg", "Shuffle");
+  shuffle.button->onClick.push_back([play] { play->OnShuffleClick(); });
+  auto light = MakeRoundButton(bottom, "HightLightButton", {255, 12}, 104, "blue", "art/icon_highlight_off.svg",
+                               "Highlight");
+  light.button->onClick.push_back([play] { play->OnHightLight(); });
+  play->LightIcon = light.icon;
+  play->OnLight = engine::MakeSprite("art/icon_highlight_on.svg");
+  play->OffLight = engine::MakeSprite("art/icon_highlight_off.svg");
+
+  GameObject* band = screen->Find("TopBand");
+  auto pause = MakeRoundButton(band, "PauseButton", {-285, 38}, 92, "orange", "art/icon_pause.svg", "");
+  pause.button->onClick.push_back([play] { play->OnPauseGameClick(); });
+  auto settings = MakeRoundButton(band, "SettingButton", {285, 38}, 92, "blue", "art/icon_settings.svg", "");
+  settings.button->onClick.push_back([play] { play->OnSettingClick(); });
+
+  BuildPauseDialog(screen, play);
+  BuildWinDialog(screen, play);
+  return play;
+}
+
+}  // namespace scenes

@@ -1,0 +1,29 @@
+#pragma once
+// Builders of the game scene's parts. Each adds its objects under `parent` and wires their
+// references; the returned pointers are what the other parts need.
+#include <string>
+#include <vector>
+
+#include "engine/scene.hpp"
+#include "engine/ui.hpp"
+
+namespace game::board {
+class PlayGameController;
+}
+
+namespace scenes {
+
+/// The sound manager with its nine effects and the music loop.
+void BuildSounds(engine::GameObject* parent);
+
+/// The play screen: background, table with its layers and card template, markers, heads-up
+/// display, buttons, and the pause and win dialogs.
+game::board::PlayGameController* BuildPlayScreen(engine::GameObject* parent);
+
+/// The faces of a tile set: one emoji a line from `text`; blank lines are skipped.
+std::vector<engine::SpriteRef> ParseTileSet(const std::string& text);
+/// The faces of tile set `index` (0 or 1) from the assets, or a built-in set when the file
+/// cannot be read (logged).
+std::vector<engine::SpriteRef> LoadTileSet(int index);
+
+}  // namespace scenes

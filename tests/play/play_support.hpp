@@ -1,0 +1,173 @@
+#pragma once
+// The real game scene, headless: a seeded random source, a silent audio device that keeps
+// time, and a preference store chosen by the test. Hand-made tables are laid through the
+// controller's test entry.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/audio.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/preferences.hpp"
+#include "engine/ui.hpp"
+#include "game/board/view/card_template_controller.hpp"
+#include "game/board/view/play_game_controller.hpp"
+#include "game/board/view/top_object_controller.hpp"
+#include "game/board/view/win_game_controller.hpp"
+#include "game/flow/screens/scene_manager.hpp"
+#include "scenes/game_scenes.hpp"
+
+namespace play_test {
+
+using game::board::Board;
+using game::board::CardBase;
+using game::board::CardTemplateController;
+using game::board::GameStatus;
+using game::board::PlayGameController;
+using game::flow::SceneManager;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+/// A memory store that also counts the writes of each key.
+class CountingStore final : public engine::PreferenceStore {
+ public:
+  std::map<std::string, int> writes;
+  engine::MemoryPreferenceStore inner;
+  bool HasKey(std::string_view k) override { return inner.HasKey(k); }
+  int GetInt(std::string_view k, int d = 0) override { return inner.GetInt(k, d); }
+  float GetFloat(std::string_view k, float d = 0) override { return inner.GetFloat(k, d); }
+  std::string GetString(std::string_view k, std::string_view d = {}) override { return inner.GetString(k, d); }
+  void SetInt(std::string_view k, int v) override { ++writes[std::string(k)]; inner.SetInt(k, v); }
+  void SetFloat(std::string_view k, float v) override { ++writes[std::string(k)]; inner.SetFloat(k, v); }
+  void SetString(std::string_view k, std::string_view v) override { ++writes[std::string(k)]; inner.SetString(k, v); }
+  std::vector<Entry> List() override { return inner.List(); }
+};
+
+inline std::optional<std::string> ReadAsset(std::string_view path) {
+  std::ifstream in(std::filesystem::path(TM_SOURCE_DIR) / "assets" / std::string(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// One card of a hand-made table: picture and cell.
+struct At {
+  int picture;
+  int cell;
+};
+/// Layers bottom first.
+inline Board Table(std::initializer_list<std::initializer_list<At>> layers) {
+  Board b;
+  int layer = 0;
+  for (const auto& l : layers) {
+    b.emplace_back();
+    for (const At& a : l) {
+      CardBase c;
+      c.CardIndex = a.picture;
+      c.CardLayer = layer;
+      c.Position = a.cell;
+      b.back().push_back(c);
+    }
+    ++layer;
+  }
+  return b;
+}
+
+class Game {
+ public:
+  explicit Game(std::optional<int> level = 1, std::uint32_t seed = 7, engine::PreferenceStore* store = nullptr)
+      : rng(seed) {
+    eng.services.prefs = store ? store : &memory;
+    eng.services.random = &rng;
+    eng.services.audio = &audio;
+    eng.services.readResource = ReadAsset;
+    scenes::GameConfig config;
+    config.startLevel = level;
+    scenes::RegisterGameScenes(eng, config);
+    eng.LoadScene(0);
+    eng.Frame(kFrame);
+    play = eng.scene()->Find("PlayGame")->GetComponent<PlayGameController>();
+  }
+
+  /// Lays a hand-made table; the score stands still unless a test wants the drain.
+  void Lay(const Board& b, bool drain = false) {
+    if (!drain) play->NormalPoint = 0;
+    play->InitTableWith(b);
+    eng.Frame(kFrame);
+  }
+  CardTemplateController* Card(int id) { return play->AllCard.at(static_cast<std::size_t>(id))->GetComponent<CardTemplateController>(); }
+  /// A tap at the card's centre, through the scene's hit test.
+  void TapCard(int id) {
+    const engine::Rect r = play->AllCard.at(static_cast<std::size_t>(id))->WorldRect();
+    eng.TapAt({r.x, r.y});
+    eng.Frame(kFrame);
+  }
+  void Tap(std::string_view name) {
+    eng.Tap(name);
+    eng.Frame(kFrame);
+  }
+  int Played(std::string_view clip) const {
+    int n = 0;
+    for (const auto& c : audio.played) n += c == "sounds/" + std::string(clip) + ".wav";
+    return n;
+  }
+  int CardsOnTable() const {
+    int n = 0;
+    for (const auto& l : play->CardPerLayer) n += static_cast<int>(l.size());
+    return n;
+  }
+  std::multiset<int> PicturesOnTable() const {
+    std::multiset<int> out;
+    for (const auto& l : play->CardPerLayer)
+      for (const auto* c : l) out.insert(c->CurrentCard.CardIndex);
+    return out;
+  }
+  SceneManager& manager() { return *SceneManager::instance; }
+
+  engine::MemoryPreferenceStore memory;
+  engine::NullAudioDevice audio;
+  engine::Random rng;
+  engine::Engine eng;
+  PlayGameController* play = nullptr;
+};
+
+/// Captures the debug log while it lives.
+class LogLines {
+ public:
+  LogLines() {
+    previous_ = engine::SetLogSink([this](std::string_view l) { lines.emplace_back(l); });
+  }
+  ~LogLines() { engine::SetLogSink(previous_); }
+  std::vector<std::string> lines;
+
+ private:
+  engine::LogSink previous_;
+};
+
+/// A folder removed with the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tm-play-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    path = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+}  // namespace play_test
