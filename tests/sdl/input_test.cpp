@@ -166,6 +166,7 @@ TEST(WindowInput, EscapeAndAndroidBackAreTheBackKey) {
   SDL_Event repeat = Key(SDLK_ESCAPE);
   repeat.key.repeat = 1;  // a held key is one press
   EXPECT_EQ(RunWith({Key(SDLK_ESCAPE), repeat}).backs, 1);
+  EXPECT_EQ(RunWith({Key(SDLK_F11), Key(SDLK_F11), Key(SDLK_ESCAPE)}).backs, 1);  // fullscreen and back
 }
 
 TEST(WindowInput, ClosingTheWindowEndsTheRun) {

@@ -63,7 +63,7 @@ class Painter {
     int textRenders = 0;
   };
 
-  /// The renderer must TTF_Init'ed; the painter does not own it.
+  /// TTF_Init must have run; the painter does not own the renderer.
   Painter(SDL_Renderer* renderer, std::filesystem::path assetsRoot);
   Painter(SDL_Renderer* renderer, std::filesystem::path assetsRoot, Options options);
   ~Painter();

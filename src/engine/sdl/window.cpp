@@ -142,6 +142,7 @@ class FrontEnd {
           return false;
         return Up(Current().PointToCanvas(e.button.x, e.button.y));
       case SDL_FINGERDOWN:
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;  // a mouse echoed as a finger
         return Down(Pointer::Kind::Finger, e.tfinger.fingerId, FingerToCanvas(e.tfinger));
       case SDL_FINGERMOTION:
         if (!IsFinger(e.tfinger.fingerId)) return false;
