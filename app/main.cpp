@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  engine::NullAudioDevice silence;  // outlives the engine: the scene stops its sounds when it goes
   engine::Engine eng;
-  engine::NullAudioDevice silence;
   eng.services.prefs = prefs.get();
   eng.services.random = &random;
   eng.services.audio = &silence;  // the window replaces it with the mixer
