@@ -261,6 +261,19 @@ TEST(Shuffle, AForcedRunOfThreeEndsInARelayThatFreesThePair) {
   EXPECT_EQ(g.play->CurrentStatus, GameStatus::Win);
 }
 
+TEST(Shuffle, ANewTableCanReLayEvenWhenTheOldOnesReLayWasCutShort) {
+  Game g;
+  const Board stacked = Table({{{0, 16}}, {{0, 17}}});
+  g.Lay(stacked);
+  g.eng.RunFor(1.6);  // three shuffles done, the re-lay scheduled
+  ASSERT_TRUE(g.play->blockDup);
+  g.Lay(stacked);  // a new table cancels every pending tween, the re-lay's too
+  g.eng.RunFor(3.0);
+  EXPECT_EQ(g.play->Stats().relays, 1);
+  EXPECT_EQ(g.play->ListCardCanClick.size(), 2u);
+  EXPECT_TRUE(g.play->canClick);
+}
+
 TEST(Score, DrainsOnePointASecondAndTwoInHighlightMode) {
   Game g;
   g.Lay(ThreePairs(), /*drain=*/true);

@@ -143,6 +143,9 @@ void PlayGameController::ClearCache() {
   pointTween_ = timeTween_ = 0;
   continousShuffle = 0;
   isShuffleLose = false;
+  // A re-lay still scheduled by the old table was cancelled with the tweens; left set, the
+  // flag would refuse every re-lay of the new table and its shuffle runs would end nowhere.
+  blockDup = false;
   if (engine::Scene* scene = gameObject()->scene())
     for (engine::GameObject* o : AllCard) scene->Destroy(o);
   CurrentPoint = MaxPoint;
