@@ -9,9 +9,12 @@ namespace AdMobWrapper {
 void AdMobWrapperClass::Configure(Services services) { services_ = std::move(services); }
 
 void AdMobWrapperClass::Reset() {
+  // The services go first: they may hold the last reference to an SDK whose thread reads the
+  // settings, and dropping it stops that thread.
+  services_ = Services{};
   DataLoaded = false;
   adMobData.reset();
-  services_ = Services{};
+  TestModeOverride.reset();
   Debugger::debugging = false;
 }
 
@@ -23,6 +26,10 @@ bool AdMobWrapperClass::LoadDataFromFile() {
     // Without settings no ad component can run; say so whatever the debug switch.
     engine::Log("Ads settings not loaded, ads stay off: " + why);
     return false;
+  }
+  if (TestModeOverride && data->TestMode != *TestModeOverride) {
+    engine::Log(std::string("Ads test mode ") + (*TestModeOverride ? "on" : "off") + " by the command line");
+    data->TestMode = *TestModeOverride;
   }
   adMobData = std::move(data);
   Debugger::debugging = adMobData->debugMode;
@@ -74,6 +81,21 @@ std::string AdMobWrapperClass::GetAdId(AdType type, int id) {
     return {};
   }
   return (**ids)[static_cast<std::size_t>(id)].value_or("");
+}
+
+bool AdMobWrapperClass::HasAdId(AdType type, int id) {
+  if (!adMobData) return false;
+  const AdMobData& d = *adMobData;
+  const OptStringArray* ids = nullptr;
+  switch (type) {
+    case AdType::Banner: ids = &d.AndroidBannersId; break;
+    case AdType::Interstitial: ids = &d.AndroidInterstitialId; break;
+    case AdType::RewardVideo: ids = &d.AndroidRewardVideoId; break;
+    case AdType::appId: return !d.TestMode;
+    default: return false;
+  }
+  if (d.TestMode) return true;
+  return *ids && id >= 0 && static_cast<std::size_t>(id) < (*ids)->size();
 }
 
 sdk::AdRequest AdMobWrapperClass::CreateAdRequest() {

@@ -40,14 +40,22 @@ class AdMobWrapperClass {
   /// The ad-unit identifier of a kind and slot (the application id for `appId`); empty when
   /// there is none, also for a slot the settings do not configure.
   static std::string GetAdId(AdType type, int id);
+  /// Whether `GetAdId(type, id)` has a slot to read: always for the ad kinds in test mode,
+  /// else only for slots the settings configure. Never logs; the ad components say what they skip.
+  static bool HasAdId(AdType type, int id);
   /// A fresh request with the wrapper's targeting.
   static sdk::AdRequest CreateAdRequest();
+  /// Settings read and ads switched on (already while the load pre-loads). Reads only
+  /// `adMobData`, which is set before any ad exists, so the SDK's threads may ask too.
+  static bool AdsEnabled() { return adMobData && adMobData->Enabled; }
 
   /// Forgets the loaded settings and the services (tests, and a fresh start of the wrapper).
   static void Reset();
 
   static inline bool DataLoaded = false;
   static inline std::optional<AdMobData> adMobData;
+  /// Replaces the settings' `TestMode` at the next load (the "--ads-test-mode" option).
+  static inline std::optional<bool> TestModeOverride;
 
  private:
   static inline Services services_;

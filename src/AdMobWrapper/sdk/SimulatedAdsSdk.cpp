@@ -13,6 +13,7 @@ using Clock = std::chrono::steady_clock;
 class SimBanner;
 class SimInterstitial;
 class SimRewarded;
+enum class FailKind { Banner, Interstitial, Rewarded };
 }  // namespace
 
 // Everything shared by the SDK object, its ads and the background thread. One mutex guards
@@ -57,7 +58,11 @@ struct SimulatedAdsSdk::Core {
   }
 
   // Caller holds the mutex: decides a load's outcome at the moment it is asked for.
-  std::optional<std::string> LoadFailureLocked() {
+  std::optional<std::string> LoadFailureLocked(FailKind kind) {
+    const bool forced = (kind == FailKind::Banner && options.failBannerLoads) ||
+                        (kind == FailKind::Interstitial && options.failInterstitialLoads) ||
+                        (kind == FailKind::Rewarded && options.failRewardedLoads);
+    if (forced) return std::string("Forced failure");
     if (failLoads > 0) {
       --failLoads;
       return failLoadMessage;
@@ -108,7 +113,7 @@ void StartLoad(Core& core, Ad& ad, const AdRequest& request, std::function<void(
   core.loads.push_back({ad.adUnitId, request});
   ad.loaded = false;
   const std::uint64_t generation = ++ad.generation;
-  auto failure = core.LoadFailureLocked();
+  auto failure = core.LoadFailureLocked(Ad::kKind);
   std::weak_ptr<Ad> weak = std::static_pointer_cast<Ad>(ad.shared_from_this());
   core.PostLocked(core.options.loadDelay, [&core, weak, generation, failure, onDoneLocked] {
     auto self = weak.lock();
@@ -128,6 +133,7 @@ void StartLoad(Core& core, Ad& ad, const AdRequest& request, std::function<void(
 
 class SimBanner final : public BannerView, public std::enable_shared_from_this<SimBanner> {
  public:
+  static constexpr FailKind kKind = FailKind::Banner;
   SimBanner(std::shared_ptr<Core> core, std::string unit, std::uint64_t id)
       : core_(std::move(core)), adUnitId(std::move(unit)), id_(id) {}
   ~SimBanner() override {
@@ -162,6 +168,7 @@ class SimBanner final : public BannerView, public std::enable_shared_from_this<S
 
 class SimInterstitial final : public InterstitialAd, public std::enable_shared_from_this<SimInterstitial> {
  public:
+  static constexpr FailKind kKind = FailKind::Interstitial;
   SimInterstitial(std::shared_ptr<Core> core, std::string unit) : core_(std::move(core)), adUnitId(std::move(unit)) {}
   void LoadAd(const AdRequest& request) override { StartLoad(*core_, *this, request); }
   bool IsLoaded() const override {
@@ -200,6 +207,7 @@ class SimInterstitial final : public InterstitialAd, public std::enable_shared_f
 
 class SimRewarded final : public RewardedAd, public std::enable_shared_from_this<SimRewarded> {
  public:
+  static constexpr FailKind kKind = FailKind::Rewarded;
   SimRewarded(std::shared_ptr<Core> core, std::string unit) : core_(std::move(core)), adUnitId(std::move(unit)) {}
   void LoadAd(const AdRequest& request) override { StartLoad(*core_, *this, request); }
   bool IsLoaded() const override {
@@ -315,6 +323,16 @@ void SimulatedAdsSdk::FailNextShows(int count, std::string message) {
   std::lock_guard lock(core_->mutex);
   core_->failShows = count;
   core_->failShowMessage = std::move(message);
+}
+
+void SimulatedAdsSdk::SetReward(Reward reward) {
+  std::lock_guard lock(core_->mutex);
+  core_->options.reward = std::move(reward);
+}
+
+SimulatedAdsSdkOptions SimulatedAdsSdk::Options() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->options;
 }
 
 std::vector<BannerState> SimulatedAdsSdk::Banners() const {

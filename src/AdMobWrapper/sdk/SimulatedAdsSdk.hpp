@@ -23,6 +23,10 @@ struct SimulatedAdsSdkOptions {
   std::chrono::milliseconds headlessShowTime{1000};
   /// What a rewarded ad grants when watched to the end.
   Reward reward{"coins", 10};
+  /// Every load of these kinds fails ("--ads-fail" on the command line).
+  bool failBannerLoads = false;
+  bool failInterstitialLoads = false;
+  bool failRewardedLoads = false;
 };
 
 /// A banner as the player would see it.
@@ -67,6 +71,9 @@ class SimulatedAdsSdk : public AdsSdk {
   void FailNextLoads(int count, std::string message = "Simulated failure");
   /// The next `count` rewarded shows fail with `message`.
   void FailNextShows(int count, std::string message = "Simulated show failure");
+  /// What rewarded ads grant from now on (an ad unit's reward can change between shows).
+  void SetReward(Reward reward);
+  SimulatedAdsSdkOptions Options() const;
 
   /// Banners that exist (created and not released), in order of creation.
   std::vector<BannerState> Banners() const;

@@ -1,0 +1,52 @@
+#pragma once
+// Wiring of the ads wrapper into a run: where the settings come from, which SDK serves the ads
+// (the simulated one, from the command line), and the ad objects of the game scene.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdMobWrapper/Serializer.hpp"
+#include "AdMobWrapper/sdk/AdsSdk.hpp"
+#include "AdMobWrapper/sdk/SimulatedAdsSdk.hpp"
+
+namespace engine {
+class Resources;
+class Scene;
+}  // namespace engine
+
+namespace AdMobWrapper {
+
+class AdOverlay;
+
+/// Path of the packaged settings below the assets folder.
+inline constexpr std::string_view kSettingsAsset = "AdMobWrapper/Resources/adMobSerializedData.bytes";
+
+/// Hands the wrapper its settings loader and SDK, with loading wired to pre-load the
+/// interstitials and the rewarded video. Call on the main thread before the game scene loads.
+void ConfigureAds(ResourceLoader loadResource, std::shared_ptr<sdk::AdsSdk> sdk);
+/// The same, reading "adMobSerializedData" from the packaged assets through `resources`.
+void ConfigureFromEngine(const engine::Resources& resources, std::shared_ptr<sdk::AdsSdk> sdk);
+
+/// What the "--ads-..." options ask of the simulated SDK.
+struct SimulatedAdsSettings {
+  sdk::SimulatedAdsSdkOptions sdk;
+  std::optional<bool> testMode;  ///< replaces the settings' TestMode when given
+};
+/// Reads "--ads-fill-rate R", "--ads-load-delay S", "--ads-fail banner,interstitial,rewarded",
+/// "--ads-close-after S" (headless only; default 1) and "--ads-test-mode 0|1" from `opts`
+/// (option and value as separate entries). A bad value is logged and its default kept.
+SimulatedAdsSettings ParseSimulatedAdsOptions(const std::vector<std::string>& opts, bool headless);
+/// The simulated SDK as the command line asks for it; "--ads-test-mode" is handed to the wrapper
+/// for its settings load.
+std::shared_ptr<sdk::SimulatedAdsSdk> MakeSimulatedSdk(const std::vector<std::string>& opts, bool headless);
+
+/// Adds the ads objects to the game scene: "AdMob" (settings load at creation, and the
+/// per-frame hand-off of rewarded-video events) and "AdOverlay", which draws `sdk`'s ads.
+/// Call it after the scene's other objects, so the overlay is the root's last child.
+AdOverlay* AddAdsToScene(engine::Scene& scene, std::shared_ptr<sdk::SimulatedAdsSdk> sdk);
+
+/// Forgets every piece of process-wide ads state: settings, services, slots, counters, flags
+/// and listeners. For tests and a fresh start; the SDK's thread must be idle or stopped.
+void ResetAds();
+
+}  // namespace AdMobWrapper
