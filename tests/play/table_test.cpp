@@ -88,6 +88,26 @@ TEST(Selection, BackgroundTapClearsTheSelectionOnlyWhileInputIsOpen) {
   EXPECT_TRUE(g.play->isSelected);
 }
 
+TEST(Selection, ACardStillShrinkingAwayCannotBeTakenAgain) {
+  Game g;
+  g.Lay(ThreePairs());
+  g.eng.RunFor(0.4);
+  g.TapCard(0);
+  g.TapCard(1);
+  g.eng.RunFor(0.4);  // the table's delayed show has opened input; the pair is still shrinking
+  ASSERT_TRUE(g.play->canClick);
+  ASSERT_GT(g.play->AllCard[0]->localScale.x, 0.0f);
+  g.TapCard(0);
+  EXPECT_FALSE(g.play->isSelected);
+  g.play->OnSelectCardClick(g.Card(0));  // not even straight to the handler
+  g.play->OnSelectCardClick(g.Card(1));
+  EXPECT_FALSE(g.play->isSelected);
+  g.eng.RunFor(1.0);
+  EXPECT_EQ(g.play->Stats().matches, 1);
+  EXPECT_EQ(g.play->FirstListCard.size(), 1u);
+  EXPECT_EQ(g.CardsOnTable(), 4);
+}
+
 TEST(Undo, TakesMatchesBackNewestFirstWithTheirPoints) {
   Game g;
   g.Lay(ThreePairs());

@@ -46,6 +46,11 @@ void CardTemplateController::HightLight() {
   }
 }
 
+void CardTemplateController::SetCatchesTaps(bool on) {
+  if (auto* body = gameObject()->GetComponent<engine::Image>()) body->raycastTarget = on;
+  if (!on && Block) Block->raycastTarget = false;
+}
+
 void CardTemplateController::ResetImageCardIndex() {
   if (!CardIndex || !MainController) return;
   const auto& faces = MainController->MainSpriteCard;

@@ -27,6 +27,9 @@ class CardTemplateController : public engine::ComponentT<CardTemplateController>
   /// Repaints the overlay from the card's state (free cards without highlight mode are shaded
   /// at random, two in three).
   void HightLight();
+  /// Whether the card's body takes taps (a taken card lets them through; the overlay follows
+  /// the lock state on its own).
+  void SetCatchesTaps(bool on);
   /// Shows the face of the card's current picture.
   void ResetImageCardIndex();
 

@@ -322,6 +322,9 @@ void PlayGameController::CheckBlock(bool endsShuffle) {
 
 void PlayGameController::OnSelectCardClick(CardTemplateController* card) {
   if (!canClick || !card) return;
+  // Only a free card on the table can be taken. A card already taken may still be shrinking
+  // away when input opens again; taking it a second time would pair a card that is gone.
+  if (std::find(ListCardCanClick.begin(), ListCardCanClick.end(), card) == ListCardCanClick.end()) return;
   if (isAnimHightlight) {
     engine::Tweens().Cancel(hintTween);
     OffHint();
@@ -370,6 +373,8 @@ void PlayGameController::DisappearCard(CardTemplateController* card) {
   if (layer < CardPerLayerIndex.size()) Erase(CardPerLayerIndex[layer], card->CurrentCard.Position);
   if (layer < CardPerLayer.size()) Erase(CardPerLayer[layer], card);
   Erase(ListCardCanClick, card);
+  // While it shrinks, taps go through it to whatever lies below.
+  card->SetCatchesTaps(false);
   engine::Tweens().Scale(card->gameObject(), {0, 0}, kTakeSeconds, [this] {
     canClick = true;
     CheckBlockPerCard();
@@ -383,6 +388,7 @@ void PlayGameController::AppearCard(CardTemplateController* card) {
   if (CardPerLayer.size() <= layer) CardPerLayer.resize(layer + 1);
   CardPerLayerIndex[layer].push_back(card->CurrentCard.Position);
   CardPerLayer[layer].push_back(card);
+  card->SetCatchesTaps(true);
   CheckBlockPerCard();
   engine::Tweens().Scale(card->gameObject(), {1, 1}, kPutBackSeconds, [this] { canClick = true; });
 }
