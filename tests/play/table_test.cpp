@@ -196,6 +196,21 @@ TEST(Hint, ATapOnAFreeCardHidesTheHintAndWithoutAFreePairItStillCosts) {
   EXPECT_FALSE(g.play->isAnimHightlight);
 }
 
+TEST(Hint, ANewTableTakesTheMarkersAwayWithTheOldCards) {
+  Game g;
+  g.Lay(ThreePairs());
+  g.Tap("Hint");
+  ASSERT_TRUE(g.play->HightLight1->activeSelf());
+  g.Lay(ThreePairs());  // its set-up cancels the hint's timer
+  EXPECT_FALSE(g.play->isAnimHightlight);
+  EXPECT_FALSE(g.play->HightLight1->activeSelf());
+  EXPECT_FALSE(g.play->HightLight2->activeSelf());
+  const int start = g.play->CurrentPoint;
+  g.Tap("Hint");  // and the hint works on the new table
+  EXPECT_EQ(g.play->CurrentPoint, start - g.play->HintPoint);
+  EXPECT_TRUE(g.play->isAnimHightlight);
+}
+
 TEST(Shuffle, KeepsEveryPicturesCountEmptiesUndoAndCostsOnce) {
   Game g;
   g.Lay(Table({{{0, 0}, {0, 4}, {1, 8}, {1, 12}, {2, 60}, {2, 64}, {3, 68}, {3, 72}, {4, 120}, {4, 124}}}));
@@ -310,6 +325,52 @@ TEST(Score, DrainsOnePointASecondAndTwoInHighlightMode) {
   const int lit = g.play->CurrentPoint;
   g.eng.RunFor(2.0);
   EXPECT_EQ(g.play->CurrentPoint, lit - 4);
+}
+
+TEST(Display, StarsFollowTheBarAndTheClockStopsItsMinutesAt99) {
+  Game g;
+  auto* top = g.play->TopController;
+  top->SetPoint(4500);
+  g.eng.RunFor(0.2);
+  for (auto* star : top->StarList) EXPECT_EQ(star->color.a, 1.0f);
+  top->SetPoint(4499);  // fill just under three quarters
+  g.eng.RunFor(0.2);
+  EXPECT_EQ(top->StarList[2]->color.a, 0.0f);
+  EXPECT_EQ(top->StarList[1]->color.a, 1.0f);
+  top->SetPoint(9000);  // above full scale: a full bar
+  g.eng.RunFor(0.2);
+  EXPECT_FLOAT_EQ(top->Slider->fillAmount, 1.0f);
+  top->InitUI(0, 3000);
+  EXPECT_EQ(top->MaxPoint, 3000);
+  EXPECT_FLOAT_EQ(top->Slider->fillAmount, 0.0f);
+  for (auto* star : top->StarList) EXPECT_EQ(star->color.a, 1.0f);
+
+  for (auto [t, text] : {std::pair{425, "07 : 05"}, {5940, "99 : 00"}, {5941, "99 : 01"}, {6000, "99 : 00"}}) {
+    top->OnSetTime(t);
+    EXPECT_EQ(top->ScoreText->text, text);
+  }
+  EXPECT_EQ(top->minutes, 99);
+}
+
+TEST(Display, GoldCardEntryShowsAndTicks) {
+  Game g;
+  engine::GameObject* o = g.eng.scene()->root()->AddChild("GoldEntry");
+  auto* entry = o->AddComponent<game::board::TemplateTopObjectController>();
+  entry->GoldCard = o->AddChild("Gold")->AddComponent<engine::Image>();
+  entry->CheckBox = o->AddChild("Box")->AddComponent<engine::Image>();
+  entry->Checker = o->AddChild("Tick")->AddComponent<engine::Image>();
+  entry->CheckBoxOn = engine::MakeSprite("art/checkbox_tick.svg");
+  entry->CheckBoxOff = engine::MakeSprite("art/checkbox.svg");
+  entry->HideGoldCard(true);
+  EXPECT_EQ(entry->GoldCard->color, (engine::Color{1, 1, 1, 0}));
+  entry->HideGoldCard(false);
+  EXPECT_EQ(entry->GoldCard->color, (engine::Color{1, 1, 1, 1}));
+  entry->CheckCardTop(true);
+  EXPECT_EQ(entry->CheckBox->sprite, entry->CheckBoxOn);
+  EXPECT_EQ(entry->Checker->color.a, 1.0f);
+  entry->CheckCardTop(false);
+  EXPECT_EQ(entry->CheckBox->sprite, entry->CheckBoxOff);
+  EXPECT_EQ(entry->Checker->color.a, 0.0f);
 }
 
 TEST(Highlight, TogglingRepaintsLockedAndFreeCards) {
