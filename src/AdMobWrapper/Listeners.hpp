@@ -3,6 +3,11 @@
 // listener on the main thread, so the list is never changed in place: every change builds a new
 // list and swaps it in with compare-and-swap, retried until no other change got in between, and
 // a raise walks the list it loaded. A listener removed during a raise may still get that call.
+//
+// The swaps use the shared_ptr atomic free functions rather than std::atomic<std::shared_ptr>:
+// GCC 12's std::atomic<std::shared_ptr> drops its internal lock with relaxed ordering after a
+// load, so a load and a later store race (ThreadSanitizer reports it). The free functions take a
+// lock from a small pool around each access, which is sound.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -35,31 +40,38 @@ class Listeners {
     Update([&](List& list) { std::erase_if(list, [&](const auto& entry) { return entry.first == token; }); });
   }
 
-  void Clear() { list_.store(std::make_shared<const List>()); }
+  void Clear() { Store(std::make_shared<const List>()); }
 
-  bool HasListeners() const { return !list_.load()->empty(); }
-  std::size_t Count() const { return list_.load()->size(); }
+  bool HasListeners() const { return !Load()->empty(); }
+  std::size_t Count() const { return Load()->size(); }
 
   /// Calls every listener of the moment, in the order they were added.
   void Raise(const Args&... args) const {
-    const std::shared_ptr<const List> snapshot = list_.load();
+    const std::shared_ptr<const List> snapshot = Load();
     for (const auto& [token, listener] : *snapshot) listener(args...);
   }
 
  private:
   using List = std::vector<std::pair<Token, Listener>>;
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  std::shared_ptr<const List> Load() const { return std::atomic_load(&list_); }
+  void Store(std::shared_ptr<const List> list) { std::atomic_store(&list_, std::move(list)); }
+
   template <class Change>
   void Update(Change change) {
-    std::shared_ptr<const List> current = list_.load();
+    std::shared_ptr<const List> current = Load();
     for (;;) {
       auto next = std::make_shared<List>(*current);
       change(*next);
-      if (list_.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return;
+      // On failure `current` is reloaded with what the other change left, and we build again.
+      if (std::atomic_compare_exchange_weak(&list_, &current, std::shared_ptr<const List>(std::move(next)))) return;
     }
   }
+#pragma GCC diagnostic pop
 
-  std::atomic<std::shared_ptr<const List>> list_{std::make_shared<const List>()};
+  std::shared_ptr<const List> list_ = std::make_shared<const List>();
   std::atomic<Token> lastToken_{0};
 };
 
