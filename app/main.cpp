@@ -1,13 +1,13 @@
 // tilematch: the game in a window by default; headless for tests, benchmarks and the bot.
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AdMobWrapper/AdMobSetup.hpp"
+#include "bot/autoplay.hpp"
 #include "demo_scene.hpp"
 #include "engine/engine.hpp"
-#include "engine/log.hpp"
 #include "engine/platform/data_dir.hpp"
 #include "engine/platform/device_info.hpp"
 #include "engine/platform/open_url.hpp"
@@ -15,13 +15,8 @@
 #include "engine/sqlite/prefs_command.hpp"
 #include "engine/sqlite/sqlite_preferences.hpp"
 #include "options.hpp"
-#include "windowed.hpp"
-#if TM_HAVE_SCENES
 #include "scenes/game_scenes.hpp"
-#endif
-#if TM_HAVE_BOT
-#include "bot/autoplay.hpp"
-#endif
+#include "windowed.hpp"
 
 namespace {
 
@@ -31,6 +26,56 @@ int RunHeadless(engine::Engine& eng, const app::Options& o) {
   const double end = eng.Now() + seconds - 1e-9;
   while (eng.Now() < end && !eng.quitRequested()) eng.Frame(1.0 / 60.0);
   return 0;
+}
+
+int Run(const app::Options& o) {
+  engine::Resources resources = engine::Resources::Locate(o.assetsDir);
+  const auto dataDir = o.dataDir.value_or(engine::DefaultDataDir());
+  auto prefs = engine::SqlitePreferenceStore::OpenInFolder(dataDir);
+  engine::Random random(o.seed);
+  engine::DeviceInfo device = engine::DeviceInfo::Detect();
+  if (o.language && !device.ForceLanguage(*o.language)) {
+    std::cerr << "tilematch: unknown language: " << *o.language << "\n";
+    return 2;
+  }
+
+  // The ads SDK runs its own thread; the wrapper reads its settings from the packaged assets.
+  std::shared_ptr<AdMobWrapper::sdk::SimulatedAdsSdk> ads;
+  if (!o.demo) {
+    ads = AdMobWrapper::MakeSimulatedSdk(o.extra, o.headless);
+    AdMobWrapper::ConfigureFromEngine(resources, ads);
+  }
+
+  engine::NullAudioDevice silence;  // outlives the engine: the scene stops its sounds when it goes
+  engine::Engine eng;
+  eng.services.prefs = prefs.get();
+  eng.services.random = &random;
+  eng.services.audio = &silence;  // the window replaces it with the mixer
+  eng.services.device = {device.Language(), device.Platform(), device.ApplicationId(), device.PublisherName()};
+  eng.services.readResource = [&resources](std::string_view path) { return resources.ReadText(path); };
+  eng.services.openUrl = [](std::string_view url) { engine::OpenUrl(url); };
+
+  if (o.demo) {
+    eng.RegisterScene("Demo", app::BuildDemoScene);
+  } else {
+    scenes::GameConfig config;
+    config.startLevel = o.level;
+    config.options = o.extra;
+    config.ads = ads;
+    scenes::RegisterGameScenes(eng, config);
+  }
+
+  if (o.autoplay) return bot::RunAutoplay(eng, o.autoplay->first, o.autoplay->second, std::cout);
+
+  eng.LoadScene(0);
+  if (o.headless) return RunHeadless(eng, o);
+
+  app::WindowedRun w;
+  w.assetsRoot = resources.Root();
+  w.fullscreen = o.fullscreen;
+  w.runSeconds = o.runSeconds;
+  w.screenshot = o.screenshot;
+  return app::RunWindowed(eng, w);
 }
 
 }  // namespace
@@ -49,60 +94,12 @@ int main(int argc, char** argv) {
     std::cout << app::Usage();
     return 0;
   }
-  const app::Options& o = parsed.options;
-  if (o.headless && o.screenshot) {
+  if (parsed.options.headless && parsed.options.screenshot) {
     std::cerr << "tilematch: --screenshot needs the window; leave out --headless\n";
     return 2;
   }
-
-  engine::Resources resources = engine::Resources::Locate(o.assetsDir);
-  const auto dataDir = o.dataDir.value_or(engine::DefaultDataDir());
-  auto prefs = engine::SqlitePreferenceStore::OpenInFolder(dataDir);
-  engine::Random random(o.seed);
-  engine::DeviceInfo device = engine::DeviceInfo::Detect();
-  if (o.language && !device.ForceLanguage(*o.language)) {
-    std::cerr << "tilematch: unknown language: " << *o.language << "\n";
-    return 2;
-  }
-
-  engine::NullAudioDevice silence;  // outlives the engine: the scene stops its sounds when it goes
-  engine::Engine eng;
-  eng.services.prefs = prefs.get();
-  eng.services.random = &random;
-  eng.services.audio = &silence;  // the window replaces it with the mixer
-  eng.services.device = {device.Language(), device.Platform(), device.ApplicationId(), device.PublisherName()};
-  eng.services.readResource = [&resources](std::string_view path) { return resources.ReadText(path); };
-  eng.services.openUrl = [](std::string_view url) { engine::OpenUrl(url); };
-
-  bool game = !o.demo;
-#if TM_HAVE_SCENES
-  if (game) {
-    scenes::GameConfig config;
-    config.startLevel = o.level;
-    config.options = o.extra;
-    scenes::RegisterGameScenes(eng, config);
-  }
-#else
-  game = false;
-#endif
-  if (!game) eng.RegisterScene("Demo", app::BuildDemoScene);
-
-  if (o.autoplay) {
-#if TM_HAVE_BOT
-    return bot::RunAutoplay(eng, o.autoplay->first, o.autoplay->second, std::cout);
-#else
-    std::cerr << "tilematch: this build has no bot\n";
-    return 2;
-#endif
-  }
-
-  eng.LoadScene(0);
-  if (o.headless) return RunHeadless(eng, o);
-
-  app::WindowedRun w;
-  w.assetsRoot = resources.Root();
-  w.fullscreen = o.fullscreen;
-  w.runSeconds = o.runSeconds;
-  w.screenshot = o.screenshot;
-  return app::RunWindowed(eng, w);
+  const int code = Run(parsed.options);
+  // The scene is gone; the ads state goes before the SDK's thread is stopped at exit.
+  AdMobWrapper::ResetAds();
+  return code;
 }

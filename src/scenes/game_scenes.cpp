@@ -1,5 +1,6 @@
 #include "scenes/game_scenes.hpp"
 
+#include "AdMobWrapper/AdMobSetup.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/flow/screens/scene_manager.hpp"
 #include "scenes/play_screen.hpp"
@@ -38,6 +39,9 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   auto* starter = starterObj->AddComponent<PlayStarter>();
   starter->startLevel = config.startLevel;
   starter->play = play;
+
+  // Last, so the test ads draw over everything and take taps first.
+  if (config.ads) AdMobWrapper::AddAdsToScene(scene, config.ads);
 }
 
 }  // namespace

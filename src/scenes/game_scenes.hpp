@@ -1,9 +1,11 @@
 #pragma once
 // The game's scenes, registered with the engine.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "AdMobWrapper/sdk/SimulatedAdsSdk.hpp"
 #include "engine/engine.hpp"
 
 namespace scenes {
@@ -13,6 +15,8 @@ struct GameConfig {
   std::optional<int> startLevel;
   /// Options for subsystems from the command line ("--ads-fill-rate 0.5" and such).
   std::vector<std::string> options;
+  /// The ads SDK the wrapper was configured with; none: the scene has no ads objects.
+  std::shared_ptr<AdMobWrapper::sdk::SimulatedAdsSdk> ads;
 };
 
 /// The name of the game scene.

@@ -51,6 +51,12 @@ TEST(Program, HeadlessRunStoresPreferencesThatThePrefsCommandShows) {
   ASSERT_EQ(run.code, 0) << run.out;
   Result list = RunProgram("prefs list --data-dir " + dir.string());
   EXPECT_EQ(list.code, 0) << list.out;
+  EXPECT_NE(list.out.find("RATE_DATA\tint\t0"), std::string::npos) << list.out;
+  // A first start writes the fresh progress record: level 1 open, 998 levels locked.
+  Result record = RunProgram("prefs get USER_DATA --data-dir " + dir.string() + " 2>/dev/null");
+  EXPECT_EQ(record.code, 0);
+  EXPECT_EQ(record.out.rfind("+1-0-0+0-0-0", 0), 0u) << record.out.substr(0, 40);
+  EXPECT_EQ(record.out.size(), 5994u + 1u);  // and the line's end
   Result missing = RunProgram("prefs get NoSuchKey --data-dir " + dir.string());
   EXPECT_EQ(missing.code, 1) << missing.out;
   fs::remove_all(dir);

@@ -77,3 +77,26 @@ TEST(Screenshot, DemoSceneInARealWindow) {
   EXPECT_TRUE(red);
   fs::remove(png);
 }
+
+TEST(Screenshot, LevelInPlayShowsTheTableAndTheHeadsUpDisplay) {
+  const fs::path dir = fs::temp_directory_path() / ("tilematch-shot-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  const fs::path png = dir / "level.png";
+  const int code = Shell("xvfb-run -a -s '-screen 0 800x1000x24' " + std::string(TM_TILEMATCH) +
+                         " --level 25 --seed 3 --run-seconds 2 --data-dir " + dir.string() + " --screenshot " +
+                         png.string() + " >/dev/null 2>&1");
+  ASSERT_EQ(code, 0);
+  Png img(png);
+  ASSERT_TRUE(img.ok()) << IMG_GetError();
+  // Card faces are a light cream; over the table they cover a good share of the sampled points,
+  // while the bars at the top and the bottom hold none.
+  auto cream = [](Pixel p) { return p.r > 225 && p.g > 215 && p.b > 180 && p.r - p.b < 70; };
+  int onTable = 0, samples = 0;
+  for (double fy = 0.2; fy <= 0.85; fy += 0.01)
+    for (double fx = 0.05; fx <= 0.95; fx += 0.01, ++samples) onTable += cream(img.At(fx, fy));
+  EXPECT_GT(onTable, samples / 20) << onTable << " of " << samples;
+  int inBars = 0;
+  for (double fx = 0.3; fx <= 0.7; fx += 0.01) inBars += cream(img.At(fx, 0.005)) + cream(img.At(fx, 0.995));
+  EXPECT_EQ(inBars, 0);
+  fs::remove_all(dir);
+}
