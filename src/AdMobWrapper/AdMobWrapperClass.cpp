@@ -31,7 +31,7 @@ bool AdMobWrapperClass::LoadDataFromFile() {
     engine::Log(std::string("Ads test mode ") + (*TestModeOverride ? "on" : "off") + " by the command line");
     data->TestMode = *TestModeOverride;
   }
-  adMobData = std::move(data);
+  adMobData.emplace(std::move(*data));
   Debugger::debugging = adMobData->debugMode;
   if (services_.sdk) services_.sdk->Initialize(adMobData->androidAppId.value_or(""));
   Debugger::Log("rating: " + adMobData->rating.value_or(""));

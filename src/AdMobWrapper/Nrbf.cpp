@@ -161,7 +161,7 @@ class Reader {
 
   // --- records ----------------------------------------------------------------------------
   bool ReadHeader() {
-    std::uint8_t kind;
+    std::uint8_t kind = 0;
     if (!U8(kind, "the serialization header")) return false;
     if (kind != kHeader) return Fail(ErrorKind::BadHeader, "stream does not start with a serialization header", 0);
     std::int32_t headerId, major, minor;
@@ -176,7 +176,7 @@ class Reader {
   bool ReadRecords() {
     for (;;) {
       const std::size_t at = pos_;
-      std::uint8_t kind;
+      std::uint8_t kind = 0;
       if (!U8(kind, "the end-of-message record")) return false;
       switch (kind) {
         case kMessageEnd:
@@ -311,7 +311,7 @@ class Reader {
   // A string, a reference to one, or null (also a run of nulls inside an array: `nullRun`).
   bool ReadStringValue(Ref& out, const char* what, bool inArray, std::int32_t* nullRun = nullptr) {
     const std::size_t at = pos_;
-    std::uint8_t kind;
+    std::uint8_t kind = 0;
     if (!U8(kind, what)) return false;
     switch (kind) {
       case kObjectString: {

@@ -313,7 +313,9 @@ std::vector<std::uint8_t> EncodeWav(const Clip& clip) {
         out.push_back(static_cast<std::uint8_t>(v));
         out.push_back(static_cast<std::uint8_t>(v >> 8));
     };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
+    };
     const auto rate = static_cast<std::uint32_t>(clip.rate);
     tag("RIFF");
     u32(36 + data_bytes);

@@ -105,7 +105,12 @@ void CloseDb(sqlite3* db) {
   if (db) sqlite3_close_v2(db);
 }
 
-std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+std::string Quoted(std::string_view key) {
+  std::string s;
+  s.reserve(key.size() + 2);
+  s.append(1, '"').append(key).append(1, '"');
+  return s;
+}
 
 }  // namespace
 
