@@ -27,7 +27,6 @@ bool ParseDouble(const std::string& s, double& out) {
 const std::set<std::string>& SubsystemOptions() {
   static const std::set<std::string> names{
       "--ads-fill-rate", "--ads-load-delay", "--ads-fail", "--ads-close-after", "--ads-test-mode",
-      "--crosspromo-server",
   };
   return names;
 }
@@ -54,7 +53,6 @@ std::string Usage() {
          "  --ads-fail KINDS      simulated ads: force failures (banner,interstitial,rewarded)\n"
          "  --ads-close-after S   simulated ads: a shown ad closes itself after S seconds\n"
          "  --ads-test-mode 0|1   use the ads SDK's test identifiers\n"
-         "  --crosspromo-server URL  base address of the cross-promotion server\n"
          "  --help                this text\n";
 }
 
