@@ -154,6 +154,51 @@ TEST(Undo, BelowAMatchsWorthTheScoreGoesNegativeAndTheNextTickShowsZero) {
   EXPECT_FLOAT_EQ(g.play->TopController->Slider->fillAmount, 0.0f);
 }
 
+// The table's delayed show can open input while a pair just taken is still shrinking; an undo
+// then must not leave the pair shrinking to nothing after it has grown back.
+TEST(Undo, APairStillShrinkingComesBackAtFullSize) {
+  Game g;
+  g.Lay(ThreePairs());
+  g.eng.RunFor(0.58);
+  g.TapCard(0);
+  g.TapCard(1);
+  g.eng.RunFor(0.1);  // the set-up's show has opened input; the pair has half its shrink to go
+  ASSERT_TRUE(g.play->canClick);
+  ASSERT_GT(g.play->AllCard[0]->localScale.x, 0.1f);
+  g.Tap("Undo");
+  g.eng.RunFor(1.0);
+  EXPECT_EQ(g.CardsOnTable(), 6);
+  for (int id : {0, 1}) EXPECT_EQ(g.play->AllCard[static_cast<std::size_t>(id)]->localScale, (engine::Vec2{1, 1}));
+  EXPECT_TRUE(g.play->canClick);
+  // And the pair can be taken again through the hit test.
+  g.TapCard(0);
+  g.TapCard(1);
+  EXPECT_EQ(g.Played("match_card"), 2);
+}
+
+// A card selected while free can be covered again by an undo; it cannot then be taken.
+TEST(Undo, ASelectedCardCoveredAgainIsNotTaken) {
+  Game g;
+  // 17 (layer 1) covers 16; its partner lies at 60, 16's partner at 100.
+  g.Lay(Table({{{0, 16}, {0, 100}, {1, 60}}, {{1, 17}}}));
+  ASSERT_FALSE(g.Card(0)->CurrentCard.CanClick);
+  g.TapCard(3);
+  g.TapCard(2);
+  g.eng.RunFor(1.0);
+  ASSERT_TRUE(g.Card(0)->CurrentCard.CanClick);
+  g.TapCard(0);
+  ASSERT_EQ(g.play->preSelectedCard, g.Card(0));
+  g.Tap("Undo");
+  g.eng.RunFor(0.6);
+  ASSERT_FALSE(g.Card(0)->CurrentCard.CanClick);
+  g.TapCard(1);  // the same picture, but the selected card lies under 17 again
+  EXPECT_EQ(g.Played("match_card"), 1);
+  EXPECT_EQ(g.Played("no_match"), 1);
+  EXPECT_FALSE(g.play->isSelected);
+  EXPECT_EQ(g.CardsOnTable(), 4);
+  EXPECT_EQ(g.play->FirstListCard.size(), 0u);
+}
+
 TEST(Hint, ChargesMarksTheFirstFreePairAndHidesAfterFourSeconds) {
   Game g;
   // Free cards in board order show 3, 7, 3, 7: the first and the third card are marked.

@@ -141,6 +141,7 @@ void PlayGameController::ClearCache() {
   // The hint's own timer is gone with the tweens; its markers would point into the old table.
   if (isAnimHightlight) OffHint();
   pointTween_ = timeTween_ = 0;
+  takeTweens_.clear();
   continousShuffle = 0;
   isShuffleLose = false;
   // A re-lay still scheduled by the old table was cancelled with the tweens; left set, the
@@ -331,9 +332,12 @@ void PlayGameController::OnSelectCardClick(CardTemplateController* card) {
   }
   if (isSelected) {
     if (!preSelectedCard) return;
+    // An undo leaves the selection alone but can cover the selected card again: a covered card
+    // is no part of a pair.
+    const bool selectedFree = preSelectedCard->CurrentCard.CanClick;
     if (preSelectedCard == card) {
       // The same card twice is no pair: taking it would leave its partner alone for good.
-    } else if (preSelectedCard->CurrentCard.CardIndex == card->CurrentCard.CardIndex) {
+    } else if (selectedFree && preSelectedCard->CurrentCard.CardIndex == card->CurrentCard.CardIndex) {
       PlaySound(SoundIngame::MatchCard);
       FirstListCard.push_back(preSelectedCard);
       SecondListCard.push_back(card);
@@ -375,7 +379,8 @@ void PlayGameController::DisappearCard(CardTemplateController* card) {
   Erase(ListCardCanClick, card);
   // While it shrinks, taps go through it to whatever lies below.
   card->SetCatchesTaps(false);
-  engine::Tweens().Scale(card->gameObject(), {0, 0}, kTakeSeconds, [this] {
+  takeTweens_[card] = engine::Tweens().Scale(card->gameObject(), {0, 0}, kTakeSeconds, [this, card] {
+    takeTweens_.erase(card);
     canClick = true;
     CheckBlockPerCard();
   });
@@ -389,6 +394,12 @@ void PlayGameController::AppearCard(CardTemplateController* card) {
   CardPerLayerIndex[layer].push_back(card->CurrentCard.Position);
   CardPerLayer[layer].push_back(card);
   card->SetCatchesTaps(true);
+  // Input can open while a taken pair still shrinks (an earlier recomputation's show); left
+  // running, the shrink would outlast the growth and leave the card on the table at size 0.
+  if (const auto it = takeTweens_.find(card); it != takeTweens_.end()) {
+    engine::Tweens().Cancel(it->second);
+    takeTweens_.erase(it);
+  }
   CheckBlockPerCard();
   engine::Tweens().Scale(card->gameObject(), {1, 1}, kPutBackSeconds, [this] { canClick = true; });
 }

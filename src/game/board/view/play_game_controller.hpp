@@ -4,6 +4,7 @@
 // score, clock and stars) and sequences tweens, sounds and views around them.
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/object.hpp"
@@ -149,6 +150,8 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   void ScaleTable(float to, float seconds, std::function<void()> done);
 
   WinGameController* winController_ = nullptr;
+  /// The shrink tween of each taken card until it ends (an undo of the card cancels it).
+  std::unordered_map<const CardTemplateController*, int> takeTweens_;
   int pointTween_ = 0;
   int timeTween_ = 0;
   bool won_ = false;  ///< this table's win has run
