@@ -13,11 +13,18 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
 
-constexpr Color kPanel{0.04f, 0.05f, 0.08f, 0.94f};
-constexpr Color kStrip{0.13f, 0.15f, 0.22f, 1.0f};
+// An ad covers the game completely, as a phone's would: a plain backdrop, a white card with a
+// picture, an "Ad" mark, and a clear way out.
+constexpr Color kPanel{0.07f, 0.08f, 0.12f, 1.0f};
+constexpr Color kStrip{0.11f, 0.13f, 0.19f, 1.0f};
+constexpr Color kAccent{1.0f, 0.78f, 0.24f, 1.0f};
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Color kDim{0.75f, 0.78f, 0.85f, 1.0f};
-constexpr Color kButton{0.93f, 0.62f, 0.18f, 1.0f};
+constexpr Color kInk{0.11f, 0.13f, 0.20f, 1.0f};
+constexpr Color kGrey{0.42f, 0.45f, 0.53f, 1.0f};
+constexpr Color kDim{0.55f, 0.58f, 0.66f, 1.0f};
+constexpr Color kTrack{0.89f, 0.90f, 0.94f, 1.0f};
+constexpr Color kProgress{0.25f, 0.55f, 1.0f, 1.0f};
+constexpr Vec2 kBadgeSize{88, 46};
 
 engine::Text* AddText(GameObject* parent, std::string name, Vec2 pos, Vec2 size, std::string text, float fontSize,
                       Color color, bool bold) {
@@ -30,6 +37,45 @@ engine::Text* AddText(GameObject* parent, std::string name, Vec2 pos, Vec2 size,
   t->color = color;
   t->bold = bold;
   return t;
+}
+
+engine::Image* AddImage(GameObject* parent, std::string name, Vec2 pos, Vec2 size, const char* sprite,
+                        Color color = kWhite) {
+  GameObject* o = parent->AddChild(std::move(name));
+  o->localPosition = pos;
+  o->size = size;
+  auto* image = o->AddComponent<engine::Image>();
+  if (sprite) image->sprite = engine::MakeSprite(sprite);
+  image->color = color;
+  return image;
+}
+
+// The yellow "Ad" mark every ad carries.
+GameObject* AddBadge(GameObject* parent, std::string name, Vec2 pos) {
+  GameObject* badge = AddImage(parent, std::move(name), pos, kBadgeSize, "AdMobWrapper/art/ad_badge.svg")->gameObject();
+  AddText(badge, "AdOverlayBadgeLabel", {0, 0}, kBadgeSize, "Ad", 28, kInk, true);
+  return badge;
+}
+
+// A banner: a dark strip with a yellow edge towards the game, the "Ad" mark and the label.
+GameObject* AddStrip(GameObject* parent, std::size_t index) {
+  GameObject* strip = parent->AddChild("AdOverlayBanner" + std::to_string(index));
+  strip->AddComponent<engine::Image>()->color = kStrip;  // catches taps, as a real banner would
+  AddImage(strip, "AdOverlayBannerEdge", {0, 0}, {0, 4}, nullptr, kAccent);
+  AddBadge(strip, "AdOverlayBannerBadge", {0, 0});
+  AddText(strip, "AdOverlayBannerLabel", {0, 0}, {300, 60}, "Test ad", 36, kWhite, true);
+  strip->SetActive(false);
+  return strip;
+}
+
+// Places a strip's parts for its size: the edge on the side facing the game, the mark on the left.
+void LayOutStrip(GameObject* strip, Vec2 size, bool atTop) {
+  GameObject* edge = strip->Find("AdOverlayBannerEdge");
+  edge->size = {size.x, 4};
+  edge->localPosition = {0, atTop ? -size.y / 2 + 2 : size.y / 2 - 2};
+  GameObject* badge = strip->Find("AdOverlayBannerBadge");
+  const bool tall = size.y > 200;  // a rectangle: the mark goes into its top corner
+  badge->localPosition = {-size.x / 2 + kBadgeSize.x / 2 + 20, tall ? size.y / 2 - kBadgeSize.y / 2 - 20 : 0};
 }
 
 bool Same(const std::optional<sdk::FullScreenState>& a, const std::optional<sdk::FullScreenState>& b) {
@@ -72,6 +118,8 @@ void AdOverlay::Remap(const engine::CloneMap& map) {
   kind_ = map.Map(kind_);
   countdown_ = map.Map(countdown_);
   close_ = map.Map(close_);
+  track_ = map.Map(track_);
+  progress_ = map.Map(progress_);
   for (auto& s : strips_) s = map.Map(s);
 }
 
@@ -80,26 +128,26 @@ void AdOverlay::Build() {
   const Vec2 canvas = self->scene() ? self->scene()->referenceResolution : Vec2{720, 1280};
 
   // Two strips cover the usual case (one banner, top or bottom); more are made when needed.
-  for (int i = 0; i < 2; ++i) {
-    GameObject* strip = self->AddChild("AdOverlayBanner" + std::to_string(i));
-    strip->AddComponent<engine::Image>()->color = kStrip;  // catches taps, as a real banner would
-    AddText(strip, "AdOverlayBannerLabel", {0, 0}, {300, 60}, "Test ad", 36, kWhite, true);
-    strip->SetActive(false);
-    strips_.push_back(strip);
-  }
+  for (std::size_t i = 0; i < 2; ++i) strips_.push_back(AddStrip(self, i));
 
   panel_ = self->AddChild("AdOverlayPanel");
   panel_->size = canvas;
   panel_->AddComponent<engine::Image>()->color = kPanel;  // catches every tap while it shows
-  AddText(panel_, "AdOverlayTitle", {0, 220}, {600, 110}, "Test ad", 88, kWhite, true);
-  kind_ = AddText(panel_, "AdOverlayKind", {0, 110}, {600, 60}, "", 40, kDim, false)->gameObject();
-  countdown_ = AddText(panel_, "AdOverlayCountdown", {0, -40}, {600, 60}, "", 40, kWhite, false)->gameObject();
-  close_ = panel_->AddChild("AdOverlayClose");
-  close_->localPosition = {0, -260};
-  close_->size = {300, 110};
-  close_->AddComponent<engine::Image>()->color = kButton;
+  GameObject* card = AddImage(panel_, "AdOverlayCard", {0, 20}, {620, 820}, "AdMobWrapper/art/ad_card.svg")->gameObject();
+  AddImage(card, "AdOverlayPicture", {0, 221}, {572, 330}, "AdMobWrapper/art/ad_hero.svg");
+  AddBadge(card, "AdOverlayBadge", {-286 + kBadgeSize.x / 2 + 18, 386 - kBadgeSize.y / 2 - 18});
+  AddText(card, "AdOverlayTitle", {0, -10}, {560, 100}, "Test ad", 76, kInk, true);
+  kind_ = AddText(card, "AdOverlayKind", {0, -80}, {560, 50}, "", 34, kGrey, false)->gameObject();
+  countdown_ = AddText(card, "AdOverlayCountdown", {0, -140}, {560, 50}, "", 32, kInk, false)->gameObject();
+  track_ = AddImage(card, "AdOverlayProgressTrack", {0, -190}, {440, 14}, nullptr, kTrack)->gameObject();
+  progress_ = AddImage(track_, "AdOverlayProgress", {0, 0}, {440, 14}, nullptr, kProgress);
+  close_ = card->AddChild("AdOverlayClose");
+  close_->localPosition = {0, -295};
+  close_->size = {320, 110};
+  close_->AddComponent<engine::Image>()->sprite = engine::MakeSprite("AdMobWrapper/art/ad_button.svg");
   close_->AddComponent<engine::Button>();
-  AddText(close_, "AdOverlayCloseLabel", {0, 0}, {280, 80}, "Close", 44, kWhite, true);
+  AddText(close_, "AdOverlayCloseLabel", {0, 4}, {280, 80}, "Close", 44, kWhite, true);
+  AddText(panel_, "AdOverlayNote", {0, -460}, {640, 50}, "Sample ad, shown by the simulated ads SDK", 26, kDim, false);
   panel_->SetActive(false);
 }
 
@@ -119,10 +167,7 @@ void AdOverlay::ShowBanners(const std::vector<sdk::BannerState>& banners) {
   for (const sdk::BannerState& b : banners) {
     if (!b.visible) continue;
     if (used == strips_.size()) {
-      GameObject* strip = gameObject()->AddChild("AdOverlayBanner" + std::to_string(used));
-      strip->AddComponent<engine::Image>()->color = kStrip;
-      AddText(strip, "AdOverlayBannerLabel", {0, 0}, {300, 60}, "Test ad", 36, kWhite, true);
-      strips_.push_back(strip);
+      strips_.push_back(AddStrip(gameObject(), used));
       panel_->SetAsLastSibling();  // a full-screen ad stays above every banner
     }
     GameObject* strip = strips_[used++];
@@ -141,6 +186,9 @@ void AdOverlay::ShowBanners(const std::vector<sdk::BannerState>& banners) {
     }
     strip->localPosition = pos;
     strip->size = size;
+    const bool atTop = b.position == sdk::AdPosition::Top || b.position == sdk::AdPosition::TopLeft ||
+                       b.position == sdk::AdPosition::TopRight;
+    LayOutStrip(strip, size, atTop);
     strip->SetActive(true);
   }
   for (std::size_t i = used; i < strips_.size(); ++i) strips_[i]->SetActive(false);
@@ -156,10 +204,13 @@ void AdOverlay::ShowFullScreen(const std::optional<sdk::FullScreenState>& ad) {
     shownAt_ = Now();
     secondsLeft_ = -1;
     close_->SetActive(!rewarded);
+    track_->SetActive(rewarded);
+    progress_->SetFill(0);
     SetText(countdown_->GetComponent<engine::Text>(), "");
   }
   if (!ad || ad->kind != sdk::FullScreenKind::Rewarded) return;
   const double left = rewardCountdown - (Now() - shownAt_);
+  progress_->SetFill(rewardCountdown > 0 ? static_cast<float>(1.0 - left / rewardCountdown) : 1.0f);
   if (left > 0) {
     const int seconds = static_cast<int>(std::ceil(left));
     if (seconds != secondsLeft_) {
@@ -172,6 +223,7 @@ void AdOverlay::ShowFullScreen(const std::optional<sdk::FullScreenState>& ad) {
   }
   if (!close_->activeSelf()) {
     secondsLeft_ = 0;
+    progress_->SetFill(1);
     SetText(countdown_->GetComponent<engine::Text>(), "Reward earned");
     close_->SetActive(true);
   }

@@ -1,7 +1,8 @@
 #pragma once
-// What the simulated SDK's ads look like on screen: a "Test ad" strip for each visible banner,
-// and for a full-screen ad a dark panel over the whole canvas that swallows every tap, with a
-// close button (for a rewarded ad only after a countdown of real time). It must be the last
+// What the simulated SDK's ads look like on screen: a "Test ad" strip with the "Ad" mark for each
+// visible banner, and for a full-screen ad an opaque panel over the whole canvas that swallows
+// every tap, holding a "Test ad" card with a close button (for a rewarded ad only after a
+// countdown of real time, with its progress bar). It must be the last
 // child of the canvas root, so it is drawn on top and takes taps first; it keeps itself there.
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "engine/object.hpp"
 
 namespace engine {
+class Image;
 class Text;
 }
 
@@ -51,6 +53,8 @@ class AdOverlay : public engine::ComponentT<AdOverlay> {
   engine::GameObject* kind_ = nullptr;
   engine::GameObject* countdown_ = nullptr;
   engine::GameObject* close_ = nullptr;
+  engine::GameObject* track_ = nullptr;
+  engine::Image* progress_ = nullptr;
   std::vector<engine::GameObject*> strips_;
 
   std::optional<sdk::FullScreenState> shown_;

@@ -3,6 +3,9 @@
 // after a countdown of real time; banners are strips at their place.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "AdMobWrapper/AdMobBanner.hpp"
 #include "AdMobWrapper/AdMobInterstitial.hpp"
 #include "AdMobWrapper/AdMobRewardVideo.hpp"
@@ -73,6 +76,8 @@ TEST_F(Overlay, AnInterstitialCoversTheGameUntilItsCloseButtonIsTapped) {
   EXPECT_EQ(TextOf("AdOverlayTitle"), "Test ad");
   EXPECT_EQ(TextOf("AdOverlayKind"), "Interstitial");
   EXPECT_TRUE(Find("AdOverlayClose")->activeInHierarchy());
+  EXPECT_TRUE(Find("AdOverlayBadge")->activeInHierarchy());
+  EXPECT_FALSE(Find("AdOverlayProgressTrack")->activeInHierarchy());  // nothing to wait for
 
   Tap("LateDialog");
   Tap("Behind");
@@ -103,9 +108,14 @@ TEST_F(Overlay, ARewardedAdClosesForItsRewardOnlyAfterTheCountdown) {
   EXPECT_FALSE(Find("AdOverlayClose")->activeSelf());
   EXPECT_EQ(eng_->NextWakeIn(), 0.0);  // real time runs on with no input: frames keep coming
 
-  clock_ += 2.2;
+  auto* progress = Find("AdOverlayProgress")->GetComponent<engine::Image>();
+  EXPECT_TRUE(progress->gameObject()->activeInHierarchy());
+  EXPECT_EQ(progress->fillAmount, 0.0f);
+
+  clock_ += 2.5;
   eng_->RunFor(1.0 / 60);
   EXPECT_EQ(TextOf("AdOverlayCountdown"), "Reward in 3 s");
+  EXPECT_FLOAT_EQ(progress->fillAmount, 0.5f);
   Tap("AdOverlayClose");  // not there yet: the tap lands on the panel
   Tap("Behind");
   EXPECT_TRUE(sdk_->ShowingFullScreenAd());
@@ -113,6 +123,7 @@ TEST_F(Overlay, ARewardedAdClosesForItsRewardOnlyAfterTheCountdown) {
 
   clock_ += 3.0;
   eng_->RunFor(1.0 / 60);
+  EXPECT_EQ(progress->fillAmount, 1.0f);
   EXPECT_TRUE(Find("AdOverlayClose")->activeInHierarchy());
   EXPECT_EQ(TextOf("AdOverlayCountdown"), "Reward earned");
   EXPECT_NE(eng_->NextWakeIn(), std::optional<double>(0.0));  // nothing left to animate
@@ -139,11 +150,31 @@ TEST_F(Overlay, ABannerIsAStripAtItsPlaceWhileItsScreenIsShown) {
   EXPECT_EQ(r.y + r.h / 2, 640.0f);  // flush with the top edge of the canvas
   EXPECT_EQ(r.w, AdOverlay::BannerSize(sdk::AdSize::Banner).x);
   EXPECT_EQ(strip->FindDeep("AdOverlayBannerLabel")->GetComponent<engine::Text>()->text, "Test ad");
+  // The mark sits inside the strip's left end; the yellow edge runs along the side facing the game.
+  const engine::Rect badge = strip->FindDeep("AdOverlayBannerBadge")->WorldRect();
+  EXPECT_GE(badge.x - badge.w / 2, r.x - r.w / 2);
+  EXPECT_LT(badge.x, r.x);
+  const engine::Rect edge = strip->FindDeep("AdOverlayBannerEdge")->WorldRect();
+  EXPECT_EQ(edge.w, r.w);
+  EXPECT_EQ(edge.y - edge.h / 2, r.y - r.h / 2);
   EXPECT_EQ(eng_->NextWakeIn(), std::nullopt);  // a banner asks for no frames
 
   Find("BannerScreen")->SetActive(false);
   eng_->RunFor(1.0 / 60);
   EXPECT_FALSE(strip->activeSelf());
+}
+
+TEST_F(Overlay, EveryPictureItDrawsIsPackaged) {
+  // A missing file draws as nothing at all: the ad would lose its card, mark or button.
+  std::vector<std::string> paths;
+  std::function<void(const engine::GameObject*)> walk = [&](const engine::GameObject* o) {
+    if (auto* image = o->GetComponent<engine::Image>(); image && image->sprite) paths.push_back(image->sprite->path);
+    for (const auto& child : o->children()) walk(child.get());
+  };
+  walk(overlay_->gameObject());
+  EXPECT_GE(paths.size(), 5u);  // two strip marks, the card, its picture, its mark, the button
+  for (const auto& path : paths)
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(TM_SOURCE_DIR) / "assets" / path)) << path;
 }
 
 }  // namespace
