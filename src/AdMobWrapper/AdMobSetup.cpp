@@ -133,6 +133,9 @@ AdOverlay* AddAdsToScene(engine::Scene& scene, std::shared_ptr<sdk::SimulatedAds
 }
 
 void ResetAds() {
+  // Deliveries end first: a handler still running on the SDK's thread would otherwise read the
+  // settings and services while they go.
+  if (const auto& sdk = AdMobWrapperClass::services().sdk) sdk->Shutdown();
   AdMobInterstitial::ResetStatics();
   AdMobRewardVideo::ResetStatics();
   AdMobWrapperClass::Reset();

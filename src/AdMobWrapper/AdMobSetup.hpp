@@ -45,8 +45,9 @@ std::shared_ptr<sdk::SimulatedAdsSdk> MakeSimulatedSdk(const std::vector<std::st
 /// Call it after the scene's other objects, so the overlay is the root's last child.
 AdOverlay* AddAdsToScene(engine::Scene& scene, std::shared_ptr<sdk::SimulatedAdsSdk> sdk);
 
-/// Forgets every piece of process-wide ads state: settings, services, slots, counters, flags
-/// and listeners. For tests and a fresh start; the SDK's thread must be idle or stopped.
+/// Stops the SDK's deliveries, then forgets every piece of process-wide ads state: settings,
+/// services, slots, counters, flags and listeners. For tests, a fresh start and the end of a run.
+/// The SDK handed in is finished afterwards; a new run needs a new one.
 void ResetAds();
 
 }  // namespace AdMobWrapper

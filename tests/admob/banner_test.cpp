@@ -22,6 +22,7 @@ class RecordingSdk : public sdk::AdsSdk {
     return inner_->CreateRewardedAd(std::move(id));
   }
   std::shared_ptr<sdk::BannerView> CreateBanner(std::string id, sdk::AdSize size, sdk::AdPosition pos) override;
+  void Shutdown() override { inner_->Shutdown(); }
 
   void Record(std::string call) {
     std::lock_guard lock(mutex_);

@@ -252,6 +252,26 @@ TEST(SimulatedSdk, StoppingWithLoadsInFlightDropsThemQuietly) {
   EXPECT_TRUE(e.Seen().empty());
 }
 
+TEST(SimulatedSdk, ShutdownEndsDeliveriesAlsoWhenAHandlerAsksForIt) {
+  SimulatedAdsSdk sdk(Fast());
+  Events e;
+  auto first = sdk.CreateInterstitial("int/0");
+  auto second = sdk.CreateInterstitial("int/1");
+  Wire(*second, e);
+  // Stopping from the SDK's own thread cannot wait for that thread; it must not hang or throw.
+  first->OnAdLoaded.Add([&] {
+    sdk.Shutdown();
+    e.Add("stopped");
+  });
+  first->LoadAd({});
+  ASSERT_TRUE(e.WaitFor(1));
+  second->LoadAd({});  // after the stop: never answered
+  sdk.Shutdown();      // from here, with the thread already ending
+  EXPECT_TRUE(sdk.WaitUntilIdle(1s));
+  EXPECT_EQ(e.Seen(), std::vector<std::string>{"stopped"});
+  EXPECT_FALSE(second->IsLoaded());
+}
+
 TEST(SdkEvent, HandlersAddedAndRemovedWhileAnotherThreadRaises) {
   Event<int> ev;
   std::atomic<long> sum{0};

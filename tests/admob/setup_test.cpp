@@ -2,7 +2,10 @@
 // ads switched off, settings that never loaded, and the packaged file read through the engine.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 #include "AdMobWrapper/AdMobBanner.hpp"
@@ -199,6 +202,40 @@ TEST_F(Setup, AnAssetsFolderWithoutTheSettingsLeavesTheWrapperUnloaded) {
   EXPECT_EQ(CountContaining("adMobSerializedData"), 1);
   EXPECT_FALSE(sdk_->InitializedAppId());
   fs::remove_all(empty);
+}
+
+TEST_F(Setup, ResetWhileTheSdkDeliversACloseWaitsForTheDeliveryToEnd) {
+  // The program resets the ads at exit with the SDK's thread still running. Here that thread is
+  // caught inside the rewarded video's close handler, which is about to make the next ad.
+  ASSERT_TRUE(Start(TwoSlotSettings()));
+  Settle();
+  const auto main = std::this_thread::get_id();
+  std::mutex m;
+  std::condition_variable cv;
+  bool inHandler = false;
+  auto previous = engine::SetLogSink([&](std::string_view line) {
+    if (line != "Precache Reward Video" || std::this_thread::get_id() == main) return;
+    {
+      std::lock_guard lock(m);
+      inHandler = true;
+      cv.notify_all();
+    }
+    // Give the reset every chance to run meanwhile; a sound reset waits for this handler instead.
+    std::this_thread::sleep_for(200ms);
+  });
+  AdMobRewardVideo::ShowRewardVideo();
+  ASSERT_TRUE(sdk_->CloseFullScreenAd(true));
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return inHandler; }));
+  }
+  ResetAds();
+  // Once reset, nothing of the old run is left, whatever the handler was doing.
+  EXPECT_TRUE(sdk_->WaitUntilIdle(10s));
+  EXPECT_FALSE(AdMobRewardVideo::rewardedAd());
+  EXPECT_FALSE(AdMobRewardVideo::adMobEnabled.load());
+  EXPECT_FALSE(AdMobWrapperClass::DataLoaded);
+  engine::SetLogSink(std::move(previous));
 }
 
 }  // namespace

@@ -107,6 +107,9 @@ class AdsSdk {
   virtual std::shared_ptr<BannerView> CreateBanner(std::string adUnitId, AdSize size, AdPosition position) = 0;
   virtual std::shared_ptr<InterstitialAd> CreateInterstitial(std::string adUnitId) = 0;
   virtual std::shared_ptr<RewardedAd> CreateRewardedAd(std::string adUnitId) = 0;
+  /// Stops delivering events: once it returns, no handler is running on the SDK's thread and
+  /// none will be called again. For tearing the wrapper down while the SDK still has work queued.
+  virtual void Shutdown() = 0;
 };
 
 }  // namespace AdMobWrapper::sdk

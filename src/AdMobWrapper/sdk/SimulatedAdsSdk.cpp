@@ -273,14 +273,17 @@ SimulatedAdsSdk::SimulatedAdsSdk(SimulatedAdsSdkOptions options) : core_(std::ma
   core_->worker = std::thread([core = core_.get()] { core->Run(); });
 }
 
-SimulatedAdsSdk::~SimulatedAdsSdk() {
+SimulatedAdsSdk::~SimulatedAdsSdk() { Shutdown(); }
+
+void SimulatedAdsSdk::Shutdown() {
   {
     std::lock_guard lock(core_->mutex);
     core_->stopping = true;
     core_->queue.clear();
     core_->changed.notify_all();
   }
-  core_->worker.join();
+  // A handler cannot wait for its own thread; the thread ends once that handler returns.
+  if (core_->worker.joinable() && core_->worker.get_id() != std::this_thread::get_id()) core_->worker.join();
 }
 
 void SimulatedAdsSdk::Initialize(std::string_view appId) {

@@ -63,6 +63,9 @@ class SimulatedAdsSdk : public AdsSdk {
   std::shared_ptr<BannerView> CreateBanner(std::string adUnitId, AdSize size, AdPosition position) override;
   std::shared_ptr<InterstitialAd> CreateInterstitial(std::string adUnitId) override;
   std::shared_ptr<RewardedAd> CreateRewardedAd(std::string adUnitId) override;
+  /// Ends the background thread after the event it is delivering; pending events are dropped
+  /// and nothing is queued afterwards. Called from a handler, it only stops the queue.
+  void Shutdown() override;
 
   /// The application id of the last `Initialize`, if any.
   std::optional<std::string> InitializedAppId() const;
