@@ -75,6 +75,30 @@ TEST_F(RewardedVideo, RewardAndCloseBetweenTwoFramesAreRaisedRewardFirstOnTheMai
   EXPECT_EQ(heard_.Seen().size(), 4u);
 }
 
+TEST_F(RewardedVideo, EveryPendingKindIsRaisedOnceInTheFixedOrder) {
+  ASSERT_TRUE(Start(TwoSlotSettings()));
+  Settle();
+  Frame();  // the start-up load
+  Listen();
+  // All six left by the SDK between two frames (set here by hand, in reverse of their order).
+  for (auto* flag : {&AdMobRewardVideo::FailedToShow, &AdMobRewardVideo::Opening, &AdMobRewardVideo::Closed,
+                     &AdMobRewardVideo::Rewarded, &AdMobRewardVideo::Loaded, &AdMobRewardVideo::FailedToLoad})
+    flag->store(true);
+  Frame();
+  EXPECT_EQ(heard_.Seen(), (std::vector<std::string>{"failed to load", "loaded", "rewarded 0 ", "closed", "opening",
+                                                     "failed to show"}));
+  Frame();
+  EXPECT_EQ(heard_.Seen().size(), 6u);
+
+  // With no component in the scene nobody takes them: the flags wait, and nothing is raised.
+  heard_.Clear();
+  scene_.Destroy(scene_.root()->Find("Ads"));
+  AdMobRewardVideo::Closed.store(true);
+  Frame();
+  EXPECT_TRUE(heard_.Seen().empty());
+  EXPECT_TRUE(AdMobRewardVideo::Closed.load());
+}
+
 TEST_F(RewardedVideo, TwoRewardsBetweenFramesGiveOneEventWithTheLatestValues) {
   Listen();
   ASSERT_TRUE(Start(TwoSlotSettings()));
@@ -91,6 +115,23 @@ TEST_F(RewardedVideo, TwoRewardsBetweenFramesGiveOneEventWithTheLatestValues) {
   EXPECT_EQ(AdMobRewardVideo::rewardAmount(), 2.5);
   EXPECT_EQ(Count("HandleRewardedAdRewarded event received for 10 coins"), 1);
   EXPECT_EQ(Count("HandleRewardedAdRewarded event received for 2.5 gems"), 1);
+}
+
+TEST_F(RewardedVideo, RewardAmountsAreLoggedAsPlainDecimalsOfAtMostFifteenDigits) {
+  ASSERT_TRUE(Start(TwoSlotSettings()));
+  Settle();
+  struct Case {
+    double amount;
+    const char* logged;
+  };
+  // 0.1 + 0.2 is 0.30000000000000004 in full; fifteen digits make it 0.3 again.
+  for (const Case& c : std::vector<Case>{{10, "10"}, {2.5, "2.5"}, {0.1 + 0.2, "0.3"}, {1.0 / 3, "0.333333333333333"},
+                                         {100000, "100000"}, {0.25, "0.25"}}) {
+    SCOPED_TRACE(c.logged);
+    sdk_->SetReward({"coins", c.amount});
+    WatchToTheEnd();
+    EXPECT_EQ(Count(std::string("HandleRewardedAdRewarded event received for ") + c.logged + " coins"), 1);
+  }
 }
 
 TEST_F(RewardedVideo, AfterACloseTheNextAdIsNotReadyUntilItHasLoaded) {
