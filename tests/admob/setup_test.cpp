@@ -145,6 +145,31 @@ TEST_F(Setup, DisabledAdsStartTheSdkButNothingIsCreatedLoadedOrShown) {
   EXPECT_TRUE(Log().empty());
 }
 
+TEST_F(Setup, SettingsWithoutIdentifierArraysLoadWithNoSlotsAndEachAdPartSaysWhatItSkips) {
+  // The settings file may hold null arrays; the load must not trip over them.
+  AdMobData settings = TwoSlotSettings();
+  settings.AndroidInterstitialId = settings.AndroidBannersId = settings.AndroidRewardVideoId = std::nullopt;
+  ASSERT_TRUE(Start(settings));
+  EXPECT_TRUE(AdMobWrapperClass::DataLoaded);
+  EXPECT_EQ(sdk_->InitializedAppId(), "app~1");
+  EXPECT_EQ(AdMobInterstitial::InterstitialAds.size(), 0u);
+  EXPECT_TRUE(AdMobInterstitial::InterstitialShowCounter.empty());
+  EXPECT_FALSE(AdMobRewardVideo::rewardedAd());
+  EXPECT_EQ(CountContaining("no rewarded video slot 0"), 1);
+
+  engine::Scene scene("test");
+  engine::GameObject* screen = scene.root()->AddChild("Screen");
+  screen->AddComponent<AdMobBanner>();
+  screen->AddComponent<AdMobInterstitial>();
+  scene.Begin();
+  AdMobInterstitial::ShowById(0);
+  AdMobRewardVideo::ShowRewardVideo();
+  EXPECT_EQ(CountContaining("no banner slot 0"), 1);
+  EXPECT_EQ(CountContaining("no interstitial slot 0"), 2);  // the component, then ShowById
+  EXPECT_TRUE(sdk_->Loads().empty());
+  EXPECT_FALSE(sdk_->ShowingFullScreenAd());
+}
+
 TEST_F(Setup, WithoutSettingsEveryAdPartSaysSoOnceAndRunsWithAdsOff) {
   EXPECT_FALSE(Start(std::nullopt));
   ClearLog();
