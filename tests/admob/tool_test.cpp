@@ -65,6 +65,23 @@ TEST_F(SettingsTool, WriteThenDumpGivesBackTheRecord) {
   }
 }
 
+TEST_F(SettingsTool, SaveWritesTheFileTheGamePackagesBelowTheFolder) {
+  const AdMobData record = admob_test::Records()[1].data;
+  const fs::path file = dir_ / "assets" / "AdMobWrapper" / "Resources" / "adMobSerializedData.bytes";
+  ASSERT_EQ(Tool("save " + (dir_ / "assets").string(), SettingsToJson(record)), 0) << Err();
+  auto bytes = Serializer::ReadFile(file);
+  ASSERT_TRUE(bytes);
+  EXPECT_TRUE(*bytes == Serializer::SerializeData(record));
+
+  // Bad JSON leaves the packaged file as it was.
+  EXPECT_EQ(Tool("save " + (dir_ / "assets").string(), "{"), 1);
+  EXPECT_TRUE(Serializer::ReadFile(file) == bytes);
+  // A folder that cannot be made is a failure, said on the way out.
+  std::ofstream(dir_ / "plain-file") << "x";
+  EXPECT_EQ(Tool("save " + (dir_ / "plain-file").string(), SettingsToJson(record)), 1);
+  EXPECT_NE(Err().find("not saved"), std::string::npos) << Err();
+}
+
 TEST_F(SettingsTool, BadInputFailsWithAMessageAndWritesNothing) {
   const fs::path file = dir_ / "x.bytes";
   EXPECT_EQ(Tool("write " + file.string(), "{\"Enabled\": true}"), 1);
