@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int code = Run(parsed.options);
-  // The scene is gone; the ads state goes before the SDK's thread is stopped at exit.
+  // The scene is gone; stop the ads SDK's thread and forget the ads state before static teardown.
   AdMobWrapper::ResetAds();
   return code;
 }
