@@ -53,15 +53,8 @@ struct Reward {
   friend bool operator==(const Reward&, const Reward&) = default;
 };
 
-class BannerView {
- public:
-  virtual ~BannerView() = default;
-  virtual void LoadAd(const AdRequest& request) = 0;
-  virtual void Show() = 0;
-  virtual void Hide() = 0;
-  /// Releases the banner: it leaves the screen and raises nothing more.
-  virtual void Destroy() = 0;
-
+/// The events a banner and an interstitial raise alike.
+struct AdViewEvents {
   Event<> OnAdLoaded;
   Event<std::string> OnAdFailedToLoad;
   Event<> OnAdOpening;
@@ -69,7 +62,17 @@ class BannerView {
   Event<> OnAdLeavingApplication;
 };
 
-class InterstitialAd {
+class BannerView : public AdViewEvents {
+ public:
+  virtual ~BannerView() = default;
+  virtual void LoadAd(const AdRequest& request) = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  /// Releases the banner: it leaves the screen and raises nothing more.
+  virtual void Destroy() = 0;
+};
+
+class InterstitialAd : public AdViewEvents {
  public:
   virtual ~InterstitialAd() = default;
   virtual void LoadAd(const AdRequest& request) = 0;
@@ -77,12 +80,6 @@ class InterstitialAd {
   virtual void Show() = 0;
   /// Releases the ad: it counts as not loaded and raises nothing more.
   virtual void Destroy() = 0;
-
-  Event<> OnAdLoaded;
-  Event<std::string> OnAdFailedToLoad;
-  Event<> OnAdOpening;
-  Event<> OnAdClosed;
-  Event<> OnAdLeavingApplication;
 };
 
 class RewardedAd {
