@@ -101,6 +101,28 @@ TEST_F(SettingsTool, BadInputFailsWithAMessageAndWritesNothing) {
   EXPECT_EQ(Tool("frobnicate x"), 2);
 }
 
+// The settings file holds at most nrbf::kMaxArrayLength entries per array; the tool must not
+// report success for a file the game would refuse.
+TEST_F(SettingsTool, ArrayLongerThanTheSettingsFileHoldsIsRefused) {
+  const auto withBanners = [](std::size_t n) {
+    AdMobData record;
+    record.AndroidBannersId = std::vector<OptString>(n, OptString("b"));
+    return SettingsToJson(record);
+  };
+  const std::size_t most = static_cast<std::size_t>(nrbf::kMaxArrayLength);
+  const fs::path file = dir_ / "banners.bytes";
+
+  ASSERT_EQ(Tool("write " + file.string(), withBanners(most)), 0) << Err();
+  auto decoded = Serializer::BytesToSettings(*Serializer::ReadFile(file));
+  ASSERT_TRUE(decoded.ok()) << decoded.error().Message();
+  EXPECT_EQ(decoded.value().AndroidBannersId->size(), most);
+
+  const fs::path tooLong = dir_ / "too-long.bytes";
+  EXPECT_EQ(Tool("write " + tooLong.string(), withBanners(most + 1)), 1);
+  EXPECT_NE(Err().find("array longer than 65536 entries"), std::string::npos) << Err();
+  EXPECT_FALSE(fs::exists(tooLong));
+}
+
 TEST(PackagedSettings, FileIsWhatTheToolMakesFromItsJsonSource) {
   const fs::path dir = fs::path(TM_SOURCE_DIR) / "assets" / "AdMobWrapper" / "Resources";
   auto parsed = ParseSettingsJson(Slurp(dir / "adMobSerializedData.json"));

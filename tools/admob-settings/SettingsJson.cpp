@@ -134,6 +134,11 @@ class Parser {
     }
     for (;;) {
       Skip();
+      // The game refuses a settings file with a longer array; writing one would look like success.
+      if (entries.size() == static_cast<std::size_t>(AdMobWrapper::nrbf::kMaxArrayLength)) {
+        return Fail("array longer than " + std::to_string(AdMobWrapper::nrbf::kMaxArrayLength) +
+                    " entries, more than the settings file holds");
+      }
       OptString entry;
       if (!NullableString(entry)) return false;
       entries.push_back(std::move(entry));
