@@ -2,33 +2,19 @@
 // must read, "bad-*" files must be refused, none may crash.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "AdMobWrapper/Serializer.hpp"
+#include "corpus.hpp"
 
 namespace {
-namespace fs = std::filesystem;
 
 TEST(AdMobCorpus, EveryCorpusFileReadsOrIsRefusedAsNamed) {
-  const fs::path dir = fs::path(TM_SOURCE_DIR) / "fuzz" / "corpus" / "admob";
-  ASSERT_TRUE(fs::is_directory(dir));
-  int valid = 0, bad = 0;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    SCOPED_TRACE(name);
-    auto bytes = AdMobWrapper::Serializer::ReadFile(entry.path());
-    ASSERT_TRUE(bytes);
-    auto r = AdMobWrapper::Serializer::BytesToSettings(*bytes);
-    if (name.starts_with("valid-")) {
-      EXPECT_TRUE(r.ok()) << r.error().Message();
-      ++valid;
-    } else if (name.starts_with("bad-")) {
-      EXPECT_FALSE(r.ok());
-      ++bad;
-    }
+  const auto files = ReadCorpus("admob");
+  ASSERT_TRUE(HasBothKinds(files));
+  for (const CorpusFile& f : files) {
+    SCOPED_TRACE(f.name);
+    auto r = AdMobWrapper::Serializer::BytesToSettings(f.span());
+    EXPECT_EQ(r.ok(), f.valid) << (r.ok() ? std::string("read") : r.error().Message());
   }
-  EXPECT_GT(valid, 0);
-  EXPECT_GT(bad, 0);
 }
 
 }  // namespace

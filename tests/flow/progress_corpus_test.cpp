@@ -3,37 +3,20 @@
 // record, and every rule must hold for all of them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
+#include "corpus.hpp"
 #include "progress_record_checks.hpp"
 
 namespace {
-namespace fs = std::filesystem;
 
 TEST(ProgressCorpus, EveryCorpusFileKeepsTheRecordRules) {
-  const fs::path dir = fs::path(TM_SOURCE_DIR) / "fuzz" / "corpus" / "progress";
-  ASSERT_TRUE(fs::is_directory(dir));
-  int valid = 0, bad = 0;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    SCOPED_TRACE(name);
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(progress_checks::CheckProgressText(text.str()), "");
-    const auto parsed = game::flow::ParseUserData(text.str());
-    if (name.starts_with("valid-")) {
-      EXPECT_TRUE(parsed.ok()) << parsed.error.reason;
-      ++valid;
-    } else if (name.starts_with("bad-")) {
-      EXPECT_FALSE(parsed.ok());
-      ++bad;
-    }
+  const auto files = ReadCorpus("progress");
+  ASSERT_TRUE(HasBothKinds(files));
+  for (const CorpusFile& f : files) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(progress_checks::CheckProgressText(f.bytes), "");
+    const auto parsed = game::flow::ParseUserData(f.bytes);
+    EXPECT_EQ(parsed.ok(), f.valid) << (parsed.ok() ? std::string("read") : parsed.error.reason);
   }
-  EXPECT_GT(valid, 0);
-  EXPECT_GT(bad, 0);
 }
 
 }  // namespace
