@@ -26,6 +26,16 @@ Engine& Engine::Current() {
 }
 bool Engine::HasCurrent() { return g_current != nullptr; }
 
+Engine& Component::engine() const {
+  Scene* s = owner_ ? owner_->scene() : nullptr;
+  if (!s || !s->engine()) throw std::logic_error("component is not in a scene an engine loaded");
+  return *s->engine();
+}
+Services& Component::services() const { return engine().services; }
+Timeline& Component::tweens() const { return engine().timeline(); }
+PreferenceStore& Component::prefs() const { return *engine().services.prefs; }
+Random& Component::random() const { return *engine().services.random; }
+
 void Engine::RegisterScene(std::string name, SceneBuilder builder) {
   registry_.push_back({std::move(name), std::move(builder)});
 }
@@ -64,6 +74,7 @@ void Engine::SwitchScene() {
   input_.clear();
   scene_.reset();
   scene_ = std::make_unique<Scene>(registry_[pos].name);
+  scene_->SetEngine(this);
   registry_[pos].build(*scene_);
   scene_->Begin();
 }

@@ -16,6 +16,11 @@ namespace engine {
 class GameObject;
 class Component;
 class Scene;
+class Engine;
+class Timeline;
+class PreferenceStore;
+class Random;
+struct Services;
 
 /// Maps originals to copies while a template is copied, so copied components can re-point
 /// references that lie inside the copied tree.
@@ -50,6 +55,17 @@ class Component {
   virtual ~Component() = default;
 
   GameObject* gameObject() const { return owner_; }
+
+  // The run's services, reached through the scene this component lives in (never a global).
+  // Only valid once the component is attached to an object of a scene an engine loaded.
+  /// The engine that runs this component's scene.
+  Engine& engine() const;
+  /// The run's services: store, random source, audio, device facts, resources, links.
+  Services& services() const;
+  /// The game clock's tweens, delayed calls and routines.
+  Timeline& tweens() const;
+  PreferenceStore& prefs() const;
+  Random& random() const;
 
   /// Once, when the object is first active in the hierarchy (at scene creation: before any Start).
   virtual void Awake() {}

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class Engine;
+
 /// Implemented by components that take taps or drags (buttons, scroll views, sliders).
 class PointerHandler {
  public:
@@ -33,6 +35,9 @@ class Scene {
   Scene& operator=(const Scene&) = delete;
 
   const std::string& name() const { return name_; }
+  /// The engine that loaded this scene (nullptr for a scene built on its own in a test).
+  Engine* engine() const { return engine_; }
+  void SetEngine(Engine* e) { engine_ = e; }
   /// The canvas root; every object of the scene lies below it.
   GameObject* root() const { return root_.get(); }
   /// Reference size of the canvas in canvas units (portrait 720 x 1280 by default).
@@ -72,6 +77,7 @@ class Scene {
   static PointerHandler* DragHandlerFor(GameObject* hit);
 
   std::string name_;
+  Engine* engine_ = nullptr;
   std::unique_ptr<GameObject> root_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;
   std::vector<Component*> pendingStart_;

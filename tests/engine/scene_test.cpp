@@ -182,3 +182,29 @@ TEST_F(SceneTest, SceneChangeEndsTweensAndRoutinesOfTheOldScene) {
   eng.LoadScene("missing");  // logged, nothing changes
   EXPECT_EQ(eng.scene()->name(), "second");
 }
+
+// Reads the run's services through its scene, as game components do.
+class ServiceReader : public ComponentT<ServiceReader> {
+ public:
+  PreferenceStore* seenPrefs = nullptr;
+  Timeline* seenTweens = nullptr;
+  void Awake() override {
+    seenPrefs = &prefs();
+    seenTweens = &tweens();
+  }
+};
+
+TEST_F(SceneTest, ComponentsReachTheServicesOfTheEngineThatLoadedTheirScene) {
+  MemoryPreferenceStore store;
+  eng.services.prefs = &store;
+  eng.RegisterScene("s", [](Scene& s) { s.root()->AddChild("r")->AddComponent<ServiceReader>(); });
+  eng.LoadScene("s");
+  auto* r = eng.scene()->Find("r")->GetComponent<ServiceReader>();
+  EXPECT_EQ(r->seenPrefs, &store);
+  EXPECT_EQ(r->seenTweens, &eng.timeline());
+
+  // A component outside any engine's scene has no services to reach.
+  Scene loose("loose");
+  auto* orphan = loose.root()->AddChild("o")->AddComponent<ServiceReader>();
+  EXPECT_THROW(orphan->tweens(), std::logic_error);
+}
