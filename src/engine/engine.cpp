@@ -83,12 +83,22 @@ void Engine::PushPointerDown(Vec2 p) { input_.push_back({Input::Kind::Down, p});
 void Engine::PushPointerMove(Vec2 p) { input_.push_back({Input::Kind::Move, p}); }
 void Engine::PushPointerUp(Vec2 p) { input_.push_back({Input::Kind::Up, p}); }
 void Engine::PushBackKey() { input_.push_back({Input::Kind::Back, {}}); }
+void Engine::PushKey(KeyPress k) { input_.push_back({Input::Kind::Key, {}, k}); }
+void Engine::PushWheel(int notches) { input_.push_back({Input::Kind::Wheel, {}, {}, notches}); }
+
+bool Engine::KeyPressed(Key k, char letter) const {
+  for (const KeyPress& p : keysDown_)
+    if (p.key == k && (k != Key::Letter || p.letter == letter)) return true;
+  return false;
+}
 
 void Engine::Frame(double dt) {
   inFrame_ = true;
   ++frames_;
   frameRequested_ = false;
   backDown_ = false;
+  keysDown_.clear();
+  wheel_ = 0;
   auto pending = std::move(input_);
   input_.clear();
   for (const Input& in : pending) {
@@ -98,6 +108,8 @@ void Engine::Frame(double dt) {
       case Input::Kind::Move: scene_->PointerMove(in.p); break;
       case Input::Kind::Up: scene_->PointerUp(in.p); break;
       case Input::Kind::Back: backDown_ = true; break;
+      case Input::Kind::Key: keysDown_.push_back(in.key); break;
+      case Input::Kind::Wheel: wheel_ += in.notches; break;
     }
   }
   if (scene_) scene_->Update(static_cast<float>(dt));

@@ -40,6 +40,17 @@ struct Services {
 
 using SceneBuilder = std::function<void(Scene&)>;
 
+/// Keys the game reads besides the back key (Escape and the Android back key stay `PushBackKey`).
+enum class Key { Left, Right, Up, Down, Enter, Space, Tab, Letter };
+
+/// One key press (repeats of a held key are not reported).
+struct KeyPress {
+  Key key = Key::Enter;
+  char letter = 0;  ///< 'a' to 'z' for Key::Letter
+  bool ctrl = false;
+  bool shift = false;
+};
+
 class Engine {
  public:
   Engine();
@@ -70,6 +81,15 @@ class Engine {
   void PushBackKey();
   /// True during the frame after the back key was pressed.
   bool BackKeyDown() const { return backDown_; }
+  void PushKey(KeyPress k);
+  /// Mouse wheel notches: positive away from the player (up), negative towards.
+  void PushWheel(int notches);
+  /// The keys pressed since the last frame, in order; valid during this frame.
+  const std::vector<KeyPress>& KeysDown() const { return keysDown_; }
+  /// True when `k` (and for letters, that letter) was pressed since the last frame.
+  bool KeyPressed(Key k, char letter = 0) const;
+  /// Wheel notches since the last frame (sum).
+  int WheelNotches() const { return wheel_; }
 
   /// One frame: input, pending starts, updates, tweens and routines, destruction, scene switch.
   void Frame(double dt);
@@ -95,8 +115,10 @@ class Engine {
   void SwitchScene();
 
   struct Input {
-    enum class Kind { Down, Move, Up, Back } kind;
+    enum class Kind { Down, Move, Up, Back, Key, Wheel } kind;
     Vec2 p;
+    KeyPress key{};
+    int notches = 0;
   };
   struct Entry {
     std::string name;
@@ -109,6 +131,8 @@ class Engine {
   std::deque<Input> input_;
   bool inFrame_ = false;
   bool backDown_ = false;
+  std::vector<KeyPress> keysDown_;
+  int wheel_ = 0;
   bool frameRequested_ = false;
   bool quit_ = false;
   std::uint64_t frames_ = 0;

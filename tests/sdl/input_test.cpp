@@ -73,7 +73,7 @@ SDL_Event Finger(Uint32 type, Vec2 canvas, SDL_FingerID id = 7) {
   return e;
 }
 
-SDL_Event Key(SDL_Keycode k) {
+SDL_Event KeyEvent(SDL_Keycode k) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.state = SDL_PRESSED;
@@ -160,13 +160,52 @@ TEST(WindowInput, PointerEventsBecomeTaps) {
 }
 
 TEST(WindowInput, EscapeAndAndroidBackAreTheBackKey) {
-  EXPECT_EQ(RunWith({Key(SDLK_ESCAPE)}).backs, 1);
-  EXPECT_EQ(RunWith({Key(SDLK_AC_BACK)}).backs, 1);
-  EXPECT_EQ(RunWith({Key(SDLK_SPACE)}).backs, 0);
-  SDL_Event repeat = Key(SDLK_ESCAPE);
+  EXPECT_EQ(RunWith({KeyEvent(SDLK_ESCAPE)}).backs, 1);
+  EXPECT_EQ(RunWith({KeyEvent(SDLK_AC_BACK)}).backs, 1);
+  EXPECT_EQ(RunWith({KeyEvent(SDLK_SPACE)}).backs, 0);
+  SDL_Event repeat = KeyEvent(SDLK_ESCAPE);
   repeat.key.repeat = 1;  // a held key is one press
-  EXPECT_EQ(RunWith({Key(SDLK_ESCAPE), repeat}).backs, 1);
-  EXPECT_EQ(RunWith({Key(SDLK_F11), Key(SDLK_F11), Key(SDLK_ESCAPE)}).backs, 1);  // fullscreen and back
+  EXPECT_EQ(RunWith({KeyEvent(SDLK_ESCAPE), repeat}).backs, 1);
+  EXPECT_EQ(RunWith({KeyEvent(SDLK_F11), KeyEvent(SDLK_F11), KeyEvent(SDLK_ESCAPE)}).backs, 1);  // fullscreen and back
+}
+
+TEST(WindowInput, GameKeysAndWheelNotchesReachTheFrame) {
+  std::vector<KeyPress> keys;
+  int wheel = 0;
+  auto watch = [&](Engine& eng, Scene& s) {
+    struct Watch : ComponentT<Watch> {
+      Engine* e = nullptr;
+      std::vector<KeyPress>* keys = nullptr;
+      int* wheel = nullptr;
+      void Update(float) override {
+        for (const KeyPress& k : e->KeysDown()) keys->push_back(k);
+        *wheel += e->WheelNotches();
+      }
+    };
+    auto* c = s.root()->AddChild("watcher")->AddComponent<Watch>();
+    c->e = &eng;
+    c->keys = &keys;
+    c->wheel = &wheel;
+  };
+  SDL_Event ctrlZ = KeyEvent(SDLK_z);
+  ctrlZ.key.keysym.mod = KMOD_LCTRL;
+  SDL_Event held = KeyEvent(SDLK_LEFT);
+  held.key.repeat = 1;
+  SDL_Event up{}, down{};
+  up.type = down.type = SDL_MOUSEWHEEL;
+  up.wheel.y = 2;
+  down.wheel.y = -1;
+  const Result r = RunWith({KeyEvent(SDLK_LEFT), held, KeyEvent(SDLK_RETURN), ctrlZ, KeyEvent(SDLK_F1), up, down,
+                            KeyEvent(SDLK_ESCAPE)}, 0.25, watch);
+  ASSERT_EQ(keys.size(), 3u);  // the repeat, F1 and Escape are not game keys
+  EXPECT_EQ(keys[0].key, engine::Key::Left);
+  EXPECT_EQ(keys[1].key, engine::Key::Enter);
+  EXPECT_EQ(keys[2].key, engine::Key::Letter);
+  EXPECT_EQ(keys[2].letter, 'z');
+  EXPECT_TRUE(keys[2].ctrl);
+  EXPECT_FALSE(keys[0].ctrl);
+  EXPECT_EQ(wheel, 1);
+  EXPECT_EQ(r.backs, 1);
 }
 
 TEST(WindowInput, ClosingTheWindowEndsTheRun) {

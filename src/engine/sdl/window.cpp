@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -87,6 +88,29 @@ class FrontEnd {
     return Viewport::Fit(canvas, pw, ph, ww > 0 ? static_cast<float>(pw) / ww : 1.0f);
   }
 
+  static std::optional<KeyPress> GameKey(const SDL_Keysym& ks) {
+    KeyPress p;
+    p.ctrl = (ks.mod & KMOD_CTRL) != 0;
+    p.shift = (ks.mod & KMOD_SHIFT) != 0;
+    switch (ks.sym) {
+      case SDLK_LEFT: p.key = Key::Left; return p;
+      case SDLK_RIGHT: p.key = Key::Right; return p;
+      case SDLK_UP: p.key = Key::Up; return p;
+      case SDLK_DOWN: p.key = Key::Down; return p;
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER: p.key = Key::Enter; return p;
+      case SDLK_SPACE: p.key = Key::Space; return p;
+      case SDLK_TAB: p.key = Key::Tab; return p;
+      default: break;
+    }
+    if (ks.sym >= SDLK_a && ks.sym <= SDLK_z) {
+      p.key = Key::Letter;
+      p.letter = static_cast<char>('a' + (ks.sym - SDLK_a));
+      return p;
+    }
+    return std::nullopt;
+  }
+
   /// Feeds one event to the engine. True when it should lead to a frame soon.
   bool Handle(const SDL_Event& e) {
     switch (e.type) {
@@ -126,7 +150,17 @@ class FrontEnd {
           redraw_ = true;
           return true;
         }
+        if (const auto key = GameKey(e.key.keysym)) {
+          eng_.PushKey(*key);
+          return true;
+        }
         return false;
+      }
+      case SDL_MOUSEWHEEL: {
+        const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches == 0) return false;
+        eng_.PushWheel(notches);
+        return true;
       }
       // SDL also reports each touch as a mouse event; the fingers themselves are taken below.
       case SDL_MOUSEBUTTONDOWN:
