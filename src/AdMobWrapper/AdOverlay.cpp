@@ -6,6 +6,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/ui.hpp"
+#include "engine/widgets.hpp"
 
 namespace AdMobWrapper {
 namespace {
@@ -28,26 +29,13 @@ constexpr Vec2 kBadgeSize{88, 46};
 
 engine::Text* AddText(GameObject* parent, std::string name, Vec2 pos, Vec2 size, std::string text, float fontSize,
                       Color color, bool bold) {
-  GameObject* o = parent->AddChild(std::move(name));
-  o->localPosition = pos;
-  o->size = size;
-  auto* t = o->AddComponent<engine::Text>();
-  t->text = std::move(text);
-  t->fontSize = fontSize;
-  t->color = color;
-  t->bold = bold;
-  return t;
+  return engine::widgets::AddText(parent, std::move(name), pos, size, std::move(text), {fontSize, color, bold});
 }
 
+// Every part of an ad stops taps, as the ad's own view would.
 engine::Image* AddImage(GameObject* parent, std::string name, Vec2 pos, Vec2 size, const char* sprite,
                         Color color = kWhite) {
-  GameObject* o = parent->AddChild(std::move(name));
-  o->localPosition = pos;
-  o->size = size;
-  auto* image = o->AddComponent<engine::Image>();
-  if (sprite) image->sprite = engine::MakeSprite(sprite);
-  image->color = color;
-  return image;
+  return engine::widgets::AddImage(parent, std::move(name), pos, size, sprite ? sprite : "", color, true);
 }
 
 // The yellow "Ad" mark every ad carries.
@@ -141,11 +129,8 @@ void AdOverlay::Build() {
   countdown_ = AddText(card, "AdOverlayCountdown", {0, -140}, {560, 50}, "", 32, kInk, false)->gameObject();
   track_ = AddImage(card, "AdOverlayProgressTrack", {0, -190}, {440, 14}, nullptr, kTrack)->gameObject();
   progress_ = AddImage(track_, "AdOverlayProgress", {0, 0}, {440, 14}, nullptr, kProgress);
-  close_ = card->AddChild("AdOverlayClose");
-  close_->localPosition = {0, -295};
-  close_->size = {320, 110};
-  close_->AddComponent<engine::Image>()->sprite = engine::MakeSprite("AdMobWrapper/art/ad_button.svg");
-  close_->AddComponent<engine::Button>();
+  close_ = engine::widgets::AddButton(card, "AdOverlayClose", {0, -295}, {320, 110}, "AdMobWrapper/art/ad_button.svg")
+               ->gameObject();
   AddText(close_, "AdOverlayCloseLabel", {0, 4}, {280, 80}, "Close", 44, kWhite, true);
   AddText(panel_, "AdOverlayNote", {0, -460}, {640, 50}, "Sample ad, shown by the simulated ads SDK", 26, kDim, false);
   panel_->SetActive(false);
