@@ -32,7 +32,10 @@ int Run(const app::Options& o) {
   engine::Resources resources = engine::Resources::Locate(o.assetsDir);
   const auto dataDir = o.dataDir.value_or(engine::DefaultDataDir());
   auto prefs = engine::SqlitePreferenceStore::OpenInFolder(dataDir);
-  engine::Random random(o.seed);
+  // One seed for the run: the rules' stream and the looks' stream both follow it.
+  const std::uint32_t seed = o.seed ? *o.seed : engine::OsSeed();
+  engine::Random random(seed);
+  engine::Random looks(engine::CosmeticSeed(seed));
   engine::DeviceInfo device = engine::DeviceInfo::Detect();
   if (o.language && !device.ForceLanguage(*o.language)) {
     std::cerr << "tilematch: unknown language: " << *o.language << "\n";
@@ -50,6 +53,7 @@ int Run(const app::Options& o) {
   engine::Engine eng;
   eng.services.prefs = prefs.get();
   eng.services.random = &random;
+  eng.services.cosmetic = &looks;
   eng.services.audio = &silence;  // the window replaces it with the mixer
   eng.services.device = {device.Language(), device.Platform(), device.ApplicationId(), device.PublisherName()};
   eng.services.readResource = [&resources](std::string_view path) { return resources.ReadText(path); };

@@ -27,11 +27,13 @@ struct Run {
   engine::MemoryPreferenceStore prefs;
   engine::NullAudioDevice audio;
   engine::Random rng{42};
+  engine::Random looks{engine::CosmeticSeed(42)};
   engine::Engine eng;
   game::board::PlayGameController* play = nullptr;
   explicit Run(int level) {
     eng.services.prefs = &prefs;
     eng.services.random = &rng;
+    eng.services.cosmetic = &looks;
     eng.services.audio = &audio;
     eng.services.readResource = ReadAsset;
     scenes::GameConfig config;

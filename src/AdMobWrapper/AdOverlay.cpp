@@ -203,7 +203,7 @@ void AdOverlay::ShowFullScreen(const std::optional<sdk::FullScreenState>& ad) {
       SetText(countdown_->GetComponent<engine::Text>(), ("Reward in " + std::to_string(seconds) + " s").c_str());
     }
     // Real time passes without input or game tweens: keep frames coming until it is over.
-    if (engine::Engine::HasCurrent()) engine::Get().RequestFrame();
+    if (engine::Engine* e = loadedEngine()) e->RequestFrame();
     return;
   }
   if (!close_->activeSelf()) {

@@ -17,14 +17,14 @@ void SoundController::Remap(const engine::CloneMap& map) {
 }
 
 void SoundController::Start() {
-  auto& prefs = engine::Prefs();
+  auto& store = prefs();
   // Only the music flag is tested: a store without it gets both flags fresh.
-  if (!prefs.HasKey("Music")) {
-    prefs.SetInt("Music", 0);
-    prefs.SetInt("Sound", 0);
+  if (!store.HasKey("Music")) {
+    store.SetInt("Music", 0);
+    store.SetInt("Sound", 0);
   }
-  s = prefs.GetInt("Sound", 0);
-  m = prefs.GetInt("Music", 0);
+  s = store.GetInt("Sound", 0);
+  m = store.GetInt("Music", 0);
   Show(soundOff, s == 1);
   Show(soundOnn, s != 1);
   Show(sound, s != 1);
@@ -34,9 +34,9 @@ void SoundController::Start() {
 }
 
 void SoundController::Update(float) {
-  auto& prefs = engine::Prefs();
-  s = prefs.GetInt("Sound", 0);
-  m = prefs.GetInt("Music", 0);
+  auto& store = prefs();
+  s = store.GetInt("Sound", 0);
+  m = store.GetInt("Music", 0);
 }
 
 void SoundController::MusicControll() {
@@ -45,12 +45,12 @@ void SoundController::MusicControll() {
     Show(musicOff, false);
     Show(musicOnn, true);
     Show(music, true);
-    engine::Prefs().SetInt("Music", 0);
+    prefs().SetInt("Music", 0);
   } else {
     Show(musicOff, true);
     Show(musicOnn, false);
     Show(music, false);
-    engine::Prefs().SetInt("Music", 1);
+    prefs().SetInt("Music", 1);
   }
 }
 
@@ -60,12 +60,12 @@ void SoundController::SoundControll() {
     Show(soundOff, false);
     Show(soundOnn, true);
     Show(sound, true);
-    engine::Prefs().SetInt("Sound", 0);
+    prefs().SetInt("Sound", 0);
   } else if (s == 0) {
     Show(soundOff, true);
     Show(soundOnn, false);
     Show(sound, false);
-    engine::Prefs().SetInt("Sound", 1);
+    prefs().SetInt("Sound", 1);
   }
 }
 

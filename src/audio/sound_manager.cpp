@@ -23,11 +23,11 @@ void SoundManager::Remap(const engine::CloneMap& map) {
 }
 
 void SoundManager::SetInitData() {
-  auto& prefs = engine::Prefs();
-  if (!prefs.HasKey(MUSIC_VOLUME)) prefs.SetFloat(MUSIC_VOLUME, 1.0f);
-  if (!prefs.HasKey(SOUND_VOLUME)) prefs.SetFloat(SOUND_VOLUME, 1.0f);
-  currentSound = prefs.GetFloat(SOUND_VOLUME, 1.0f);
-  currentMusic = prefs.GetFloat(MUSIC_VOLUME, 1.0f);
+  auto& store = prefs();
+  if (!store.HasKey(MUSIC_VOLUME)) store.SetFloat(MUSIC_VOLUME, 1.0f);
+  if (!store.HasKey(SOUND_VOLUME)) store.SetFloat(SOUND_VOLUME, 1.0f);
+  currentSound = store.GetFloat(SOUND_VOLUME, 1.0f);
+  currentMusic = store.GetFloat(MUSIC_VOLUME, 1.0f);
 }
 
 void SoundManager::IsOnMusic() {
@@ -47,13 +47,13 @@ void SoundManager::SoundOn(SoundIngame soundEnum) {
 }
 
 void SoundManager::SetMusic(float value) {
-  engine::Prefs().SetFloat(MUSIC_VOLUME, value);
+  prefs().SetFloat(MUSIC_VOLUME, value);
   currentMusic = value;
   if (BgMusic) BgMusic->SetVolume(value);
 }
 
 void SoundManager::SetSound(float value) {
-  engine::Prefs().SetFloat(SOUND_VOLUME, value);
+  prefs().SetFloat(SOUND_VOLUME, value);
   currentSound = value;
 }
 

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Timeline;
+
 /// What plays sound. The desktop front end mixes through SDL2_mixer; headless runs use
 /// NullAudioDevice, which keeps time so "is playing" stays meaningful.
 class AudioDevice {
@@ -19,6 +21,8 @@ class AudioDevice {
   virtual void Stop(int voice) = 0;
   virtual bool IsPlaying(int voice) = 0;
   virtual void SetVolume(int voice, float volume) = 0;
+  /// The engine hands over its game clock every frame; only devices that keep time use it.
+  virtual void FollowClock(const Timeline* /*clock*/) {}
 };
 
 /// Plays nothing; a voice lasts `clipSeconds` (loops last until stopped).
@@ -29,6 +33,7 @@ class NullAudioDevice final : public AudioDevice {
   void Stop(int voice) override;
   bool IsPlaying(int voice) override;
   void SetVolume(int, float) override {}
+  void FollowClock(const Timeline* clock) override { clock_ = clock; }
   /// Every clip started, in order (for tests).
   std::vector<std::string> played;
 
@@ -37,8 +42,10 @@ class NullAudioDevice final : public AudioDevice {
     double end;
     bool loop;
   };
+  double Now() const;
   std::map<int, Voice> voices_;
   int next_ = 1;
+  const Timeline* clock_ = nullptr;
 };
 
 class AudioSource : public ComponentT<AudioSource> {

@@ -6,25 +6,13 @@
 #include "engine/log.hpp"
 
 namespace engine {
-namespace {
-Engine* g_current = nullptr;
-}  // namespace
 
-Engine::Engine() {
-  if (!g_current) g_current = this;
-}
+Engine::Engine() = default;
 
 Engine::~Engine() {
   // The scene's components may still talk to the timeline while they are destroyed.
   scene_.reset();
-  if (g_current == this) g_current = nullptr;
 }
-
-Engine& Engine::Current() {
-  if (!g_current) throw std::logic_error("no engine is running");
-  return *g_current;
-}
-bool Engine::HasCurrent() { return g_current != nullptr; }
 
 Engine& Component::engine() const {
   Scene* s = owner_ ? owner_->scene() : nullptr;
@@ -35,6 +23,11 @@ Services& Component::services() const { return engine().services; }
 Timeline& Component::tweens() const { return engine().timeline(); }
 PreferenceStore& Component::prefs() const { return *engine().services.prefs; }
 Random& Component::random() const { return *engine().services.random; }
+Random& Component::cosmeticRandom() const { return engine().cosmeticRandom(); }
+Engine* Component::loadedEngine() const {
+  Scene* s = owner_ ? owner_->scene() : nullptr;
+  return s ? s->engine() : nullptr;
+}
 
 void Engine::RegisterScene(std::string name, SceneBuilder builder) {
   registry_.push_back({std::move(name), std::move(builder)});
@@ -75,6 +68,7 @@ void Engine::SwitchScene() {
   scene_.reset();
   scene_ = std::make_unique<Scene>(registry_[pos].name);
   scene_->SetEngine(this);
+  if (services.audio) services.audio->FollowClock(&timeline_);
   registry_[pos].build(*scene_);
   scene_->Begin();
 }
@@ -93,6 +87,8 @@ bool Engine::KeyPressed(Key k, char letter) const {
 }
 
 void Engine::Frame(double dt) {
+  // The silent device keeps its voices' time on the game clock (the device may be swapped).
+  if (services.audio) services.audio->FollowClock(&timeline_);
   inFrame_ = true;
   ++frames_;
   frameRequested_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 // The engine: what the game asks of the platform. One instance per run (tests make their own);
-// game code reaches it through Engine::Current() and the short helpers below.
+// components reach it through their scene (Component::engine() and friends), never a global.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -29,7 +29,12 @@ struct DeviceFacts {
 /// The services a run provides. Pointers are owned by whoever set up the run (main or a test).
 struct Services {
   PreferenceStore* prefs = nullptr;
+  /// The rules' stream: layouts, pictures, shuffles, re-lays. Only the rules draw from it.
   Random* random = nullptr;
+  /// The looks' stream (shading and other cosmetics), seeded from the same seed as `random`
+  /// (see CosmeticSeed) so that no display setting changes a deal. None: the engine's own,
+  /// with a fixed seed.
+  Random* cosmetic = nullptr;
   AudioDevice* audio = nullptr;
   DeviceFacts device;
   /// Reads a resource (path relative to the assets folder); nullopt when missing.
@@ -58,11 +63,9 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  /// The engine of this run; exactly one exists while the game runs.
-  static Engine& Current();
-  static bool HasCurrent();
-
   Services services;
+  /// The looks' stream: services.cosmetic, or the engine's own when the run set none.
+  Random& cosmeticRandom() { return services.cosmetic ? *services.cosmetic : ownCosmetic_; }
 
   Timeline& timeline() { return timeline_; }
   Scene* scene() { return scene_.get(); }
@@ -136,12 +139,7 @@ class Engine {
   bool frameRequested_ = false;
   bool quit_ = false;
   std::uint64_t frames_ = 0;
+  Random ownCosmetic_{CosmeticSeed(0)};
 };
-
-// Short forms for game code.
-inline Engine& Get() { return Engine::Current(); }
-inline Timeline& Tweens() { return Engine::Current().timeline(); }
-inline PreferenceStore& Prefs() { return *Engine::Current().services.prefs; }
-inline Random& Rand() { return *Engine::Current().services.random; }
 
 }  // namespace engine

@@ -65,7 +65,12 @@ class Component {
   /// The game clock's tweens, delayed calls and routines.
   Timeline& tweens() const;
   PreferenceStore& prefs() const;
+  /// The rules' random stream (deals, shuffles, re-lays).
   Random& random() const;
+  /// The looks' random stream: draws that change nothing but how the table looks.
+  Random& cosmeticRandom() const;
+  /// The engine of this component's scene, or nullptr (not attached, or a scene built alone).
+  Engine* loadedEngine() const;
 
   /// Once, when the object is first active in the hierarchy (at scene creation: before any Start).
   virtual void Awake() {}

@@ -1,17 +1,30 @@
 #pragma once
-// The game's one source of randomness: a fully specified engine (mt19937) with our own range
-// reduction, so that a seed replays the same game with any C++ library.
+// The game's randomness: a fully specified engine (mt19937) with our own range reduction, so that
+// a seed replays the same game with any C++ library. A run has two streams from its one seed: the
+// rules' and the looks' (CosmeticSeed), so a display setting never shifts a deal.
 #include <cstdint>
 #include <optional>
 #include <random>
 
 namespace engine {
 
+/// A seed from the OS, for runs that were given none.
+inline std::uint32_t OsSeed() { return std::random_device{}(); }
+
+/// The looks' seed for a run seeded with `seed`: a fixed mix (splitmix32), so it differs from the
+/// rules' seed but follows it.
+constexpr std::uint32_t CosmeticSeed(std::uint32_t seed) {
+  std::uint32_t z = seed + 0x9e3779b9u;
+  z = (z ^ (z >> 16)) * 0x85ebca6bu;
+  z = (z ^ (z >> 13)) * 0xc2b2ae35u;
+  return z ^ (z >> 16);
+}
+
 class Random {
  public:
   /// Seeded from the OS unless a seed is given.
   explicit Random(std::optional<std::uint32_t> seed = std::nullopt)
-      : gen_(seed ? *seed : std::random_device{}()) {}
+      : gen_(seed ? *seed : OsSeed()) {}
 
   void Seed(std::uint32_t seed) { gen_.seed(seed); }
 

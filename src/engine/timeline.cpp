@@ -43,6 +43,14 @@ void WaitFrames::await_suspend(Routine::Handle h) const {
   p.timeline->ResumeAfterFrames(p.id, frames < 1 ? 1 : frames);
 }
 
+bool RoutineHandle::Running() const { return timeline_ && timeline_->IsRunning(*this); }
+void RoutineHandle::Cancel() const {
+  if (timeline_) timeline_->Cancel(*this);
+}
+void RoutineHandle::await_suspend(Routine::Handle h) const {
+  h.promise().timeline->ResumeWhenEnded(id_, h.promise().id);
+}
+
 Timeline::~Timeline() { StopAllRoutines(); }
 
 int Timeline::Add(Item item) {
@@ -94,9 +102,9 @@ int Timeline::DelayedCall(float delay, std::function<void()> fn, Owner owner) {
 void Timeline::Cancel(int id) { items_.erase(id); }
 void Timeline::CancelAll() { items_.clear(); }
 
-void Timeline::Start(Routine routine, Owner owner) {
+RoutineHandle Timeline::Start(Routine routine, Owner owner) {
   Routine::Handle h = routine.Release();
-  if (!h) return;
+  if (!h) return {};
   const std::uint64_t id = nextRoutine_++;
   h.promise().timeline = this;
   h.promise().id = id;
@@ -106,6 +114,44 @@ void Timeline::Start(Routine routine, Owner owner) {
   slot.owner = std::move(owner);
   routines_.emplace(id, std::move(slot));
   Resume(id);
+  return RoutineHandle(this, id);
+}
+
+bool Timeline::IsRunning(const RoutineHandle& routine) const {
+  auto it = routines_.find(routine.id_);
+  return routine.timeline_ == this && it != routines_.end() && !it->second.cancelled;
+}
+
+void Timeline::Cancel(const RoutineHandle& routine) {
+  if (routine.timeline_ != this) return;
+  auto it = routines_.find(routine.id_);
+  if (it == routines_.end()) return;
+  if (it->second.running) {
+    it->second.cancelled = true;  // its frame is executing; Resume ends it when it suspends
+    return;
+  }
+  EndRoutine(routine.id_);
+}
+
+void Timeline::ResumeWhenEnded(std::uint64_t routineId, std::uint64_t waiterId) {
+  auto it = routines_.find(routineId);
+  if (it == routines_.end() || it->second.cancelled) {
+    ResumeAt(waiterId, now_);  // ended meanwhile: go on in this frame's completions
+    return;
+  }
+  it->second.waiters.push_back(waiterId);
+}
+
+void Timeline::EndRoutine(std::uint64_t routineId) {
+  auto it = routines_.find(routineId);
+  if (it == routines_.end()) return;
+  RoutineSlot slot = std::move(it->second);
+  routines_.erase(it);
+  std::erase_if(wakes_, [routineId](const Wake& w) { return w.routineId == routineId; });
+  std::erase_if(frameWakes_, [routineId](const auto& w) { return w.second == routineId; });
+  for (std::uint64_t waiter : slot.waiters) ResumeAt(waiter, now_);
+  // Last: destroying the frame runs its scope guards, which may start or cancel routines.
+  slot.handle.destroy();
 }
 
 void Timeline::StopAllRoutines() {
@@ -113,7 +159,15 @@ void Timeline::StopAllRoutines() {
   routines_.clear();
   wakes_.clear();
   frameWakes_.clear();
-  for (auto& [id, slot] : all) slot.handle.destroy();
+  for (auto& [id, slot] : all) {
+    if (slot.running) {  // the caller itself: it ends when it next waits
+      slot.cancelled = true;
+      slot.waiters.clear();
+      routines_.emplace(id, std::move(slot));
+      continue;
+    }
+    slot.handle.destroy();
+  }
 }
 
 void Timeline::ResumeAt(std::uint64_t routineId, double due) { wakes_.push_back({due, nextSeq_++, routineId}); }
@@ -126,28 +180,24 @@ void Timeline::Resume(std::uint64_t routineId) {
   auto it = routines_.find(routineId);
   if (it == routines_.end()) return;
   if (it->second.hasOwner && it->second.owner.expired()) {
-    it->second.handle.destroy();
-    routines_.erase(it);
+    EndRoutine(routineId);
     return;
   }
   Routine::Handle h = it->second.handle;
+  it->second.running = true;
   h.resume();
-  if (h.done()) {
-    auto again = routines_.find(routineId);
-    if (again != routines_.end()) routines_.erase(again);
-    h.destroy();
-  }
+  // The routine may have started others meanwhile: look its slot up again.
+  auto again = routines_.find(routineId);
+  if (again == routines_.end()) return;
+  again->second.running = false;
+  if (h.done() || again->second.cancelled) EndRoutine(routineId);
 }
 
 void Timeline::DropDeadRoutines() {
-  for (auto it = routines_.begin(); it != routines_.end();) {
-    if (it->second.hasOwner && it->second.owner.expired()) {
-      it->second.handle.destroy();
-      it = routines_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  std::vector<std::uint64_t> dead;
+  for (auto& [id, slot] : routines_)
+    if (slot.hasOwner && slot.owner.expired() && !slot.running) dead.push_back(id);
+  for (std::uint64_t id : dead) EndRoutine(id);
 }
 
 void Timeline::Advance(double dt) {

@@ -73,6 +73,27 @@ struct WaitFrames {
 
 using Owner = std::weak_ptr<const void>;
 
+/// A started routine. Cancel it (its frame is destroyed without resuming it, so scope guards run),
+/// ask whether it still runs, or `co_await` it from another routine on the same timeline: the
+/// waiter resumes once it has ended, finished or cancelled. Copies are fine; a handle of a routine
+/// that already ended does nothing.
+class RoutineHandle {
+ public:
+  RoutineHandle() = default;
+  bool Running() const;
+  void Cancel() const;
+
+  bool await_ready() const noexcept { return !Running(); }
+  void await_suspend(Routine::Handle h) const;
+  void await_resume() const noexcept {}
+
+ private:
+  friend class Timeline;
+  RoutineHandle(Timeline* t, std::uint64_t id) : timeline_(t), id_(id) {}
+  Timeline* timeline_ = nullptr;
+  std::uint64_t id_ = 0;
+};
+
 class Timeline {
  public:
   Timeline() = default;
@@ -107,7 +128,11 @@ class Timeline {
   std::size_t RunningCount() const { return items_.size(); }
 
   /// Starts a routine now (it runs until its first wait); dies with `owner` when given.
-  void Start(Routine routine, Owner owner = {});
+  RoutineHandle Start(Routine routine, Owner owner = {});
+  /// Ends one routine without resuming it; its waiters resume. A routine may cancel itself: it
+  /// then ends at its next wait.
+  void Cancel(const RoutineHandle& routine);
+  bool IsRunning(const RoutineHandle& routine) const;
   /// Destroys every routine without resuming it.
   void StopAllRoutines();
   std::size_t RoutineCount() const { return routines_.size(); }
@@ -121,6 +146,7 @@ class Timeline {
   // Used by the awaitables.
   void ResumeAt(std::uint64_t routineId, double due);
   void ResumeAfterFrames(std::uint64_t routineId, int frames);
+  void ResumeWhenEnded(std::uint64_t routineId, std::uint64_t waiterId);
 
  private:
   struct Item {
@@ -144,12 +170,17 @@ class Timeline {
     Routine::Handle handle;
     Owner owner;
     bool hasOwner = false;
+    bool running = false;    ///< inside its own resume
+    bool cancelled = false;  ///< cancelled while running: ends when it next waits
+    std::vector<std::uint64_t> waiters;
   };
 
   int Add(Item item);
   bool OwnerGone(const Item& it) const { return it.hasOwner && it.owner.expired(); }
   void Resume(std::uint64_t routineId);
   void DropDeadRoutines();
+  /// Removes an ended routine, destroys its frame and wakes the routines waiting for it.
+  void EndRoutine(std::uint64_t routineId);
 
   double now_ = 0;
   std::uint64_t frame_ = 0;

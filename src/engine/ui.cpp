@@ -50,7 +50,7 @@ void Animation::Play() {
 
 void Animation::Update(float dt) {
   if (!playing_) return;
-  if (Engine::HasCurrent()) Engine::Current().RequestFrame();
+  if (Engine* e = loadedEngine()) e->RequestFrame();
   const float before = time_;
   time_ += dt * speed;
   for (auto& e : events)

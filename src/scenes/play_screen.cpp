@@ -117,11 +117,10 @@ std::vector<engine::SpriteRef> ParseTileSet(const std::string& text) {
   return faces;
 }
 
-std::vector<engine::SpriteRef> LoadTileSet(int index) {
+std::vector<engine::SpriteRef> LoadTileSet(int index, const engine::Services* services) {
   const std::string path = "tiles/set" + std::to_string(index) + ".txt";
   std::optional<std::string> text;
-  if (engine::Engine::HasCurrent() && engine::Get().services.readResource)
-    text = engine::Get().services.readResource(path);
+  if (services && services->readResource) text = services->readResource(path);
   std::vector<engine::SpriteRef> faces = text ? ParseTileSet(*text) : std::vector<engine::SpriteRef>{};
   if (!faces.empty()) return faces;
   engine::Log("tile set " + path + " could not be read; using the built-in pictures");
@@ -325,8 +324,9 @@ PlayGameController* BuildPlayScreen(GameObject* parent) {
   }
   play->TemplateCard = BuildCardTemplate(table, play);
 
-  play->SpriteCard = LoadTileSet(0);
-  play->SpriteCard1 = LoadTileSet(1);
+  const engine::Engine* run = parent->scene() ? parent->scene()->engine() : nullptr;
+  play->SpriteCard = LoadTileSet(0, run ? &run->services : nullptr);
+  play->SpriteCard1 = LoadTileSet(1, run ? &run->services : nullptr);
 
   BuildHud(screen, play);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.hpp"
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
 
@@ -22,8 +23,8 @@ game::board::PlayGameController* BuildPlayScreen(engine::GameObject* parent);
 
 /// The faces of a tile set: one emoji a line from `text`; blank lines are skipped.
 std::vector<engine::SpriteRef> ParseTileSet(const std::string& text);
-/// The faces of tile set `index` (0 or 1) from the assets, or a built-in set when the file
-/// cannot be read (logged).
-std::vector<engine::SpriteRef> LoadTileSet(int index);
+/// The faces of tile set `index` (0 or 1) from the run's assets, or a built-in set when the file
+/// cannot be read (logged) or there is no run.
+std::vector<engine::SpriteRef> LoadTileSet(int index, const engine::Services* services);
 
 }  // namespace scenes

@@ -143,3 +143,103 @@ TEST(Routine, RoutineAndDelayedCallDueTogetherRunInCreationOrder) {
   tl.Advance(0.6);
   EXPECT_EQ(order, (std::vector<std::string>{"call before", "routine", "call after"}));
 }
+
+namespace {
+/// Counts once a second until cancelled; the guard records that its frame was destroyed.
+Routine Tick(int& ticks, bool& cleanedUp) {
+  struct Guard {
+    bool& flag;
+    ~Guard() { flag = true; }
+  } guard{cleanedUp};
+  for (;;) {
+    co_await WaitSeconds{1.0f};
+    ++ticks;
+  }
+}
+}  // namespace
+
+TEST(Routine, CancelledByHandleEndsWithoutResumingAndRunsItsScopeGuards) {
+  Timeline tl;
+  int ticks = 0;
+  bool cleaned = false;
+  RoutineHandle h = tl.Start(Tick(ticks, cleaned));
+  EXPECT_TRUE(h.Running());
+  tl.Advance(2.5);  // one frame: only one wait falls due per resume
+  tl.Advance(1.0);
+  EXPECT_EQ(ticks, 2);
+  h.Cancel();
+  EXPECT_FALSE(h.Running());
+  EXPECT_TRUE(cleaned);
+  tl.Advance(5.0);
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(tl.RoutineCount(), 0u);
+  EXPECT_EQ(tl.NextDueIn(), std::nullopt);  // no stale wake-up left behind
+  h.Cancel();  // a stale handle does nothing
+  RoutineHandle none;
+  EXPECT_FALSE(none.Running());
+  none.Cancel();
+}
+
+TEST(Routine, AwaitingAnotherRoutineResumesWhenItFinishesOrIsCancelled) {
+  Timeline tl;
+  std::vector<std::string> order;
+  auto work = [&](float s, std::string name) -> Routine {
+    co_await WaitSeconds{s};
+    order.push_back(name);
+  };
+  auto waiter = [&](RoutineHandle target, std::string name) -> Routine {
+    co_await target;
+    order.push_back(name + " at " + std::to_string(static_cast<int>(tl.Now() * 10)));
+  };
+  RoutineHandle slow = tl.Start(work(1.0f, "slow done"));
+  tl.Start(waiter(slow, "after slow"));
+  RoutineHandle never = tl.Start(work(10.0f, "never"));
+  tl.Start(waiter(never, "after cancel"));
+  tl.Start(waiter(RoutineHandle{}, "after nothing"));  // nothing to wait for: goes straight on
+  EXPECT_EQ(order, (std::vector<std::string>{"after nothing at 0"}));
+  tl.Advance(0.5);
+  never.Cancel();
+  tl.Advance(0.1);
+  tl.Advance(0.5);
+  EXPECT_EQ(order, (std::vector<std::string>{"after nothing at 0", "after cancel at 6", "slow done", "after slow at 11"}));
+  EXPECT_EQ(tl.RoutineCount(), 0u);
+}
+
+TEST(Routine, ARoutineThatCancelsItselfEndsAtItsNextWait) {
+  Timeline tl;
+  RoutineHandle self;
+  int steps = 0;
+  auto body = [&]() -> Routine {
+    co_await WaitFrames{1};
+    ++steps;
+    self.Cancel();
+    EXPECT_FALSE(self.Running());
+    ++steps;  // still runs up to the wait
+    co_await WaitFrames{1};
+    ++steps;
+  };
+  self = tl.Start(body());
+  for (int i = 0; i < 4; ++i) tl.Advance(kFrame);
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(tl.RoutineCount(), 0u);
+}
+
+TEST(Routine, OwnerDeathWakesItsWaiters) {
+  Timeline tl;
+  auto owner = std::make_shared<int>(0);
+  int ticks = 0;
+  bool cleaned = false;
+  RoutineHandle h = tl.Start(Tick(ticks, cleaned), owner);
+  bool woke = false;
+  auto waiter = [&]() -> Routine {
+    co_await h;
+    woke = true;
+  };
+  tl.Start(waiter());
+  tl.Advance(1.0);
+  owner.reset();
+  tl.Advance(kFrame);
+  EXPECT_TRUE(cleaned);
+  EXPECT_TRUE(woke);
+  EXPECT_EQ(ticks, 1);
+}

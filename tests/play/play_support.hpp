@@ -87,9 +87,10 @@ inline Board Table(std::initializer_list<std::initializer_list<At>> layers) {
 class Game {
  public:
   explicit Game(std::optional<int> level = 1, std::uint32_t seed = 7, engine::PreferenceStore* store = nullptr)
-      : rng(seed) {
+      : rng(seed), looks(engine::CosmeticSeed(seed)) {
     eng.services.prefs = store ? store : &memory;
     eng.services.random = &rng;
+    eng.services.cosmetic = &looks;
     eng.services.audio = &audio;
     eng.services.readResource = ReadAsset;
     scenes::GameConfig config;
@@ -138,6 +139,7 @@ class Game {
   engine::MemoryPreferenceStore memory;
   engine::NullAudioDevice audio;
   engine::Random rng;
+  engine::Random looks;
   engine::Engine eng;
   PlayGameController* play = nullptr;
 };

@@ -32,7 +32,7 @@ class BackWatch : public ComponentT<BackWatch> {
  public:
   int* seen = nullptr;
   void Update(float) override {
-    if (Engine::Current().BackKeyDown()) ++*seen;
+    if (engine().BackKeyDown()) ++*seen;
   }
 };
 

@@ -42,7 +42,7 @@ void CardTemplateController::HightLight() {
   } else if (MainController && MainController->IsHightLight) {
     Block->color = kClear;
   } else {
-    Block->color = engine::Rand().Range(3) == 0 ? kClear : kShaded;
+    Block->color = random().Range(3) == 0 ? kClear : kShaded;
   }
 }
 

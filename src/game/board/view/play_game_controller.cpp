@@ -47,8 +47,8 @@ void Erase(std::vector<T>& list, const T& value) {
 engine::Owner PlayGameController::Life() const { return gameObject()->LifeToken(); }
 
 void PlayGameController::ScaleTable(float to, float seconds, std::function<void()> done) {
-  if (TableCard) engine::Tweens().Scale(TableCard, {to, to}, seconds, std::move(done));
-  else engine::Tweens().DelayedCall(seconds, std::move(done), Life());
+  if (TableCard) tweens().Scale(TableCard, {to, to}, seconds, std::move(done));
+  else tweens().DelayedCall(seconds, std::move(done), Life());
 }
 
 void PlayGameController::Awake() {
@@ -94,13 +94,13 @@ void PlayGameController::InitTableWith(const Board& layers) {
 }
 
 void PlayGameController::PrepareTable() {
-  auto& prefs = engine::Prefs();
-  const int bg = prefs.GetInt("BgPlayGames", 0);
+  auto& store = prefs();
+  const int bg = store.GetInt("BgPlayGames", 0);
   if (BgPlay && bg >= 0 && bg < static_cast<int>(BgPlayGame.size()))
     BgPlay->sprite = BgPlayGame[static_cast<std::size_t>(bg)];
 
   // Tile set 1 has its own faces, overlay and hint markers; a scene without them keeps set 0.
-  const bool set1 = prefs.GetInt("TileSet", 0) == 1;
+  const bool set1 = store.GetInt("TileSet", 0) == 1;
   MainSpriteCard = set1 && !SpriteCard1.empty() ? SpriteCard1 : SpriteCard;
   const engine::SpriteRef& block = set1 && Block2 ? Block2 : Block1;
   const engine::SpriteRef& hint = set1 && HightLightSpr2 ? HightLightSpr2 : HightLightSpr1;
@@ -128,7 +128,7 @@ void PlayGameController::LoadMapData(const Board* given) {
   // The first recomputation above painted with the old table's mode; this repaint follows the
   // new one.
   IsHightLight = false;
-  if (engine::Prefs().GetInt("DefaultHight", 0) != 0) {
+  if (prefs().GetInt("DefaultHight", 0) != 0) {
     OnHightLight();
   } else {
     for (CardTemplateController* c : AllCardTemplateHandler) c->HightLight();
@@ -137,7 +137,7 @@ void PlayGameController::LoadMapData(const Board* given) {
 }
 
 void PlayGameController::ClearCache() {
-  engine::Tweens().CancelAll();
+  tweens().CancelAll();
   // The hint's own timer is gone with the tweens; its markers would point into the old table.
   if (isAnimHightlight) OffHint();
   pointTween_ = timeTween_ = 0;
@@ -171,8 +171,8 @@ void PlayGameController::ClearCache() {
 void PlayGameController::SetLevel() {
   if (!SceneManager::instance || !SceneManager::instance->CurrentMapData) return;
   CurrentLevel = SceneManager::instance->CurrentMapData->Level;
-  auto& prefs = engine::Prefs();
-  if (prefs.GetInt("LevelMax", 0) < CurrentLevel) prefs.SetInt("LevelMax", CurrentLevel);
+  auto& store = prefs();
+  if (store.GetInt("LevelMax", 0) < CurrentLevel) store.SetInt("LevelMax", CurrentLevel);
   if (Level) Level->text = std::to_string(CurrentLevel);
 }
 
@@ -217,7 +217,7 @@ void PlayGameController::FilterPerLayer(const Board* given) {
     std::vector<CardBase> pool;
     for (CardTemplateController* c : AllCardTemplate) pool.push_back(c->CurrentCard);
     LayerDistributions d{Random2, Random3};
-    board = rules::FilterPerLayer(d, CurrentLevel, std::move(pool), engine::Rand());
+    board = rules::FilterPerLayer(d, CurrentLevel, std::move(pool), random());
   }
   std::vector<CardTemplateController*> byId(AllCardTemplate.size(), nullptr);
   for (CardTemplateController* c : AllCardTemplate)
@@ -305,7 +305,7 @@ void PlayGameController::CheckBlock(bool endsShuffle) {
       Shuffle(endsShuffle);
       break;
     case AfterCheck::ShowTable:
-      engine::Tweens().DelayedCall(
+      tweens().DelayedCall(
           kShowDelay,
           [this] {
             ScaleTable(1, kShowSeconds, [this] {
@@ -327,7 +327,7 @@ void PlayGameController::OnSelectCardClick(CardTemplateController* card) {
   // away when input opens again; taking it a second time would pair a card that is gone.
   if (std::find(ListCardCanClick.begin(), ListCardCanClick.end(), card) == ListCardCanClick.end()) return;
   if (isAnimHightlight) {
-    engine::Tweens().Cancel(hintTween);
+    tweens().Cancel(hintTween);
     OffHint();
   }
   if (isSelected) {
@@ -379,7 +379,7 @@ void PlayGameController::DisappearCard(CardTemplateController* card) {
   Erase(ListCardCanClick, card);
   // While it shrinks, taps go through it to whatever lies below.
   card->SetCatchesTaps(false);
-  takeTweens_[card] = engine::Tweens().Scale(card->gameObject(), {0, 0}, kTakeSeconds, [this, card] {
+  takeTweens_[card] = tweens().Scale(card->gameObject(), {0, 0}, kTakeSeconds, [this, card] {
     takeTweens_.erase(card);
     canClick = true;
     CheckBlockPerCard();
@@ -397,11 +397,11 @@ void PlayGameController::AppearCard(CardTemplateController* card) {
   // Input can open while a taken pair still shrinks (an earlier recomputation's show); left
   // running, the shrink would outlast the growth and leave the card on the table at size 0.
   if (const auto it = takeTweens_.find(card); it != takeTweens_.end()) {
-    engine::Tweens().Cancel(it->second);
+    tweens().Cancel(it->second);
     takeTweens_.erase(it);
   }
   CheckBlockPerCard();
-  engine::Tweens().Scale(card->gameObject(), {1, 1}, kPutBackSeconds, [this] { canClick = true; });
+  tweens().Scale(card->gameObject(), {1, 1}, kPutBackSeconds, [this] { canClick = true; });
 }
 
 void PlayGameController::OnUndoClick() {
@@ -437,7 +437,7 @@ void PlayGameController::OnHightLightClick() {
     Show(HightLight2, true);
     HightLight2->SetWorldPosition(a->gameObject()->WorldPosition());
   }
-  hintTween = engine::Tweens().DelayedCall(kHintSeconds, [this] { OffHint(); }, Life());
+  hintTween = tweens().DelayedCall(kHintSeconds, [this] { OffHint(); }, Life());
 }
 
 void PlayGameController::OffHint() {
@@ -489,7 +489,7 @@ void PlayGameController::Shuffle(bool endsShuffle) {
     std::vector<int> snapshot;
     for (const auto& layer : CardPerLayer)
       for (const CardTemplateController* c : layer) snapshot.push_back(c->CurrentCard.CardIndex);
-    const std::vector<int> dealt = ShufflePictures(std::move(snapshot), engine::Rand());
+    const std::vector<int> dealt = ShufflePictures(std::move(snapshot), random());
     std::size_t i = 0;
     for (auto& layer : CardPerLayer) {
       for (CardTemplateController* c : layer) {
@@ -506,7 +506,7 @@ void PlayGameController::Shuffle(bool endsShuffle) {
 void PlayGameController::RandomRemainCard() {
   FirstListCard.clear();
   SecondListCard.clear();
-  const Board flat = rules::RandomRemainCard(BoardOfTable(), engine::Rand());
+  const Board flat = rules::RandomRemainCard(BoardOfTable(), random());
   std::vector<CardTemplateController*> byId(AllCard.size(), nullptr);
   for (const auto& layer : CardPerLayer)
     for (CardTemplateController* c : layer)
@@ -536,7 +536,7 @@ void PlayGameController::StartToLoopPoint() {
     pointTween_ = 0;
     return;
   }
-  pointTween_ = engine::Tweens().Value(
+  pointTween_ = tweens().Value(
       0, 1, kTick, {},
       [this] {
         CurrentPoint = DrainStep(CurrentPoint, NormalPoint, IsHightLight);
@@ -551,7 +551,7 @@ void PlayGameController::LoopTime() {
     timeTween_ = 0;
     return;
   }
-  timeTween_ = engine::Tweens().Value(
+  timeTween_ = tweens().Value(
       0, 1, kTick, {},
       [this] {
         ++CurrentTime;
@@ -617,16 +617,16 @@ void PlayGameController::OnSettingClick() {
 void PlayGameController::UnPause() {
   CurrentStatus = GameStatus::Normal;
   // Exactly one chain of each loop runs after a resume.
-  engine::Tweens().Cancel(timeTween_);
-  engine::Tweens().Cancel(pointTween_);
+  tweens().Cancel(timeTween_);
+  tweens().Cancel(pointTween_);
   LoopTime();
   StartToLoopPoint();
 }
 
 void PlayGameController::OnShowRate(bool) {
-  auto& prefs = engine::Prefs();
-  if (prefs.GetInt(SceneManager::RATE_DATA, 0) == 0)
-    prefs.SetInt(SceneManager::LEVEL_RATING, prefs.GetInt(SceneManager::LEVEL_RATING, 0) + 1);
+  auto& store = prefs();
+  if (store.GetInt(SceneManager::RATE_DATA, 0) == 0)
+    store.SetInt(SceneManager::LEVEL_RATING, store.GetInt(SceneManager::LEVEL_RATING, 0) + 1);
 }
 
 }  // namespace game::board

@@ -25,8 +25,8 @@ void TopObjectController::SetPoint(int curPoint) {
   if (!Slider) return;
   const float to = MaxPoint != 0 ? static_cast<float>(curPoint) / static_cast<float>(MaxPoint) : 0.0f;
   // A newer score replaces a bar animation still running.
-  engine::Tweens().Cancel(fillTween_);
-  fillTween_ = engine::Tweens().Value(
+  tweens().Cancel(fillTween_);
+  fillTween_ = tweens().Value(
       Slider->fillAmount, to, kBarSeconds, [this](float v) { OnValueChange(v); }, [this] { CheckStar(); },
       gameObject()->LifeToken());
 }

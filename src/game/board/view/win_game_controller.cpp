@@ -38,13 +38,13 @@ void WinGameController::InitStar(int star, int score, int curTime) {
 void WinGameController::OnNextLevel() {
   if (leaving_) return;
   leaving_ = true;
-  engine::Tweens().Start(OnNextKlick(), gameObject()->LifeToken());
+  tweens().Start(OnNextKlick(), gameObject()->LifeToken());
 }
 
 void WinGameController::OnRetryClick() {
   if (leaving_) return;
   leaving_ = true;
-  engine::Tweens().Start(OnRetKlick(), gameObject()->LifeToken());
+  tweens().Start(OnRetKlick(), gameObject()->LifeToken());
 }
 
 engine::Routine WinGameController::OnNextKlick() {

@@ -11,13 +11,13 @@ SceneManager* SceneManager::instance = nullptr;
 
 void SceneManager::Awake() {
   instance = this;
-  auto& prefs = engine::Prefs();
-  if (!prefs.HasKey(RATE_DATA)) {
-    prefs.SetInt(RATE_DATA, 0);
-    prefs.SetInt(LEVEL_RATING, 0);
+  auto& store = prefs();
+  if (!store.HasKey(RATE_DATA)) {
+    store.SetInt(RATE_DATA, 0);
+    store.SetInt(LEVEL_RATING, 0);
   }
   GetMapData();
-  if (!prefs.HasKey(USER_DATA)) CreateNewDataUser();
+  if (!store.HasKey(USER_DATA)) CreateNewDataUser();
   LoadUserData();
 }
 
@@ -31,17 +31,17 @@ void SceneManager::Remap(const engine::CloneMap& map) {
 }
 
 void SceneManager::CreateNewDataUser() {
-  engine::Prefs().SetString(USER_DATA, game::flow::CreateNewDataUser(MaxLevel));
+  prefs().SetString(USER_DATA, game::flow::CreateNewDataUser(MaxLevel));
 }
 
 void SceneManager::LoadUserData() {
-  auto& prefs = engine::Prefs();
-  const std::string stored = prefs.GetString(USER_DATA);
+  auto& store = prefs();
+  const std::string stored = store.GetString(USER_DATA);
   LoadedProgress loaded = game::flow::LoadUserData(stored, MaxLevel);
   if (loaded.replaced) {
     // The player's stars are in that text; keep it where a fresh record cannot overwrite it.
-    prefs.SetString(USER_DATA_BACKUP, stored);
-    prefs.SetString(USER_DATA, loaded.freshText);
+    store.SetString(USER_DATA_BACKUP, stored);
+    store.SetString(USER_DATA, loaded.freshText);
     engine::Log("USER_DATA could not be read (" + loaded.reason +
                 "); the old text is kept under USER_DATA_BACKUP and a fresh record is used");
   }
@@ -50,7 +50,7 @@ void SceneManager::LoadUserData() {
   CurrentMapData = nullptr;
 }
 
-void SceneManager::SaveData() { engine::Prefs().SetString(USER_DATA, BuildUserData(AllMapData)); }
+void SceneManager::SaveData() { prefs().SetString(USER_DATA, BuildUserData(AllMapData)); }
 
 void SceneManager::SavePoint() {
   if (CurrentMapData) game::flow::SavePoint(AllMapData, *CurrentMapData);
@@ -60,15 +60,15 @@ void SceneManager::SavePoint() {
 int SceneManager::TotalStar() const { return game::flow::TotalStar(AllMapData); }
 
 bool SceneManager::IsOffTip() {
-  auto& prefs = engine::Prefs();
-  if (!prefs.HasKey(TIP_DATA)) {
-    prefs.SetString(TIP_DATA, "FALSE");
+  auto& store = prefs();
+  if (!store.HasKey(TIP_DATA)) {
+    store.SetString(TIP_DATA, "FALSE");
     return true;
   }
-  return prefs.GetString(TIP_DATA) == "TRUE";
+  return store.GetString(TIP_DATA) == "TRUE";
 }
 
-void SceneManager::SetTip() { engine::Prefs().SetString(TIP_DATA, IsOffTip() ? "FALSE" : "TRUE"); }
+void SceneManager::SetTip() { prefs().SetString(TIP_DATA, IsOffTip() ? "FALSE" : "TRUE"); }
 
 MapData* SceneManager::SelectLevel(int level) {
   if (AllMapData.empty()) return nullptr;
