@@ -17,6 +17,7 @@ enum Record : std::uint8_t {
   kSystemClassWithMembersAndTypes = 4,
   kClassWithMembersAndTypes = 5,
   kObjectString = 6,
+  kMemberPrimitiveTyped = 8,
   kMemberReference = 9,
   kObjectNull = 10,
   kMessageEnd = 11,
@@ -186,10 +187,14 @@ class Reader {
           if (!ReadLibrary()) return false;
           break;
         case kClassWithMembersAndTypes:
-          if (!ReadClass(at)) return false;
+          if (!ReadClass(at, true)) return false;
+          break;
+        // Written by the formatter's "types when needed" style: the reader is to know the
+        // member types, which we do.
+        case kClassWithMembers:
+          if (!ReadClass(at, false)) return false;
           break;
         case kSystemClassWithMembersAndTypes:
-        case kClassWithMembers:
         case kSystemClassWithMembers: {
           std::int32_t id;
           std::string name;
@@ -223,7 +228,7 @@ class Reader {
     return true;
   }
 
-  bool ReadClass(std::size_t at) {
+  bool ReadClass(std::size_t at, bool typed) {
     if (classId_) return Fail(ErrorKind::WrongClass, "a second class record", at);
     std::int32_t id;
     std::string name;
@@ -249,24 +254,26 @@ class Reader {
       seen[i] = true;
       slot = i;
     }
-    for (std::size_t slot : order) {
-      const std::size_t typeAt = pos_;
-      std::uint8_t type;
-      if (!U8(type, "a member type")) return false;
-      const MemberKind kind = kMembers[slot].kind;
-      const std::uint8_t want = kind == MemberKind::Bool ? kPrimitive : kind == MemberKind::String ? kString : kStringArray;
-      if (type != want)
-        return Fail(ErrorKind::WrongMembers, "member \"" + std::string(kMembers[slot].name) + "\" has binary type " +
-                                                 std::to_string(type), typeAt);
-    }
-    for (std::size_t slot : order) {
-      if (kMembers[slot].kind != MemberKind::Bool) continue;
-      const std::size_t infoAt = pos_;
-      std::uint8_t primitive;
-      if (!U8(primitive, "a primitive type")) return false;
-      if (primitive != kBoolean)
-        return Fail(ErrorKind::WrongMembers, "member \"" + std::string(kMembers[slot].name) + "\" has primitive type " +
-                                                 std::to_string(primitive), infoAt);
+    if (typed) {
+      for (std::size_t slot : order) {
+        const std::size_t typeAt = pos_;
+        std::uint8_t type;
+        if (!U8(type, "a member type")) return false;
+        const MemberKind kind = kMembers[slot].kind;
+        const std::uint8_t want = kind == MemberKind::Bool ? kPrimitive : kind == MemberKind::String ? kString : kStringArray;
+        if (type != want)
+          return Fail(ErrorKind::WrongMembers, "member \"" + std::string(kMembers[slot].name) + "\" has binary type " +
+                                                   std::to_string(type), typeAt);
+      }
+      for (std::size_t slot : order) {
+        if (kMembers[slot].kind != MemberKind::Bool) continue;
+        const std::size_t infoAt = pos_;
+        std::uint8_t primitive;
+        if (!U8(primitive, "a primitive type")) return false;
+        if (primitive != kBoolean)
+          return Fail(ErrorKind::WrongMembers, "member \"" + std::string(kMembers[slot].name) + "\" has primitive type " +
+                                                   std::to_string(primitive), infoAt);
+      }
     }
     const std::size_t libAt = pos_;
     std::int32_t library;
@@ -281,6 +288,16 @@ class Reader {
           const std::size_t valueAt = pos_;
           std::uint8_t b;
           if (!U8(b, "a boolean member")) return false;
+          // Without member types a value may carry its own; a bare 0 or 1 cannot be mistaken
+          // for that record's kind.
+          if (!typed && b == kMemberPrimitiveTyped) {
+            std::uint8_t primitive;
+            if (!U8(primitive, "a primitive type")) return false;
+            if (primitive != kBoolean)
+              return Fail(ErrorKind::BadValue, "member \"" + std::string(kMembers[slot].name) + "\" holds primitive type " +
+                                                   std::to_string(primitive), valueAt);
+            if (!U8(b, "a boolean member")) return false;
+          }
           if (b > 1) return Fail(ErrorKind::BadValue, "boolean value " + std::to_string(b), valueAt);
           *BoolField(data_, slot) = b == 1;
           break;

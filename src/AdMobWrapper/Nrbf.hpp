@@ -18,9 +18,10 @@ namespace AdMobWrapper::nrbf {
 
 /// Class name the settings record is stored under.
 inline constexpr std::string_view kClassName = "AdMobWrapper.AdMobData";
-/// Library name our writer puts in the stream (a reader accepts any).
+/// Library name our writer puts in the stream (a reader accepts any). The game's classes live
+/// in the engine's default script assembly; a .NET reader resolves the class only through it.
 inline constexpr std::string_view kLibraryName =
-    "AdMobWrapper, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 /// Longest string array the reader accepts; real settings hold a handful of slots.
 inline constexpr std::int32_t kMaxArrayLength = 65536;
 

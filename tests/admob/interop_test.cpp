@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -75,6 +76,12 @@ class DotNetInterop : public ::testing::Test {
     fs::create_directories(dir_ / "ours");
     records_ = admob_test::Records();
     records_.push_back({"huge", false, admob_test::HugeRecord()});
+    // The file the game ships, as we read it: .NET must read the same record from its bytes.
+    packaged_ = Serializer::ReadFile(fs::path(TM_SOURCE_DIR) / "assets/AdMobWrapper/Resources/adMobSerializedData.bytes");
+    if (packaged_) {
+      auto r = Serializer::BytesToSettings(*packaged_);
+      if (r.ok()) records_.push_back({"packaged", true, r.value()});  // its test ids repeat
+    }
     std::string cases;
     for (const auto& r : records_) cases += Describe(r.name, r.share, r.data);
     std::ofstream(dir_ / "cases.txt", std::ios::binary) << cases;
@@ -84,8 +91,9 @@ class DotNetInterop : public ::testing::Test {
       setupError_ = "mcs or mono not found (packages mono-mcs, mono-runtime)";
       return;
     }
-    // The assembly is named after the library our writer names, so .NET finds the class.
-    const std::string compile = "mcs -nologo -out:" + (dir_ / "AdMobWrapper.exe").string() + " " TM_SOURCE_DIR
+    // The assembly takes its name from the output file: the library name our writer puts in
+    // the stream must resolve to it, as it does in the game's own runtime.
+    const std::string compile = "mcs -nologo -out:" + (dir_ / "Assembly-CSharp.exe").string() + " " TM_SOURCE_DIR
                                 "/tests/admob/interop/AdMobInterop.cs > " + (dir_ / "mcs.log").string() + " 2>&1";
     if (Shell(compile) != 0) setupError_ = "mcs failed:\n" + Slurp(dir_ / "mcs.log");
   }
@@ -97,11 +105,12 @@ class DotNetInterop : public ::testing::Test {
     if (!setupError_.empty()) FAIL() << setupError_;
   }
   static std::string Mono(const std::string& args) {
-    return "mono " + (dir_ / "AdMobWrapper.exe").string() + " " + args + " 2>" + (dir_ / "mono.err").string();
+    return "mono " + (dir_ / "Assembly-CSharp.exe").string() + " " + args + " 2>" + (dir_ / "mono.err").string();
   }
 
   static inline fs::path dir_;
   static inline std::vector<admob_test::NamedRecord> records_;
+  static inline std::optional<std::vector<std::uint8_t>> packaged_;
   static inline std::string setupError_;
 };
 
@@ -109,16 +118,18 @@ TEST_F(DotNetInterop, StreamsWrittenByDotNetReadIntoEqualRecords) {
   ASSERT_EQ(Shell(Mono("write " + (dir_ / "cases.txt").string() + " " + (dir_ / "net").string())), 0)
       << Slurp(dir_ / "mono.err");
   for (const auto& [name, share, record] : records_) {
-    SCOPED_TRACE(name);
-    auto bytes = Serializer::ReadFile(dir_ / "net" / (name + ".bin"));
-    ASSERT_TRUE(bytes);
-    auto r = Serializer::BytesToSettings(*bytes);
-    ASSERT_TRUE(r.ok()) << r.error().Message();
-    EXPECT_TRUE(r.value() == record) << Describe(name, share, r.value()).substr(0, 2000);
-    if (!share && name != "shared-unshared") {
-      // Our writer lays the stream out exactly as .NET does; it only differs where .NET
-      // holds equal strings as distinct objects (we always write one and refer to it).
-      EXPECT_TRUE(nrbf::Write(record) == *bytes);
+    for (const char* style : {".bin", ".twn.bin"}) {
+      SCOPED_TRACE(name + style);
+      auto bytes = Serializer::ReadFile(dir_ / "net" / (name + style));
+      ASSERT_TRUE(bytes);
+      auto r = Serializer::BytesToSettings(*bytes);
+      ASSERT_TRUE(r.ok()) << r.error().Message();
+      EXPECT_TRUE(r.value() == record) << Describe(name, share, r.value()).substr(0, 2000);
+      if (style == std::string_view(".bin") && !share && name != "shared-unshared") {
+        // Our writer lays the stream out exactly as .NET does, library name included; it only
+        // differs where .NET holds equal strings as distinct objects (we write one and refer to it).
+        EXPECT_TRUE(nrbf::Write(record) == *bytes);
+      }
     }
   }
   // Streams whose root is something else are refused, and say so.
@@ -133,10 +144,13 @@ TEST_F(DotNetInterop, StreamsWrittenByDotNetReadIntoEqualRecords) {
 }
 
 TEST_F(DotNetInterop, StreamsWeWriteDeserializeInDotNetIntoEqualObjects) {
+  ASSERT_TRUE(packaged_) << "packaged settings file missing";
+  ASSERT_EQ(records_.back().name, "packaged") << "our reader refuses the packaged settings file";
   std::string expected;
   for (const auto& [name, share, record] : records_) {
     std::string why;
-    ASSERT_TRUE(Serializer::WriteFile(dir_ / "ours" / (name + ".bin"), Serializer::SerializeData(record), &why)) << why;
+    const auto bytes = name == "packaged" ? *packaged_ : Serializer::SerializeData(record);
+    ASSERT_TRUE(Serializer::WriteFile(dir_ / "ours" / (name + ".bin"), bytes, &why)) << why;
     expected += Describe(name, false, record);
   }
   const fs::path out = dir_ / "read.txt";

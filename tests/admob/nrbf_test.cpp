@@ -14,6 +14,8 @@ using namespace AdMobWrapper;
 using nrbf::ErrorKind;
 using Bytes = std::vector<std::uint8_t>;
 
+std::vector<int> DeclarationOrder() { return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}; }
+
 // Hand-made streams, record by record.
 struct Stream {
   Bytes b;
@@ -35,25 +37,30 @@ struct Stream {
   Stream& Header(std::int32_t root = 1) { return U8(0).I32(root).I32(-1).I32(1).I32(0); }
   Stream& Library(std::int32_t id = 2) { return U8(12).I32(id).Text("Game, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null"); }
   // Class record with the members in `order` (indices into the declaration order).
-  Stream& Class(std::vector<int> order, std::string_view name = "AdMobWrapper.AdMobData", std::int32_t library = 2) {
+  // `typed` false: the class record without member types ("types when needed").
+  Stream& Class(std::vector<int> order, std::string_view name = "AdMobWrapper.AdMobData", std::int32_t library = 2,
+                bool typed = true) {
     static const char* names[] = {"Enabled", "TestMode", "rating", "childContent", "debugMode",
                                   "AndroidRewardVideoId", "iOSRewardVideoId", "AndroidBannersId", "iOSBannersId",
                                   "AndroidInterstitialId", "iOSInterstitialId", "androidAppId", "iOSAppId"};
     static const std::uint8_t types[] = {0, 0, 1, 0, 0, 6, 6, 6, 6, 6, 6, 1, 1};
-    U8(5).I32(1).Text(name).I32(static_cast<std::int32_t>(order.size()));
+    U8(typed ? 5 : 3).I32(1).Text(name).I32(static_cast<std::int32_t>(order.size()));
     for (int i : order) Text(names[i]);
-    for (int i : order) U8(types[i]);
-    for (int i : order)
-      if (types[i] == 0) U8(1);
+    if (typed) {
+      for (int i : order) U8(types[i]);
+      for (int i : order)
+        if (types[i] == 0) U8(1);
+    }
     return I32(library);
   }
+  Stream& UntypedClass() { return Class(DeclarationOrder(), "AdMobWrapper.AdMobData", 2, false); }
+  // A bool as a member record that names its primitive type.
+  Stream& TypedBool(bool v) { return U8(8).U8(1).U8(v ? 1 : 0); }
   Stream& Str(std::int32_t id, std::string_view s) { return U8(6).I32(id).Text(s); }
   Stream& Ref(std::int32_t id) { return U8(9).I32(id); }
   Stream& Null() { return U8(10); }
   Stream& End() { return U8(11); }
 };
-
-std::vector<int> DeclarationOrder() { return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}; }
 
 // Member values in declaration order: bools, rating, bools, six array refs 3..8, two strings.
 Stream& DefaultValues(Stream& s) {
@@ -120,6 +127,31 @@ TEST(NrbfRead, MembersInAnotherOrderAreMatchedByName) {
   want.rating = "PG";
   want.TestMode = true;
   EXPECT_TRUE(r.value() == want);
+}
+
+TEST(NrbfRead, ClassRecordWithoutMemberTypesTakesBareAndTypedBooleans) {
+  // Bare values as the formatter writes them for declared bool fields; typed member records as
+  // it writes them where the declared type does not say; both in one stream.
+  Stream s;
+  s.Header().Library().UntypedClass();
+  s.TypedBool(false).U8(1).Str(20, "PG").TypedBool(true).U8(0);
+  for (int id = 3; id <= 8; ++id) s.Ref(id);
+  s.Null().Str(21, "ios");
+  DefaultArrays(s).End();
+  auto r = ReadBytes(s.b);
+  ASSERT_TRUE(r.ok()) << r.error().Message();
+  AdMobData want;
+  want.Enabled = false;
+  want.TestMode = true;
+  want.rating = "PG";
+  want.childContent = true;
+  want.iOSAppId = "ios";
+  EXPECT_TRUE(r.value() == want);
+  for (std::size_t n = 0; n < s.b.size(); ++n) {
+    auto cut = nrbf::Read(std::span(s.b.data(), n));
+    ASSERT_FALSE(cut.ok()) << "accepted a stream cut at byte " << n;
+    EXPECT_EQ(cut.error().kind, ErrorKind::Truncated) << n << ": " << cut.error().Message();
+  }
 }
 
 TEST(NrbfRead, ForwardReferencesAndSharedArraysResolve) {
@@ -232,6 +264,13 @@ TEST(NrbfRead, DamagedStreamsAreRefusedWithTheirFault) {
                    ErrorKind::BadReference});
   cases.push_back({"library id twice", Stream().Header().Library(2).Library(2).b, ErrorKind::DuplicateId});
   cases.push_back({"boolean 2", withValues([](Stream& s) { s.U8(2); }).b, ErrorKind::BadValue});
+  // A typed member record only stands where the class record gave no types.
+  cases.push_back({"typed boolean after member types", withValues([](Stream& s) { s.TypedBool(true); }).b, ErrorKind::BadValue});
+  cases.push_back({"typed int32 for a boolean", Stream().Header().Library().UntypedClass().U8(8).U8(8).I32(1).b, ErrorKind::BadValue});
+  cases.push_back({"typed boolean 2", Stream().Header().Library().UntypedClass().U8(8).U8(1).U8(2).b, ErrorKind::BadValue});
+  cases.push_back({"untyped class of another name",
+                   Stream().Header().Library().Class(DeclarationOrder(), "AdMobWrapper.AdMobSettings", 2, false).b,
+                   ErrorKind::WrongClass});
   cases.push_back({"string where a bool is due", withValues([](Stream& s) { s.U8(1).U8(1).U8(1).U8(6); }).b, ErrorKind::BadValue});
   cases.push_back({"inline array member", withValues([](Stream& s) { s.U8(1).U8(0).Null().U8(0).U8(0).U8(17).I32(3).I32(0); }).b,
                    ErrorKind::BadValue});

@@ -1,6 +1,10 @@
 // Writes and reads ads settings streams with the .NET binary formatter, for the interop test.
-//   mono AdMobWrapper.exe write CASES DIR   one DIR/NAME.bin per case, plus streams of other roots
-//   mono AdMobWrapper.exe read CASES DIR    reads DIR/NAME.bin per case, prints each record
+// Compiled into an assembly named as the game's script assembly is, so that the class resolves
+// from the library name a real settings stream carries.
+//   mono Assembly-CSharp.exe write CASES DIR   per case DIR/NAME.bin (default type style) and
+//                                              DIR/NAME.twn.bin ("types when needed"), plus
+//                                              streams of other roots
+//   mono Assembly-CSharp.exe read CASES DIR    reads DIR/NAME.bin per case, prints each record
 // CASES holds, per case: "case NAME SHARE", then the thirteen members in declaration order,
 // one per line: a bool as 0/1, a string as "-" (null) or "=" + hex of its UTF-8 bytes, an
 // array as "-" (null) or its length followed by one string line per entry. SHARE 1 makes equal
@@ -8,6 +12,7 @@
 using System;
 using System.Collections.Generic;
 using System.IO;
+using System.Runtime.Serialization.Formatters;
 using System.Runtime.Serialization.Formatters.Binary;
 using System.Text;
 
@@ -126,9 +131,11 @@ namespace AdMobWrapper
             return cases;
         }
 
-        static void Write(string path, object graph)
+        static void Write(string path, object graph, FormatterTypeStyle style = FormatterTypeStyle.TypesAlways)
         {
-            using (var f = File.Create(path)) new BinaryFormatter().Serialize(f, graph);
+            var formatter = new BinaryFormatter();
+            formatter.TypeFormat = style;
+            using (var f = File.Create(path)) formatter.Serialize(f, graph);
         }
 
         static void PrintString(StringBuilder o, string s)
@@ -171,7 +178,11 @@ namespace AdMobWrapper
             string dir = args[2];
             if (args[0] == "write")
             {
-                foreach (var c in cases) Write(Path.Combine(dir, c.Name + ".bin"), c.Data);
+                foreach (var c in cases)
+                {
+                    Write(Path.Combine(dir, c.Name + ".bin"), c.Data);
+                    Write(Path.Combine(dir, c.Name + ".twn.bin"), c.Data, FormatterTypeStyle.TypesWhenNeeded);
+                }
                 var other = new AdMobSettings();
                 other.rating = "G";
                 Write(Path.Combine(dir, "other-class.bin"), other);
