@@ -2,9 +2,12 @@
 
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
+#include "game/flow/pref_keys.hpp"
 
 namespace game::audio {
 namespace {
+constexpr std::string_view kMusic = game::flow::pref::Music.name;
+constexpr std::string_view kSound = game::flow::pref::Sound.name;
 
 void Show(engine::GameObject* o, bool on) {
   if (o) o->SetActive(on);
@@ -19,12 +22,12 @@ void SoundController::Remap(const engine::CloneMap& map) {
 void SoundController::Start() {
   auto& store = prefs();
   // Only the music flag is tested: a store without it gets both flags fresh.
-  if (!store.HasKey("Music")) {
-    store.SetInt("Music", 0);
-    store.SetInt("Sound", 0);
+  if (!store.HasKey(kMusic)) {
+    store.SetInt(kMusic, 0);
+    store.SetInt(kSound, 0);
   }
-  s = store.GetInt("Sound", 0);
-  m = store.GetInt("Music", 0);
+  s = store.GetInt(kSound, 0);
+  m = store.GetInt(kMusic, 0);
   Show(soundOff, s == 1);
   Show(soundOnn, s != 1);
   Show(sound, s != 1);
@@ -35,8 +38,8 @@ void SoundController::Start() {
 
 void SoundController::Update(float) {
   auto& store = prefs();
-  s = store.GetInt("Sound", 0);
-  m = store.GetInt("Music", 0);
+  s = store.GetInt(kSound, 0);
+  m = store.GetInt(kMusic, 0);
 }
 
 void SoundController::MusicControll() {
@@ -45,12 +48,12 @@ void SoundController::MusicControll() {
     Show(musicOff, false);
     Show(musicOnn, true);
     Show(music, true);
-    prefs().SetInt("Music", 0);
+    prefs().SetInt(kMusic, 0);
   } else {
     Show(musicOff, true);
     Show(musicOnn, false);
     Show(music, false);
-    prefs().SetInt("Music", 1);
+    prefs().SetInt(kMusic, 1);
   }
 }
 
@@ -60,12 +63,12 @@ void SoundController::SoundControll() {
     Show(soundOff, false);
     Show(soundOnn, true);
     Show(sound, true);
-    prefs().SetInt("Sound", 0);
+    prefs().SetInt(kSound, 0);
   } else if (s == 0) {
     Show(soundOff, true);
     Show(soundOnn, false);
     Show(sound, false);
-    prefs().SetInt("Sound", 1);
+    prefs().SetInt(kSound, 1);
   }
 }
 

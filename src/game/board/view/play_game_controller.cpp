@@ -14,6 +14,7 @@
 #include "game/board/view/card_template_controller.hpp"
 #include "game/board/view/top_object_controller.hpp"
 #include "game/board/view/win_game_controller.hpp"
+#include "game/flow/pref_keys.hpp"
 #include "game/flow/screens/scene_manager.hpp"
 
 namespace game::board {
@@ -21,6 +22,7 @@ namespace rules = ::game::board;
 using audio::PlaySound;
 using audio::SoundIngame;
 using flow::SceneManager;
+namespace pref = flow::pref;
 
 namespace {
 
@@ -95,12 +97,12 @@ void PlayGameController::InitTableWith(const Board& layers) {
 
 void PlayGameController::PrepareTable() {
   auto& store = prefs();
-  const int bg = store.GetInt("BgPlayGames", 0);
+  const int bg = pref::Get(store, pref::BgPlayGames);
   if (BgPlay && bg >= 0 && bg < static_cast<int>(BgPlayGame.size()))
     BgPlay->sprite = BgPlayGame[static_cast<std::size_t>(bg)];
 
   // Tile set 1 has its own faces, overlay and hint markers; a scene without them keeps set 0.
-  const bool set1 = store.GetInt("TileSet", 0) == 1;
+  const bool set1 = pref::Get(store, pref::TileSet) == 1;
   MainSpriteCard = set1 && !SpriteCard1.empty() ? SpriteCard1 : SpriteCard;
   const engine::SpriteRef& block = set1 && Block2 ? Block2 : Block1;
   const engine::SpriteRef& hint = set1 && HightLightSpr2 ? HightLightSpr2 : HightLightSpr1;
@@ -128,7 +130,7 @@ void PlayGameController::LoadMapData(const Board* given) {
   // The first recomputation above painted with the old table's mode; this repaint follows the
   // new one.
   IsHightLight = false;
-  if (prefs().GetInt("DefaultHight", 0) != 0) {
+  if (pref::Get(prefs(), pref::DefaultHight) != 0) {
     OnHightLight();
   } else {
     for (CardTemplateController* c : AllCardTemplateHandler) c->HightLight();
@@ -172,7 +174,7 @@ void PlayGameController::SetLevel() {
   if (!SceneManager::instance || !SceneManager::instance->CurrentMapData) return;
   CurrentLevel = SceneManager::instance->CurrentMapData->Level;
   auto& store = prefs();
-  if (store.GetInt("LevelMax", 0) < CurrentLevel) store.SetInt("LevelMax", CurrentLevel);
+  if (pref::Get(store, pref::LevelMax) < CurrentLevel) pref::Set(store, pref::LevelMax, CurrentLevel);
   if (Level) Level->text = std::to_string(CurrentLevel);
 }
 
@@ -625,8 +627,8 @@ void PlayGameController::UnPause() {
 
 void PlayGameController::OnShowRate(bool) {
   auto& store = prefs();
-  if (store.GetInt(SceneManager::RATE_DATA, 0) == 0)
-    store.SetInt(SceneManager::LEVEL_RATING, store.GetInt(SceneManager::LEVEL_RATING, 0) + 1);
+  if (pref::Get(store, pref::RateData) == 0)
+    pref::Set(store, pref::LevelRating, pref::Get(store, pref::LevelRating) + 1);
 }
 
 }  // namespace game::board

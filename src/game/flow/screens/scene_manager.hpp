@@ -8,6 +8,7 @@
 
 #include "engine/object.hpp"
 #include "game/flow/map_data.hpp"
+#include "game/flow/pref_keys.hpp"
 #include "game/flow/progress_record.hpp"
 
 namespace game::board {
@@ -20,12 +21,12 @@ class SceneManager : public engine::ComponentT<SceneManager> {
  public:
   static constexpr int LevelMax = game::flow::LevelMax;  ///< number of levels
   std::vector<std::string> Tips;                          ///< tip texts (scene)
-  static constexpr std::string_view USER_DATA = "USER_DATA";
-  static constexpr std::string_view TIP_DATA = "TIP_DATA";
-  static constexpr std::string_view RATE_DATA = "RATE_DATA";
-  static constexpr std::string_view LEVEL_RATING = "LEVEL_RATING";
+  static constexpr std::string_view USER_DATA = pref::UserData.name;
+  static constexpr std::string_view TIP_DATA = pref::TipData.name;
+  static constexpr std::string_view RATE_DATA = pref::RateData.name;
+  static constexpr std::string_view LEVEL_RATING = pref::LevelRating.name;
   /// Where an unreadable progress record is kept before a fresh one replaces it.
-  static constexpr std::string_view USER_DATA_BACKUP = "USER_DATA_BACKUP";
+  static constexpr std::string_view USER_DATA_BACKUP = pref::UserDataBackup.name;
 
   /// Record of the level being played; points into AllMapData (the same object).
   MapData* CurrentMapData = nullptr;
