@@ -1,6 +1,8 @@
 #include "AdMobWrapper/AdMobRewardVideo.hpp"
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <string>
 
 #include "AdMobWrapper/AdMobWrapperClass.hpp"
 #include "AdMobWrapper/Debugger.hpp"
@@ -17,6 +19,23 @@ struct AdMobRewardVideo::Current {
 };
 AdMobRewardVideo::Current AdMobRewardVideo::current_;
 
+namespace {
+
+std::string GeneralNumberText(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  // General format, up to 15 significant digits, never the locale's decimal mark: 10 stays "10",
+  // 2.5 stays "2.5", and an exponent is written with a capital E and at least two digits.
+  char text[48];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15).ptr;
+  std::string out(text, end);
+  for (char& c : out)
+    if (c == 'e') c = 'E';
+  return out;
+}
+
+}  // namespace
+
 // The SDK's handlers: they may run on the SDK's thread, so they only note what happened.
 struct RewardHandlers {
   static void Rewarded(const sdk::Reward& reward) {
@@ -24,10 +43,7 @@ struct RewardHandlers {
       std::lock_guard lock(AdMobRewardVideo::rewardMutex_);
       AdMobRewardVideo::lastReward_ = reward;
     }
-    // General format, up to 15 significant digits: 10 stays "10", 2.5 stays "2.5".
-    char amount[32];
-    std::snprintf(amount, sizeof amount, "%.15g", reward.Amount);
-    Debugger::Log("HandleRewardedAdRewarded event received for " + std::string(amount) + " " + reward.Type);
+    Debugger::Log("HandleRewardedAdRewarded event received for " + GeneralNumberText(reward.Amount) + " " + reward.Type);
     AdMobRewardVideo::Rewarded.store(true);
   }
   static void Closed() {

@@ -33,7 +33,6 @@ constexpr std::uint8_t kBoolean = 1;
 
 // Taken together, more text or entries than this is not a settings file; shared references
 // could otherwise blow a small stream up into gigabytes when the record is put together.
-constexpr std::size_t kMaxTotalText = 64u << 20;
 constexpr std::size_t kMaxTotalEntries = 1u << 20;
 
 enum class MemberKind { Bool, String, Array };

@@ -24,6 +24,9 @@ inline constexpr std::string_view kLibraryName =
     "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 /// Longest string array the reader accepts; real settings hold a handful of slots.
 inline constexpr std::int32_t kMaxArrayLength = 65536;
+/// Most text a record may hold: the bytes of every string, counted once for each place that uses
+/// it. The reader refuses more, so the settings tool refuses it too.
+inline constexpr std::size_t kMaxTotalText = 64u << 20;
 
 enum class ErrorKind {
   Truncated,      ///< the stream ends inside a record

@@ -117,7 +117,7 @@ TEST_F(RewardedVideo, TwoRewardsBetweenFramesGiveOneEventWithTheLatestValues) {
   EXPECT_EQ(Count("HandleRewardedAdRewarded event received for 2.5 gems"), 1);
 }
 
-TEST_F(RewardedVideo, RewardAmountsAreLoggedAsPlainDecimalsOfAtMostFifteenDigits) {
+TEST_F(RewardedVideo, RewardAmountsAreLoggedInGeneralFormatOfAtMostFifteenDigits) {
   ASSERT_TRUE(Start(TwoSlotSettings()));
   Settle();
   struct Case {
@@ -126,7 +126,10 @@ TEST_F(RewardedVideo, RewardAmountsAreLoggedAsPlainDecimalsOfAtMostFifteenDigits
   };
   // 0.1 + 0.2 is 0.30000000000000004 in full; fifteen digits make it 0.3 again.
   for (const Case& c : std::vector<Case>{{10, "10"}, {2.5, "2.5"}, {0.1 + 0.2, "0.3"}, {1.0 / 3, "0.333333333333333"},
-                                         {100000, "100000"}, {0.25, "0.25"}}) {
+                                         {100000, "100000"}, {0.25, "0.25"},
+                                         // exponents from 15 digits up and below 1E-04, capital E, two digits at least
+                                         {1e14, "100000000000000"}, {1e15, "1E+15"}, {1.234567890123456789e17, "1.23456789012346E+17"},
+                                         {0.0001, "0.0001"}, {1e-5, "1E-05"}, {-2.5e-7, "-2.5E-07"}, {1e300, "1E+300"}}) {
     SCOPED_TRACE(c.logged);
     sdk_->SetReward({"coins", c.amount});
     WatchToTheEnd();

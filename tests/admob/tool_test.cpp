@@ -123,6 +123,41 @@ TEST_F(SettingsTool, ArrayLongerThanTheSettingsFileHoldsIsRefused) {
   EXPECT_FALSE(fs::exists(tooLong));
 }
 
+// The tool and the game's reader share one limit on the text of a record: whatever the tool
+// writes, the game reads, and what the game would refuse the tool refuses without writing.
+TEST_F(SettingsTool, TextBeyondWhatTheGameReadsIsRefused) {
+  const std::size_t most = nrbf::kMaxTotalText;
+  struct Case {
+    const char* name;
+    std::size_t rating;
+    std::size_t appId;
+    bool sameText;  // one string used twice: the reader counts it at each use
+    bool fits;
+  };
+  for (const Case& c : std::vector<Case>{{"at the limit", most - 2, 2, false, true},
+                                         {"one byte over", most - 2, 3, false, false},
+                                         {"one text used twice", most / 2 + 1, most / 2 + 1, true, false}}) {
+    SCOPED_TRACE(c.name);
+    AdMobData record;
+    record.rating = std::string(c.rating, 'r');
+    record.androidAppId = std::string(c.appId, c.sameText ? 'r' : 'a');
+    // The game's own verdict on the file this record makes.
+    EXPECT_EQ(Serializer::BytesToSettings(Serializer::SerializeData(record)).ok(), c.fits);
+
+    const fs::path file = dir_ / "big.bytes";
+    fs::remove(file);
+    ASSERT_EQ(Tool("write " + file.string(), SettingsToJson(record)), c.fits ? 0 : 1) << Err().substr(0, 200);
+    if (c.fits) {
+      auto decoded = Serializer::BytesToSettings(*Serializer::ReadFile(file));
+      ASSERT_TRUE(decoded.ok()) << decoded.error().Message();
+      EXPECT_EQ(decoded.value().rating->size(), c.rating);
+    } else {
+      EXPECT_NE(Err().find("bytes of text in all, more than the settings file holds"), std::string::npos) << Err();
+      EXPECT_FALSE(fs::exists(file));
+    }
+  }
+}
+
 TEST(PackagedSettings, FileIsWhatTheToolMakesFromItsJsonSource) {
   const fs::path dir = fs::path(TM_SOURCE_DIR) / "assets" / "AdMobWrapper" / "Resources";
   auto parsed = ParseSettingsJson(Slurp(dir / "adMobSerializedData.json"));

@@ -116,8 +116,16 @@ class Parser {
   bool NullableString(OptString& out) {
     if (Word("null")) return out.reset(), true;
     if (p_ >= t_.size() || t_[p_] != '"') return Fail("expected a string or null");
+    const std::size_t at = p_;
     std::string s;
     if (!String(s)) return false;
+    // The game refuses a settings file with more text than this; writing one would look like success.
+    text_ += s.size();
+    if (text_ > AdMobWrapper::nrbf::kMaxTotalText) {
+      p_ = at;
+      return Fail("more than " + std::to_string(AdMobWrapper::nrbf::kMaxTotalText) +
+                  " bytes of text in all, more than the settings file holds");
+    }
     out = std::move(s);
     return true;
   }
@@ -197,8 +205,11 @@ class Parser {
       }
       if (static_cast<unsigned char>(c) < 0x20) return Fail("control character in a string");
       if (c != '\\') {
-        out += c;
-        ++p_;
+        // A run of plain characters goes in at once: a settings file may hold megabytes of text.
+        std::size_t end = p_ + 1;
+        while (end < t_.size() && t_[end] != '"' && t_[end] != '\\' && static_cast<unsigned char>(t_[end]) >= 0x20) ++end;
+        out.append(t_.substr(p_, end - p_));
+        p_ = end;
         continue;
       }
       if (++p_ >= t_.size()) return Fail("unterminated escape");
@@ -233,6 +244,7 @@ class Parser {
 
   std::string_view t_;
   std::size_t p_ = 0;
+  std::size_t text_ = 0;  // bytes of every string so far
   std::optional<JsonError> error_;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // The settings record as JSON: one object with the thirteen members in declaration order,
 // booleans, strings or null, arrays of strings or null. The parser takes exactly that shape, and
-// no array longer than the settings file holds (AdMobWrapper::nrbf::kMaxArrayLength).
+// no array longer than the settings file holds (AdMobWrapper::nrbf::kMaxArrayLength) and no more
+// text in all than it holds (AdMobWrapper::nrbf::kMaxTotalText).
 #include <string>
 #include <string_view>
 #include <variant>

@@ -4,7 +4,6 @@
 //   admob-settings dump FILE    > settings.json
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +24,10 @@ int Usage() {
 }
 
 std::optional<AdMobWrapper::AdMobData> ReadJson() {
-  const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  // In blocks: a settings file may hold megabytes of text.
+  std::string text;
+  char block[1 << 16];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, stdin)) > 0;) text.append(block, n);
   auto parsed = admob_settings::ParseSettingsJson(text);
   if (const auto* e = std::get_if<admob_settings::JsonError>(&parsed)) {
     std::fprintf(stderr, "admob-settings: standard input:%zu:%zu: %s\n", e->line, e->column, e->message.c_str());
