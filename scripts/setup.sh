@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsqlite3-dev libpugixml-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
+  fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core fonts-noto-cjk
 )
 if [ "$preset" != release ]; then
   # Tests also need a display server, Mono for the ads settings interop, clang for the fuzzers.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -443,8 +444,28 @@ TTF_Font* Painter::Font(const std::string& font, bool bold) {
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   TTF_Font* f = nullptr;
   if (!font.empty()) {
-    f = TTF_OpenFont((root_ / font).string().c_str(), 32);
-    if (f && bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    // "file.ttc#N" is face N of a collection; a bold text takes the family's own bold face
+    // ("-Regular" becomes "-Bold") when there is one, and a thickened regular face otherwise.
+    std::string file = font;
+    long face = 0;
+    if (const auto hash = file.rfind('#'); hash != std::string::npos) {
+      face = std::strtol(file.c_str() + hash + 1, nullptr, 10);
+      file.resize(hash);
+    }
+    bool thicken = bold;
+    if (bold) {
+      if (const auto at = file.rfind("-Regular."); at != std::string::npos) {
+        std::string boldFile = file;
+        boldFile.replace(at, 8, "-Bold");
+        std::error_code ec;
+        if (std::filesystem::exists(root_ / boldFile, ec)) {
+          file = std::move(boldFile);
+          thicken = false;
+        }
+      }
+    }
+    f = TTF_OpenFontIndex((root_ / file).string().c_str(), 32, face);
+    if (f && thicken) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     if (!f) LogOnce("font not found: " + font + ", using the default font");
   }
   if (!f) {

@@ -1,0 +1,68 @@
+#include "Localisation/LocalisedText.hpp"
+
+#include "Localisation/LanguageFonts.hpp"
+#include "Localisation/Localisation.hpp"
+#include "engine/engine.hpp"
+
+namespace localisation {
+
+void LocalisedString::Start() {
+  CurrentTextMesh = gameObject()->GetComponent<engine::Text>();
+  if (!CurrentTextMesh) return;
+  // A file that failed to load leaves the key showing and the look untouched.
+  if (!LocaliseString()) return;
+  ApplyAdditionalStringSetting();
+}
+
+bool LocalisedString::LocaliseString() {
+  std::optional<std::string> s = Localisation::TryGetString(services(), CurrentTextMesh->text);
+  if (!s) return false;
+  CurrentTextMesh->text = std::move(*s);
+  return true;
+}
+
+void LocalisedString::ApplyAdditionalStringSetting() {
+  if (AdditionalSettingForLanguages.empty()) return;
+  const Languages current = Localisation::CurrentLanguage;
+  for (const auto& e : AdditionalSettingForLanguages) {
+    if (e.Language != current) continue;
+    CurrentTextMesh->fontSize = static_cast<float>(e.FontSize);
+    if (!e.FontFile.empty()) CurrentTextMesh->font = e.FontFile;
+  }
+}
+
+void LocalisedUIText::Start() {
+  CurrentText = gameObject()->GetComponent<engine::Text>();
+  if (!CurrentText) return;
+  if (!LocaliseString()) return;
+  ApplyAdditionalStringSetting();
+}
+
+bool LocalisedUIText::LocaliseString() {
+  std::optional<std::string> s = Localisation::TryGetString(services(), CurrentText->text);
+  if (!s) return false;
+  CurrentText->text = std::move(*s);
+  return true;
+}
+
+void LocalisedUIText::ApplyAdditionalStringSetting() {
+  const Languages current = Localisation::CurrentLanguage;
+  for (const auto& e : AdditionalSettingForUIText)
+    if (e.Language == current && !e.FontFile.empty()) CurrentText->font = e.FontFile;
+}
+
+LocalisedUIText* Localise(engine::GameObject* object, const std::string& key, bool bold) {
+  auto* text = object->GetComponent<engine::Text>();
+  if (!text) text = object->AddComponent<engine::Text>();
+  text->text = key;
+  text->bold = bold;
+  return Localise(text);
+}
+
+LocalisedUIText* Localise(engine::Text* text) {
+  auto* l = text->gameObject()->AddComponent<LocalisedUIText>();
+  l->AdditionalSettingForUIText = StandardFontSettings();
+  return l;
+}
+
+}  // namespace localisation

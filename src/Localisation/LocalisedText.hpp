@@ -1,0 +1,61 @@
+#pragma once
+// The components that put a text object into the player's language when it starts: the object's
+// text is its key, replaced by the key's text; per-language settings then swap the font (and for
+// LocalisedString the size) where a language needs another look.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Localisation/Languages.hpp"
+#include "engine/ui.hpp"
+
+namespace localisation {
+
+/// A language's look for a LocalisedString's text.
+struct AdditionalSettingForLanguage {
+  Languages Language = Languages::Undefined;
+  std::int32_t FontSize = 0;
+  /// A font resource; empty: keep the font.
+  std::string FontFile;
+};
+
+/// A language's font for a LocalisedUIText's text.
+struct AdditionalSettingForUIText {
+  Languages Language = Languages::Undefined;
+  std::string FontFile;
+};
+
+/// For texts whose size follows the language too (titles drawn large in Latin letters, smaller in
+/// scripts whose glyphs are denser).
+class LocalisedString : public engine::ComponentT<LocalisedString> {
+ public:
+  std::vector<localisation::AdditionalSettingForLanguage> AdditionalSettingForLanguages;
+  engine::Text* CurrentTextMesh = nullptr;
+
+  void Start() override;
+  /// The text's content is the key; it becomes the key's text. False when no language file
+  /// could be loaded (the text stays its key).
+  bool LocaliseString();
+  /// Every entry of the current language, in order: its size, and its font when it has one.
+  void ApplyAdditionalStringSetting();
+};
+
+/// For user-interface texts: the font follows the language, the size stays.
+class LocalisedUIText : public engine::ComponentT<LocalisedUIText> {
+ public:
+  engine::Text* CurrentText = nullptr;
+  std::vector<localisation::AdditionalSettingForUIText> AdditionalSettingForUIText;
+
+  void Start() override;
+  bool LocaliseString();
+  /// Every entry of the current language that names a font sets it, in order.
+  void ApplyAdditionalStringSetting();
+};
+
+/// Authors the object's text as a key: sets it and adds a LocalisedUIText with every language's
+/// standard font. Returns the component.
+LocalisedUIText* Localise(engine::GameObject* object, const std::string& key, bool bold = false);
+/// The same for a text already holding its key.
+LocalisedUIText* Localise(engine::Text* text);
+
+}  // namespace localisation
