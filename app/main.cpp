@@ -98,6 +98,10 @@ int main(int argc, char** argv) {
     std::cout << app::Usage();
     return 0;
   }
+  if (parsed.version) {
+    std::cout << "tilematch " TM_VERSION "\n";
+    return 0;
+  }
   if (parsed.options.headless && parsed.options.screenshot) {
     std::cerr << "tilematch: --screenshot needs the window; leave out --headless\n";
     return 2;

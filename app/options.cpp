@@ -53,6 +53,7 @@ std::string Usage() {
          "  --ads-fail KINDS      simulated ads: force failures (banner,interstitial,rewarded)\n"
          "  --ads-close-after S   simulated ads: a shown ad closes itself after S seconds\n"
          "  --ads-test-mode 0|1   use the ads SDK's test identifiers\n"
+         "  --version             the program's version\n"
          "  --help                this text\n";
 }
 
@@ -73,6 +74,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     std::string v;
     if (a == "--help" || a == "-h") {
       r.help = true;
+    } else if (a == "--version") {
+      r.version = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--fullscreen") {

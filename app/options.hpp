@@ -26,6 +26,7 @@ struct Options {
 struct ParseResult {
   Options options;
   bool help = false;
+  bool version = false;
   std::string error;  ///< non-empty: a usage error (exit code 2)
 };
 

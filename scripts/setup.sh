@@ -13,8 +13,9 @@ packages=(
   fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core fonts-noto-cjk
 )
 if [ "$preset" != release ]; then
-  # Tests also need a display server, Mono for the ads settings interop, clang for the fuzzers.
-  packages+=(xvfb xauth mono-mcs mono-runtime clang libclang-rt-14-dev)
+  # Tests also need a display server, Mono for the ads settings interop, clang for the fuzzers,
+  # the desktop's validators for the install test.
+  packages+=(xvfb xauth mono-mcs mono-runtime clang libclang-rt-14-dev desktop-file-utils appstream)
 fi
 
 missing=()

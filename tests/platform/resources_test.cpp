@@ -79,19 +79,86 @@ TEST_F(ResourcesTest, LocateTakesTheOptionThenTheEnvironment) {
     EXPECT_EQ(engine::Resources::Locate(root()).Root(), root());
     EXPECT_EQ(engine::Resources::Locate().Root(), other.path());
   }
-  EXPECT_TRUE(log.lines.empty()) << "both folders exist";
+  ASSERT_EQ(log.lines.size(), 2u) << "one line per choice";
+  EXPECT_NE(log.lines[0].find("assets from " + root().string() + " (from the command line)"), std::string::npos) << log.lines[0];
 
+  log.lines.clear();
   ScopedEnv env("TILEMATCH_ASSETS", (dir.path() / "typo").c_str());
   EXPECT_EQ(engine::Resources::Locate().Root(), dir.path() / "typo") << "an explicit choice is kept";
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_NE(log.lines[0].find("does not exist"), std::string::npos);
 }
 
-TEST(ResourcesLocateTest, FallsBackToTheSourceTree) {
+TEST(ResourcesLocateTest, ThisBuildsProgramsFallBackToTheSourceTree) {
   ScopedEnv env("TILEMATCH_ASSETS", nullptr);
   const fs::path exeAssets = fs::read_symlink("/proc/self/exe").parent_path() / "assets";
   if (fs::is_directory(exeAssets)) GTEST_SKIP() << "assets were copied next to this test";
   EXPECT_EQ(engine::Resources::Locate().Root(), fs::path(TM_SOURCE_DIR) / "assets");
+}
+
+TEST(ResourcesLocateTest, SearchPathFollowsTheProgramThenTheXdgDataFolders) {
+  struct Case {
+    const char* what;
+    std::string exe;
+    const char* dataHome;  // nullptr: unset
+    const char* dataDirs;
+    std::vector<std::string> want;
+  };
+  const std::string build = TM_BINARY_DIR;
+  const std::string source = std::string(TM_SOURCE_DIR) + "/assets";
+  const std::vector<Case> cases = {
+      {"installed under a prefix", "/opt/tm/bin/tilematch", "/x/data", "/a:/b/",
+       {"/opt/tm/bin/assets", "/opt/tm/share/tilematch/assets", "/x/data/tilematch/assets", "/a/tilematch/assets",
+        "/b/tilematch/assets"}},
+      {"XDG defaults", "/usr/games/tilematch", nullptr, nullptr,
+       {"/usr/games/assets", "/usr/share/tilematch/assets", "/h/.local/share/tilematch/assets",
+        "/usr/local/share/tilematch/assets", "/usr/share/tilematch/assets"}},
+      {"relative XDG entries are ignored", "/opt/tm/bin/tilematch", "rel/data", "rel:/c::",
+       {"/opt/tm/bin/assets", "/opt/tm/share/tilematch/assets", "/h/.local/share/tilematch/assets",
+        "/c/tilematch/assets"}},
+      {"a program of this build", build + "/app/tilematch", "/x/data", "/a",
+       {build + "/app/assets", build + "/share/tilematch/assets", source, "/x/data/tilematch/assets",
+        "/a/tilematch/assets"}},
+      {"a build tree's sibling is not the build tree", build + "-other/app/tilematch", "/x/data", "/a",
+       {build + "-other/app/assets", build + "-other/share/tilematch/assets", "/x/data/tilematch/assets",
+        "/a/tilematch/assets"}},
+  };
+  ScopedEnv home("HOME", "/h");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
+    ScopedEnv dataDirs("XDG_DATA_DIRS", c.dataDirs);
+    std::vector<std::string> got;
+    for (const fs::path& p : engine::Resources::SearchPath(c.exe)) got.push_back(p.string());
+    EXPECT_EQ(got, c.want);
+  }
+}
+
+TEST(ResourcesLocateTest, TheFirstFolderThatExistsIsTaken) {
+  TempDir t;
+  LogCapture log;
+  ScopedEnv noEnv("TILEMATCH_ASSETS", nullptr);
+  ScopedEnv dataHome("XDG_DATA_HOME", (t.path() / "home").c_str());
+  ScopedEnv dataDirs("XDG_DATA_DIRS", ((t.path() / "sys1").string() + ":" + (t.path() / "sys2").string()).c_str());
+  const fs::path exe = t.path() / "prefix" / "bin" / "tilematch";
+  WriteFile(t.path() / "sys2" / "tilematch" / "assets" / "x.txt", "system");
+  EXPECT_EQ(engine::Resources::Locate(std::nullopt, exe).Root(), t.path() / "sys2" / "tilematch" / "assets");
+  WriteFile(t.path() / "home" / "tilematch" / "assets" / "x.txt", "user");
+  EXPECT_EQ(engine::Resources::Locate(std::nullopt, exe).Root(), t.path() / "home" / "tilematch" / "assets");
+  WriteFile(t.path() / "prefix" / "share" / "tilematch" / "assets" / "x.txt", "installed");
+  EXPECT_EQ(engine::Resources::Locate(std::nullopt, exe).Root(), t.path() / "prefix" / "share" / "tilematch" / "assets");
+  ASSERT_EQ(log.lines.size(), 3u);
+  EXPECT_NE(log.lines[2].find("assets from " + (t.path() / "prefix" / "share" / "tilematch" / "assets").string()),
+            std::string::npos) << log.lines[2];
+
+  log.lines.clear();
+  fs::remove_all(t.path() / "prefix");
+  fs::remove_all(t.path() / "home");
+  fs::remove_all(t.path() / "sys2");
+  engine::Resources::Locate(std::nullopt, exe);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("no assets folder found; looked in " + (t.path() / "prefix" / "bin" / "assets").string()),
+            std::string::npos) << log.lines[0];
 }
 
 }  // namespace

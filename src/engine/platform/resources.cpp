@@ -2,26 +2,51 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
 
 #include "engine/log.hpp"
+#include "engine/platform/data_dir.hpp"
 
 namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ExecutableDir() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : exe.parent_path();
-}
-
 bool IsDir(const fs::path& p) {
   std::error_code ec;
   return fs::is_directory(p, ec);
+}
+
+// `dir` lies inside `tree` (both made absolute and normal, without following links).
+bool IsInside(const fs::path& dir, const fs::path& tree) {
+  std::error_code ec;
+  const fs::path a = fs::absolute(dir, ec).lexically_normal();
+  const fs::path b = fs::absolute(tree, ec).lexically_normal();
+  auto [end, _] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+  return end == b.end();
+}
+
+// $XDG_DATA_HOME, then $XDG_DATA_DIRS, with their defaults; relative entries are to be ignored.
+std::vector<fs::path> XdgDataDirs() {
+  std::vector<fs::path> dirs;
+  if (const char* home = std::getenv("XDG_DATA_HOME"); home && *home == '/')
+    dirs.emplace_back(home);
+  else if (fs::path data = DefaultDataDir(); data.is_absolute())
+    dirs.push_back(data.parent_path());  // ~/.local/share
+  const char* list = std::getenv("XDG_DATA_DIRS");
+  const std::string all = list && *list ? list : "/usr/local/share:/usr/share";
+  std::size_t from = 0;
+  while (from <= all.size()) {
+    std::size_t to = all.find(':', from);
+    if (to == std::string::npos) to = all.size();
+    const std::string entry = all.substr(from, to - from);
+    if (!entry.empty() && entry[0] == '/') dirs.emplace_back(entry);
+    from = to + 1;
+  }
+  return dirs;
 }
 
 template <typename Out>
@@ -51,9 +76,32 @@ std::optional<Out> ReadWhole(const Resources& res, std::string_view path) {
 
 Resources::Resources(fs::path root) : root_(std::move(root)) {}
 
-Resources Resources::Locate(const std::optional<fs::path>& option) {
-  auto chosen = [](fs::path root, const char* why) {
-    if (!IsDir(root)) Log("Resources: assets folder " + root.string() + " (" + why + ") does not exist");
+fs::path Resources::Executable() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe;
+}
+
+std::vector<fs::path> Resources::SearchPath(const fs::path& executable) {
+  std::vector<fs::path> dirs;
+  if (!executable.empty()) {
+    const fs::path bin = executable.parent_path();
+    dirs.push_back(bin / "assets");
+    dirs.push_back((bin.parent_path() / "share" / "tilematch" / "assets").lexically_normal());
+    // Only a program of this build reads the source tree: an installed copy must never run on
+    // whatever the source tree holds today.
+    if (IsInside(bin, TM_BUILD_DIR)) dirs.emplace_back(TM_ASSETS_SOURCE_DIR);
+  }
+  for (const fs::path& data : XdgDataDirs()) dirs.push_back(data / "tilematch" / "assets");
+  return dirs;
+}
+
+Resources Resources::Locate(const std::optional<fs::path>& option, const fs::path& executable) {
+  auto chosen = [](fs::path root, const std::string& why) {
+    if (IsDir(root))
+      Log("Resources: assets from " + root.string() + " (" + why + ")");
+    else
+      Log("Resources: assets folder " + root.string() + " (" + why + ") does not exist");
     return Resources(std::move(root));
   };
   // An explicit choice is kept even when wrong, so a typo shows up as missing files and a log
@@ -61,9 +109,13 @@ Resources Resources::Locate(const std::optional<fs::path>& option) {
   if (option) return chosen(*option, "from the command line");
   if (const char* env = std::getenv("TILEMATCH_ASSETS"); env && *env)
     return chosen(env, "from TILEMATCH_ASSETS");
-  if (fs::path exe = ExecutableDir(); !exe.empty() && IsDir(exe / "assets"))
-    return Resources(exe / "assets");
-  return chosen(TM_ASSETS_SOURCE_DIR, "source tree");
+  const std::vector<fs::path> dirs = SearchPath(executable);
+  for (const fs::path& dir : dirs)
+    if (IsDir(dir)) return chosen(dir, "found");
+  std::string looked;
+  for (const fs::path& dir : dirs) looked += (looked.empty() ? "" : ", ") + dir.string();
+  Log("Resources: no assets folder found; looked in " + looked);
+  return Resources(dirs.empty() ? fs::path("assets") : dirs.front());
 }
 
 std::optional<fs::path> Resources::Resolve(std::string_view path) const {

@@ -16,8 +16,16 @@ class Resources {
   explicit Resources(std::filesystem::path root);
 
   /// Picks the assets folder: `option` (the command line) when given, else $TILEMATCH_ASSETS,
-  /// else "assets" next to the executable, else the source tree's assets/. Logs the choice.
-  static Resources Locate(const std::optional<std::filesystem::path>& option = std::nullopt);
+  /// else the first folder of SearchPath(executable) that exists. Logs the choice in one line.
+  static Resources Locate(const std::optional<std::filesystem::path>& option = std::nullopt,
+                          const std::filesystem::path& executable = Executable());
+  /// Where a program at `executable` looks for its assets, in order: "assets" beside it (an
+  /// unpacked folder), "../share/tilematch/assets" from it (installed under any prefix), the
+  /// source tree's when it runs from this build tree, then "tilematch/assets" in each XDG data
+  /// folder ($XDG_DATA_HOME, then $XDG_DATA_DIRS).
+  static std::vector<std::filesystem::path> SearchPath(const std::filesystem::path& executable);
+  /// The running program, from /proc/self/exe; empty when unknown.
+  static std::filesystem::path Executable();
 
   const std::filesystem::path& Root() const { return root_; }
 
