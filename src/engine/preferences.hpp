@@ -1,6 +1,7 @@
 #pragma once
 // The key-value preference store: integers, floats and strings by key, each write durable at once.
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,11 +10,12 @@ namespace engine {
 
 class PreferenceStore {
  public:
-  enum class Type { Int, Float, String };
+  /// Bytes: a value the game never writes itself (an edited or foreign file), kept as found.
+  enum class Type { Int, Float, String, Bytes };
   struct Entry {
     std::string key;
     Type type;
-    std::string value;  ///< the value in text form, for listing
+    std::string value;  ///< the value in text form (Bytes: the bytes themselves)
   };
 
   virtual ~PreferenceStore() = default;
@@ -28,6 +30,23 @@ class PreferenceStore {
   virtual void SetString(std::string_view key, std::string_view value) = 0;
   /// Every stored key, sorted by key.
   virtual std::vector<Entry> List() = 0;
+
+  /// The value under `key` with the type it was stored with, or nothing when absent.
+  virtual std::optional<Entry> Find(std::string_view key) {
+    for (Entry& e : List())
+      if (e.key == key) return std::move(e);
+    return std::nullopt;
+  }
+  /// Stores `value` under `key` with its own type, so that a value can be moved between keys
+  /// whatever it holds. A store without bytes keeps them as a string.
+  virtual void Put(std::string_view key, const Entry& value) {
+    switch (value.type) {
+      case Type::Int: SetInt(key, std::stoi(value.value)); break;
+      case Type::Float: SetFloat(key, std::stof(value.value)); break;
+      case Type::String:
+      case Type::Bytes: SetString(key, value.value); break;
+    }
+  }
 };
 
 /// For unit tests only: forgets everything with the process.
@@ -46,18 +65,19 @@ class MemoryPreferenceStore final : public PreferenceStore {
     auto it = values_.find(std::string(key));
     return it != values_.end() && it->second.type == Type::String ? it->second.value : std::string(def);
   }
-  void SetInt(std::string_view key, int v) override { Put(key, Type::Int, std::to_string(v)); }
-  void SetFloat(std::string_view key, float v) override { Put(key, Type::Float, std::to_string(v)); }
-  void SetString(std::string_view key, std::string_view v) override { Put(key, Type::String, std::string(v)); }
+  void SetInt(std::string_view key, int v) override { Keep(key, Type::Int, std::to_string(v)); }
+  void SetFloat(std::string_view key, float v) override { Keep(key, Type::Float, std::to_string(v)); }
+  void SetString(std::string_view key, std::string_view v) override { Keep(key, Type::String, std::string(v)); }
   std::vector<Entry> List() override {
     std::vector<Entry> out;
     for (auto& [k, e] : values_) out.push_back(e);
     return out;
   }
+  void Put(std::string_view key, const Entry& value) override { Keep(key, value.type, value.value); }
   int writes = 0;  ///< number of writes, for tests that check nothing was written
 
  private:
-  void Put(std::string_view key, Type t, std::string v) {
+  void Keep(std::string_view key, Type t, std::string v) {
     ++writes;
     values_[std::string(key)] = Entry{std::string(key), t, std::move(v)};
   }

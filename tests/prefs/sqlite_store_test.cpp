@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -283,13 +284,234 @@ TEST_F(SqliteStoreTest, EarlierDamagedCopyIsNotOverwritten) {
   EXPECT_EQ(ReadFile(second), "newer damaged copy, not a database either......................");
 }
 
-TEST_F(SqliteStoreTest, EmptyFileIsAnEmptyStore) {
-  WriteFile(File(), "");
+TEST_F(SqliteStoreTest, EmptyOrCutShortFileIsSaidInTheLog) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* said;
+    bool movedAside;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", "", "was an empty file", false},
+      // SQLite alone would take one byte for an empty database and write over it.
+      {"one byte left", "S", "only 1 bytes long", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(File().parent_path());
+    WriteFile(File(), c.bytes);
+    log.lines.clear();
+    auto store = OpenStore();
+    ASSERT_TRUE(store->IsPersistent());
+    store->SetInt("Accepted", 1);
+    EXPECT_EQ(store->GetInt("Accepted"), 1);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(c.said), std::string::npos) << log.lines[0];
+    const fs::path damaged = fs::path(File()) += ".damaged";
+    EXPECT_EQ(fs::exists(damaged), c.movedAside);
+    if (c.movedAside) {
+      EXPECT_EQ(ReadFile(damaged), c.bytes);
+    }
+  }
+}
+
+// A closed store of `keys` keys of 100 bytes and a progress record, as the game leaves it, with
+// eight free pages: a long value was written and dropped again.
+std::string StoreWithFreePages(const fs::path& scratch, int keys) {
+  {
+    auto store = SqlitePreferenceStore::Open(scratch);
+    for (int i = 0; i < keys; ++i) store->SetString("Key" + std::to_string(1000 + i), std::string(100, 'x'));
+    store->SetString("USER_DATA", FreshProgressRecord());
+    store->SetInt("RATE_DATA", 0);
+    store->SetFloat("MUSIC_VOLUME", 0.5f);
+    store->SetString("Old", std::string(30000, 'y'));
+  }
+  sqlite3* db = nullptr;
+  sqlite3_open(scratch.c_str(), &db);
+  sqlite3_exec(db, "DELETE FROM prefs WHERE key = 'Old'", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return ReadFile(scratch);
+}
+
+std::uint32_t BigEndian32(const std::string& b, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3]));
+}
+
+std::string ZeroPage(std::string bytes, std::uint32_t page) {
+  const std::size_t size = 4096;
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>((page - 1) * size), size, '\0');
+  return bytes;
+}
+
+TEST_F(SqliteStoreTest, DamagedStoreKeepsEveryRowThatCanStillBeRead) {
+  const std::string real = StoreWithFreePages(dir.path() / "scratch", 200);
+  const std::uint32_t freeTrunk = BigEndian32(real, 32);
+  ASSERT_GT(BigEndian32(real, 36), 1u) << "the fixture has free pages";
+  const std::uint32_t pages = static_cast<std::uint32_t>(real.size() / 4096);
+  const int all = 200 + 3;
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int atLeast, atMost;  // keys kept
+  };
+  const std::vector<Case> cases = {
+      // Harmless: the check fails, every key is still there.
+      {"zeroed free page", ZeroPage(real, freeTrunk), all, all},
+      // A page of rows in the middle of the table is gone; the rows on either side stay.
+      {"zeroed page of rows", ZeroPage(real, pages / 3), 20, all - 1},
+      {"cut in half", real.substr(0, real.size() / 2), 1, all - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(File().parent_path());
+    WriteFile(File(), c.bytes);
+    log.lines.clear();
+
+    auto store = OpenStore();
+    ASSERT_TRUE(store->IsPersistent());
+    const auto entries = store->List();
+    EXPECT_GE(static_cast<int>(entries.size()), c.atLeast);
+    EXPECT_LE(static_cast<int>(entries.size()), c.atMost);
+    for (const auto& e : entries) {
+      if (e.key.rfind("Key", 0) == 0) {
+        EXPECT_EQ(e.value, std::string(100, 'x')) << e.key;
+      }
+    }
+    if (c.atLeast == all) {
+      EXPECT_EQ(store->GetString("USER_DATA"), FreshProgressRecord());
+      EXPECT_EQ(store->GetInt("RATE_DATA", -1), 0) << "types are kept";
+      EXPECT_EQ(store->GetFloat("MUSIC_VOLUME"), 0.5f);
+    }
+    const fs::path damaged = fs::path(File()) += ".damaged";
+    EXPECT_TRUE(ReadFile(damaged) == c.bytes) << "the damaged file is kept as it was";
+    ASSERT_EQ(log.lines.size(), 1u);
+    const std::string& line = log.lines[0];
+    EXPECT_EQ(line.find('\n'), std::string::npos) << "one line: " << line;
+    EXPECT_NE(line.find("kept " + std::to_string(entries.size()) + " keys"), std::string::npos) << line;
+    EXPECT_NE(line.find(damaged.string()), std::string::npos) << line;
+
+    store->SetInt("Accepted", 1);
+    store.reset();
+    auto again = OpenStore();
+    EXPECT_EQ(again->GetInt("Accepted"), 1);
+    EXPECT_EQ(again->List().size(), entries.size() + 1) << "the fresh store is a real file";
+    EXPECT_EQ(log.lines.size(), 1u) << "reopening the fresh store is quiet";
+  }
+}
+
+TEST_F(SqliteStoreTest, SalvageCutOffBeforeItsCopyWasInPlaceIsFinishedNextStart) {
+  // The damaged file went aside, the copy beside it had every row, then the game was killed.
+  const fs::path scratch = dir.path() / "copy.sqlite";
+  {
+    auto copy = SqlitePreferenceStore::Open(scratch);
+    copy->SetString("USER_DATA", "+1-3-900+1-0-0");
+  }
+  fs::create_directories(File().parent_path());
+  fs::rename(scratch, fs::path(File()) += ".salvage");
   auto store = OpenStore();
-  store->SetInt("Accepted", 1);
-  EXPECT_EQ(store->GetInt("Accepted"), 1);
-  EXPECT_FALSE(fs::exists(fs::path(File()) += ".damaged"));
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(store->GetString("USER_DATA"), "+1-3-900+1-0-0");
+  EXPECT_FALSE(fs::exists(fs::path(File()) += ".salvage"));
+}
+
+TEST_F(SqliteStoreTest, ValuesMoveBetweenKeysWithTheirOwnType) {
+  {
+    auto store = OpenStore();
+    store->SetInt("i", -7);
+    store->SetFloat("f", 0.1f);
+    store->SetString("s", "+1-2-3");
+  }
+  {
+    // Bytes the game never writes, left by someone editing the file.
+    sqlite3* db = nullptr;
+    sqlite3_open(File().c_str(), &db);
+    sqlite3_exec(db, "INSERT INTO prefs VALUES ('b', x'2B312D332D3930002B')", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  auto store = OpenStore();
+  for (const char* key : {"i", "f", "s", "b"}) {
+    SCOPED_TRACE(key);
+    const auto e = store->Find(key);
+    ASSERT_TRUE(e.has_value());
+    store->Put(std::string(key) + "2", *e);
+  }
+  store.reset();
+  store = OpenStore();
+  EXPECT_EQ(store->GetInt("i2"), -7);
+  EXPECT_EQ(store->GetFloat("f2"), 0.1f);
+  EXPECT_EQ(store->GetString("s2"), "+1-2-3");
+  const auto b = store->Find("b2");
+  ASSERT_TRUE(b.has_value());
+  EXPECT_EQ(b->type, engine::PreferenceStore::Type::Bytes);
+  EXPECT_EQ(b->value, std::string("+1-3-90\0+", 9));
+  EXPECT_FALSE(store->Find("absent").has_value());
+}
+
+TEST_F(SqliteStoreTest, WriteThatFindsTheFileLockedIsHeldAndWrittenWhenItLetsGo) {
+  auto store = OpenStore();
+  store->SetInt("LevelMax", 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+  const auto inFile = [&](const char* key) {
+    sqlite3* reader = nullptr;
+    sqlite3_open(File().c_str(), &reader);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(reader, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+    const int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(reader);
+    return v;
+  };
+  // Another program takes the write lock and keeps it.
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store->SetInt("LevelMax", 2);
+  store->SetInt("LevelMax", 3);
+  store->SetInt("Sound", 1);
+  EXPECT_EQ(store->HeldCount(), 2u);
+  EXPECT_EQ(store->GetInt("LevelMax"), 3) << "the game reads what it wrote";
+  EXPECT_TRUE(store->HasKey("Sound"));
+  EXPECT_EQ(inFile("LevelMax"), 1);
+  ASSERT_EQ(log.lines.size(), 1u) << "said once, not once per write";
+  EXPECT_NE(log.lines[0].find("locked by another program"), std::string::npos) << log.lines[0];
+  EXPECT_FALSE(store->WriteHeld());
+
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_TRUE(store->WriteHeld());
+  EXPECT_EQ(store->HeldCount(), 0u);
+  EXPECT_EQ(inFile("LevelMax"), 3);
+  EXPECT_EQ(inFile("Sound"), 1);
+
+  // Still locked at exit: the store waits a little there, then says what it could not write.
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store->SetInt("Music", 1);
+  log.lines.clear();
+  store.reset();
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("\"Music\""), std::string::npos) << log.lines[0];
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(inFile("Music"), -1);
+}
+
+TEST_F(SqliteStoreTest, HeldValuesAreListedOverTheFilesOwn) {
+  auto store = OpenStore();
+  store->SetInt("b", 1);
+  store->SetInt("d", 1);
+  sqlite3* other = nullptr;
+  sqlite3_open(File().c_str(), &other);
+  sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  store->SetInt("a", 2);
+  store->SetInt("b", 2);
+  store->SetInt("e", 2);
+  std::string listed;
+  for (const auto& e : store->List()) listed += e.key + "=" + e.value + " ";
+  EXPECT_EQ(listed, "a=2 b=2 d=1 e=2 ");
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
 }
 
 TEST_F(SqliteStoreTest, UnusableLocationKeepsValuesForThisRunOnly) {

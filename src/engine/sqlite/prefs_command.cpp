@@ -18,6 +18,7 @@ const char* TypeName(PreferenceStore::Type t) {
     case PreferenceStore::Type::Int: return "int";
     case PreferenceStore::Type::Float: return "float";
     case PreferenceStore::Type::String: return "string";
+    case PreferenceStore::Type::Bytes: return "bytes";
   }
   return "?";
 }
@@ -32,7 +33,15 @@ std::string Escaped(const std::string& s) {
       case '\t': out += "\\t"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
-      default: out += c;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+          static const char* hex = "0123456789abcdef";
+          out += "\\x";
+          out += hex[static_cast<unsigned char>(c) >> 4];
+          out += hex[c & 15];
+        } else {
+          out += c;
+        }
     }
   }
   return out;

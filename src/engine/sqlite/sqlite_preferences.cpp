@@ -1,9 +1,12 @@
 #include "engine/sqlite/sqlite_preferences.hpp"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -12,6 +15,7 @@
 
 namespace engine {
 namespace fs = std::filesystem;
+using Value = SqlitePreferenceStore::Value;
 
 namespace {
 
@@ -23,8 +27,14 @@ constexpr const char* kCreateTable =
     " value ANY NOT NULL"
     ") STRICT, WITHOUT ROWID";
 
-// Enough for another copy of the game (or the prefs command) holding the file for a moment.
-constexpr int kBusyTimeoutMs = 2000;
+// Opening may wait a moment for the prefs command or another program reading the file.
+constexpr int kOpenBusyTimeoutMs = 2000;
+// A read inside a frame waits only briefly; with the log in WAL mode readers are rarely held.
+constexpr int kReadBusyTimeoutMs = 100;
+// Held values are tried again at most this often, on the back of other store calls.
+constexpr auto kRetryEvery = std::chrono::milliseconds(250);
+// At exit the frame no longer matters: wait this long for the file before giving up on held values.
+constexpr int kCloseBusyTimeoutMs = 2000;
 
 struct Failure {
   int code = SQLITE_OK;
@@ -39,10 +49,35 @@ bool IsUnusableCode(int code) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
 }
 
+bool IsBusyCode(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+/// Log lines are one line each: a report of several lines (SQLite's integrity check) is joined.
+std::string OneLine(std::string_view text, std::size_t maxChars = 240) {
+  std::string out;
+  bool space = false;
+  for (char c : text) {
+    if (c == '\n' || c == '\r' || c == '\t') {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += out.back() == ';' ? " " : "; ";
+    space = false;
+    out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+  }
+  if (out.size() > maxChars) {
+    out.resize(maxChars);
+    out += "...";
+  }
+  return out;
+}
+
 Failure FailureOf(sqlite3* db, int code) {
   Failure f;
   f.code = code;
-  f.message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  f.message = OneLine(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
   f.fileUnusable = IsUnusableCode(code);
   return f;
 }
@@ -53,21 +88,19 @@ std::optional<Failure> Exec(sqlite3* db, const char* sql) {
   return std::nullopt;
 }
 
-/// The first column of the first row of a one-row query.
-std::optional<Failure> QueryText(sqlite3* db, const char* sql, std::string& out) {
+/// The first column of the first `maxRows` rows of a query, joined with newlines.
+std::optional<Failure> QueryText(sqlite3* db, const char* sql, std::string& out, int maxRows = 1) {
   sqlite3_stmt* stmt = nullptr;
+  out.clear();
   int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
   if (rc != SQLITE_OK) return FailureOf(db, rc);
-  rc = sqlite3_step(stmt);
-  if (rc == SQLITE_ROW) {
+  for (int row = 0; row < maxRows && (rc = sqlite3_step(stmt)) == SQLITE_ROW; ++row) {
     const auto* text = sqlite3_column_text(stmt, 0);
-    out.assign(text ? reinterpret_cast<const char*>(text) : "",
+    if (row > 0) out += '\n';
+    out.append(text ? reinterpret_cast<const char*>(text) : "",
                static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
-    rc = SQLITE_OK;
-  } else if (rc == SQLITE_DONE) {
-    out.clear();
-    rc = SQLITE_OK;
   }
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
   std::optional<Failure> result;
   if (rc != SQLITE_OK) result = FailureOf(db, rc);
   sqlite3_finalize(stmt);
@@ -89,8 +122,38 @@ class StatementUse {
   sqlite3_stmt* s_;
 };
 
-int BindKey(sqlite3_stmt* stmt, std::string_view key) {
-  return sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+int BindKey(sqlite3_stmt* stmt, int index, std::string_view key) {
+  return sqlite3_bind_text(stmt, index, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
+int BindValue(sqlite3_stmt* stmt, int index, const Value& v) {
+  switch (v.type) {
+    case SQLITE_INTEGER: return sqlite3_bind_int64(stmt, index, v.i);
+    case SQLITE_FLOAT: return sqlite3_bind_double(stmt, index, v.d);
+    case SQLITE_BLOB:
+      return sqlite3_bind_blob(stmt, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+    default:
+      return sqlite3_bind_text(stmt, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+  }
+}
+
+std::string ColumnBytes(sqlite3_stmt* stmt, int col, bool asText) {
+  const void* p = asText ? static_cast<const void*>(sqlite3_column_text(stmt, col)) : sqlite3_column_blob(stmt, col);
+  const int n = sqlite3_column_bytes(stmt, col);
+  return p && n > 0 ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+}
+
+Value ColumnValue(sqlite3_stmt* stmt, int col) {
+  Value v;
+  v.type = sqlite3_column_type(stmt, col);
+  switch (v.type) {
+    case SQLITE_INTEGER: v.i = sqlite3_column_int64(stmt, col); break;
+    case SQLITE_FLOAT: v.d = sqlite3_column_double(stmt, col); break;
+    case SQLITE_TEXT: v.bytes = ColumnBytes(stmt, col, true); break;
+    case SQLITE_BLOB: v.bytes = ColumnBytes(stmt, col, false); break;
+    default: break;
+  }
+  return v;
 }
 
 std::string FloatText(double d) {
@@ -99,6 +162,42 @@ std::string FloatText(double d) {
   const auto res = fitsFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(d))
                              : std::to_chars(buf, buf + sizeof buf, d);
   return std::string(buf, res.ptr);
+}
+
+/// The entry a listing shows; nothing for NULL, which no store of ours holds.
+std::optional<PreferenceStore::Entry> EntryOf(std::string key, const Value& v) {
+  using Type = PreferenceStore::Type;
+  switch (v.type) {
+    case SQLITE_INTEGER: return PreferenceStore::Entry{std::move(key), Type::Int, std::to_string(v.i)};
+    case SQLITE_FLOAT: return PreferenceStore::Entry{std::move(key), Type::Float, FloatText(v.d)};
+    case SQLITE_TEXT: return PreferenceStore::Entry{std::move(key), Type::String, v.bytes};
+    case SQLITE_BLOB: return PreferenceStore::Entry{std::move(key), Type::Bytes, v.bytes};
+    default: return std::nullopt;
+  }
+}
+
+std::optional<Value> ValueOf(const PreferenceStore::Entry& e) {
+  using Type = PreferenceStore::Type;
+  Value v;
+  switch (e.type) {
+    case Type::Int: {
+      v.type = SQLITE_INTEGER;
+      const auto [p, ec] = std::from_chars(e.value.data(), e.value.data() + e.value.size(), v.i);
+      if (ec != std::errc{} || p != e.value.data() + e.value.size()) return std::nullopt;
+      return v;
+    }
+    case Type::Float: {
+      v.type = SQLITE_FLOAT;
+      char* end = nullptr;
+      v.d = std::strtod(e.value.c_str(), &end);
+      if (e.value.empty() || end != e.value.c_str() + e.value.size() || std::isnan(v.d)) return std::nullopt;
+      return v;
+    }
+    case Type::String: v.type = SQLITE_TEXT; break;
+    case Type::Bytes: v.type = SQLITE_BLOB; break;
+  }
+  v.bytes = e.value;
+  return v;
 }
 
 void CloseDb(sqlite3* db) {
@@ -112,9 +211,160 @@ std::string Quoted(std::string_view key) {
   return s;
 }
 
+fs::path WithSuffix(const fs::path& p, std::string_view suffix) {
+  fs::path out = p;
+  out += std::string(suffix);
+  return out;
+}
+
+/// A path as a SQLite URI, so that the file can be opened with options such as immutable=1.
+std::string FileUri(const fs::path& file, const char* query) {
+  std::error_code ec;
+  const std::string path = fs::absolute(file, ec).string();
+  std::string uri = "file:";
+  static const char* hex = "0123456789ABCDEF";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x21 || c > 0x7e) {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri + "?" + query;
+}
+
+/// A connection that only reads: through the log like any reader when it can, else the file
+/// alone (a folder without write access cannot hold the log's shared-memory index).
+sqlite3* OpenForReading(const fs::path& file, std::string& error) {
+  for (const char* query : {"mode=ro", "immutable=1"}) {
+    sqlite3* db = nullptr;
+    const std::string uri = FileUri(file, query);
+    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_extended_result_codes(db, 1);
+      sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+      // Lets a file cut short be read up to where it ends, instead of refused whole. The
+      // connection cannot write, so the schema cannot be changed through it.
+      sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+      // The first read of the file: opening alone reads nothing.
+      std::string ignored;
+      const auto f = QueryText(db, "SELECT count(*) FROM sqlite_schema", ignored);
+      if (!f) return db;
+      error = f->message;
+      // A file that is not a database fails the same way without the log: no second try.
+      if (f->fileUnusable) {
+        CloseDb(db);
+        return nullptr;
+      }
+    } else {
+      error = OneLine(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    }
+    CloseDb(db);
+  }
+  return nullptr;
+}
+
+struct Row {
+  std::string key;
+  Value value;
+};
+
+/// Every row of `prefs` that can be read, each key on its own; see SalvageStore.
+std::vector<Row> ReadRows(sqlite3* db, int& unreadable) {
+  std::set<std::string> keys;
+  // One scan of keys; with `stopAtKnown` it ends where it meets a key an earlier scan had.
+  const auto scan = [&](const char* sql, const std::string* from, bool stopAtKnown) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return false;
+    if (from) BindKey(stmt, 1, *from);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) continue;
+      if (!keys.insert(ColumnBytes(stmt, 0, true)).second && stopAtKnown) {
+        rc = SQLITE_DONE;
+        break;
+      }
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+  };
+  // Keys sit at the start of each row, so listing them reads no overflow page of a long value.
+  if (!scan("SELECT key FROM prefs ORDER BY key", nullptr, false)) {
+    // A damaged page ends a scan: come in from the other end, then from every first byte of
+    // the key range, so that the rows beyond the damage are reached too.
+    scan("SELECT key FROM prefs ORDER BY key DESC", nullptr, true);
+    for (int b = 1; b < 256; ++b) {
+      const std::string from(1, static_cast<char>(b));
+      scan("SELECT key FROM prefs WHERE key >= ?1 ORDER BY key", &from, true);
+    }
+  }
+  std::vector<Row> rows;
+  sqlite3_stmt* get = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &get, nullptr) != SQLITE_OK) {
+    unreadable += static_cast<int>(keys.size());
+    return rows;
+  }
+  for (const std::string& key : keys) {
+    BindKey(get, 1, key);
+    const int rc = sqlite3_step(get);
+    if (rc == SQLITE_ROW && sqlite3_column_type(get, 0) != SQLITE_NULL) {
+      rows.push_back({key, ColumnValue(get, 0)});
+    } else {
+      ++unreadable;
+    }
+    sqlite3_reset(get);
+    sqlite3_clear_bindings(get);
+  }
+  sqlite3_finalize(get);
+  return rows;
+}
+
+/// What is wrong with an open file, in one line; empty when it passes its check.
+std::string CheckProblem(sqlite3* db) {
+  std::string answer;
+  if (auto f = QueryText(db, "PRAGMA quick_check", answer, 3)) return f->message;
+  if (answer == "ok") return {};
+  return "integrity check: " + OneLine(answer);
+}
+
+struct RawSalvage {
+  std::vector<Row> rows;
+  bool opened = false;
+  int unreadable = 0;
+  std::string problem;
+};
+
+RawSalvage SalvageRows(const fs::path& file) {
+  RawSalvage out;
+  std::string error;
+  sqlite3* db = OpenForReading(file, error);
+  if (!db) {
+    out.problem = error;
+    return out;
+  }
+  out.opened = true;
+  out.problem = CheckProblem(db);
+  out.rows = ReadRows(db, out.unreadable);
+  CloseDb(db);
+  return out;
+}
+
 }  // namespace
 
-/// Opening and checking a connection, shared by the three ways to open a store.
+SalvagedStore SalvageStore(const fs::path& file) {
+  RawSalvage raw = SalvageRows(file);
+  SalvagedStore out;
+  out.opened = raw.opened;
+  out.unreadableKeys = raw.unreadable;
+  out.problem = std::move(raw.problem);
+  for (Row& r : raw.rows)
+    if (auto e = EntryOf(std::move(r.key), r.value)) out.entries.push_back(std::move(*e));
+  return out;
+}
+
+/// Opening and checking a connection, shared by the ways to open a store.
 struct SqliteOpener {
   sqlite3* db = nullptr;
   SqlitePreferenceStore::Statements st;
@@ -147,8 +397,12 @@ struct SqliteOpener {
                    &st.set);
   }
 
-  std::optional<Failure> Connect(const std::string& name, bool readOnly) {
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  /// `bytesBefore`: the file's size before opening (-1: there was none). SQLite takes a file
+  /// shorter than one page for an empty database and would write over what is left of it.
+  std::optional<Failure> Connect(const std::string& name, bool readOnly, std::intmax_t bytesBefore = -1,
+                                 bool wal = true) {
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (name.rfind("file:", 0) == 0) flags |= SQLITE_OPEN_URI;
     int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
       Failure f = FailureOf(db, rc);
@@ -156,12 +410,17 @@ struct SqliteOpener {
       return f;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
 
     std::string answer;
     // The first read of the file: a file that is not a database fails here.
-    if (auto f = QueryText(db, "PRAGMA quick_check", answer)) return f;
-    if (answer != "ok") return Failure{SQLITE_CORRUPT, "integrity check: " + answer, true};
+    if (auto f = QueryText(db, "PRAGMA quick_check", answer, 3)) return f;
+    if (answer != "ok") return Failure{SQLITE_CORRUPT, "integrity check: " + OneLine(answer), true};
+    if (bytesBefore > 0) {
+      if (auto f = QueryText(db, "PRAGMA page_count", answer)) return f;
+      if (answer == "0")
+        return Failure{SQLITE_CORRUPT, "only " + std::to_string(bytesBefore) + " bytes long, cut short", true};
+    }
     // Our table, or no table at all (a new file). Anything else belongs to something else.
     if (auto f = QueryText(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'",
                            answer))
@@ -179,7 +438,9 @@ struct SqliteOpener {
     if (!readOnly) {
       // WAL: one sync per set instead of two, and the prefs command can read while the game
       // writes. FULL syncs the log at every commit, so a set outlives a crash of the machine too.
-      if (auto f = QueryText(db, "PRAGMA journal_mode=WAL", answer)) return f;
+      if (wal) {
+        if (auto f = QueryText(db, "PRAGMA journal_mode=WAL", answer)) return f;
+      }
       if (auto f = Exec(db, "PRAGMA synchronous=FULL")) return f;
       if (auto f = Exec(db, kCreateTable)) return f;
     }
@@ -189,7 +450,40 @@ struct SqliteOpener {
     return std::nullopt;
   }
 
+  /// Whether sets can be written: takes the write lock and lets go. A file of someone else's,
+  /// or in a folder we may not write, fails here rather than at the first set of the run.
+  std::optional<Failure> CheckWritable() {
+    sqlite3_busy_timeout(db, 0);
+    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    std::optional<Failure> f;
+    if (rc == SQLITE_OK) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else if (!IsBusyCode(rc)) {
+      // Busy is another program writing just now: sets are held until it is done.
+      f = FailureOf(db, rc);
+    }
+    sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+    return f;
+  }
+
+  std::optional<Failure> InsertRows(const std::vector<Row>& rows) {
+    if (auto f = Exec(db, "BEGIN")) return f;
+    for (const Row& r : rows) {
+      StatementUse use(st.set);
+      BindKey(st.set, 1, r.key);
+      BindValue(st.set, 2, r.value);
+      const int rc = sqlite3_step(st.set);
+      if (rc != SQLITE_DONE) {
+        Failure f = FailureOf(db, rc);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return f;
+      }
+    }
+    return Exec(db, "COMMIT");
+  }
+
   std::unique_ptr<SqlitePreferenceStore> Take(fs::path path, bool persistent, bool readOnly) {
+    if (db) sqlite3_busy_timeout(db, kReadBusyTimeoutMs);
     std::unique_ptr<SqlitePreferenceStore> store(
         new SqlitePreferenceStore(db, st, std::move(path), persistent, readOnly));
     db = nullptr;
@@ -205,11 +499,10 @@ namespace {
 std::optional<fs::path> FreeDamagedName(const fs::path& file) {
   std::error_code ec;
   for (int n = 0; n < 1000; ++n) {
-    fs::path candidate = file;
-    candidate += n == 0 ? ".damaged" : ".damaged." + std::to_string(n);
-    fs::path wal = candidate;
-    wal += "-wal";
-    if (!fs::exists(fs::symlink_status(candidate, ec)) && !fs::exists(fs::symlink_status(wal, ec)))
+    const fs::path candidate = WithSuffix(file, n == 0 ? ".damaged" : ".damaged." + std::to_string(n));
+    if (!fs::exists(fs::symlink_status(candidate, ec)) &&
+        !fs::exists(fs::symlink_status(WithSuffix(candidate, "-wal"), ec)) &&
+        !fs::exists(fs::symlink_status(WithSuffix(candidate, "-shm"), ec)))
       return candidate;
   }
   return std::nullopt;
@@ -220,28 +513,49 @@ std::optional<std::string> MoveAside(const fs::path& file, fs::path& movedTo) {
   std::optional<fs::path> target = FreeDamagedName(file);
   if (!target) return "too many damaged copies already";
   std::error_code ec;
+  // Unsaved commits of the damaged file live in its -wal: keep them with it, under the name
+  // SQLite looks for. The companions go first: a -wal left behind would be read into the
+  // fresh store that takes the file's place.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const fs::path from = WithSuffix(file, suffix);
+    if (!fs::exists(fs::symlink_status(from, ec))) continue;
+    fs::rename(from, WithSuffix(*target, suffix), ec);
+    if (ec) return from.string() + ": " + ec.message();
+  }
   fs::rename(file, *target, ec);
   if (ec) return ec.message();
   movedTo = *target;
-  // Unsaved commits of the damaged file live in its -wal: keep them with it, under the name
-  // SQLite looks for, so the pair can still be opened and read.
-  for (const char* suffix : {"-wal", "-shm"}) {
-    fs::path from = file, to = *target;
-    from += suffix;
-    to += suffix;
-    if (fs::exists(fs::symlink_status(from, ec))) fs::rename(from, to, ec);
-  }
   return std::nullopt;
 }
 
-std::unique_ptr<SqlitePreferenceStore> InMemory(SqliteOpener& opener, const fs::path& file) {
+/// A store in memory for this run, holding `rows` to begin with.
+std::unique_ptr<SqlitePreferenceStore> InMemory(SqliteOpener& opener, const fs::path& file,
+                                                const std::vector<Row>& rows = {}) {
   opener.Release();
   if (auto f = opener.Connect(":memory:", false)) {
     // Only with no memory left. The game still starts; every read answers its default.
     Log("Preferences: cannot even start a store in memory (" + f->message + "); nothing is kept");
     opener.Release();
+  } else if (!rows.empty()) {
+    opener.InsertRows(rows);
   }
   return opener.Take(file, false, false);
+}
+
+/// How a player gives the game its file back, for the log.
+std::string WriteAccessHint(const fs::path& file) {
+  std::error_code ec;
+  const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && st.st_uid != ::geteuid())
+    return "the file belongs to another user: run the game as that user, or take it over with chown";
+  if (::access(dir.c_str(), W_OK) != 0)
+    return "the folder " + dir.string() + " is not writable: chmod u+w on it, or use --data-dir to pick another";
+  if (fs::exists(file, ec) && ::access(file.c_str(), W_OK) != 0)
+    return "the file is not writable: chmod u+w " + file.string();
+  if (fs::exists(file, ec) && ::access(file.c_str(), R_OK) != 0)
+    return "the file is not readable: chmod u+rw " + file.string();
+  return "check the permissions of " + dir.string() + " and the files in it, or use --data-dir to pick another";
 }
 
 }  // namespace
@@ -251,6 +565,14 @@ SqlitePreferenceStore::SqlitePreferenceStore(sqlite3* db, Statements st, fs::pat
     : db_(db), st_(st), path_(std::move(path)), persistent_(persistent), readOnly_(readOnly) {}
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
+  if (!held_.empty() && db_) {
+    WriteHeld(kCloseBusyTimeoutMs);
+    if (!held_.empty()) {
+      std::string keys;
+      for (const auto& [k, v] : held_) keys += (keys.empty() ? "" : ", ") + Quoted(k);
+      Log("Preferences: " + path_.string() + " stayed locked by another program; not written: " + OneLine(keys));
+    }
+  }
   for (sqlite3_stmt* s : {st_.has, st_.get, st_.set, st_.list}) sqlite3_finalize(s);
   CloseDb(db_);
 }
@@ -262,37 +584,85 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenInFolder(const
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::path& file) {
   SqliteOpener opener;
   const std::string where = file.string();
+  const fs::path salvage = WithSuffix(file, ".salvage");
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
   if (ec) {
     Log("Preferences: cannot create the folder " + file.parent_path().string() + " (" +
-        ec.message() + "); preferences are kept for this run only");
+        OneLine(ec.message()) + "); preferences are kept for this run only");
     return InMemory(opener, file);
   }
-  std::optional<Failure> f = opener.Connect(where, false);
-  if (!f) return opener.Take(file, true, false);
+  // A salvage cut off between moving the damaged file aside and putting the copy in its place.
+  if (!fs::exists(fs::symlink_status(file, ec)) && fs::is_regular_file(salvage, ec)) {
+    fs::rename(salvage, file, ec);
+    if (!ec) Log("Preferences: put the rows saved from a damaged store in place at " + where);
+  }
+
+  const std::intmax_t bytesBefore =
+      fs::is_regular_file(file, ec) ? static_cast<std::intmax_t>(fs::file_size(file, ec)) : -1;
+  const bool walBefore = fs::exists(WithSuffix(file, "-wal"), ec);
+  std::optional<Failure> f = opener.Connect(where, false, bytesBefore);
+  if (!f) f = opener.CheckWritable();
+  if (!f) {
+    if (bytesBefore == 0 && !walBefore)
+      Log("Preferences: " + where + " was an empty file, nothing to keep; started a fresh store");
+    return opener.Take(file, true, false);
+  }
   opener.Release();
 
   if (!f->fileUnusable) {
-    Log("Preferences: cannot open " + where + " (" + f->message +
-        "); preferences are kept for this run only");
-    return InMemory(opener, file);
+    // Permissions, a read-only folder or disk: read what is there and play on in memory.
+    RawSalvage read = SalvageRows(file);
+    const bool exists = fs::exists(file, ec);
+    if (!exists || !read.opened) {
+      Log("Preferences: cannot " + std::string(exists ? "read " : "create ") + where + " (" + f->message +
+          "); preferences are kept for this run only; to keep them: " + WriteAccessHint(file));
+      return InMemory(opener, file);
+    }
+    Log("Preferences: " + where + " can be read but not written (" + f->message + "); read " +
+        std::to_string(read.rows.size()) + " keys, changes are kept for this run only; to keep them: " +
+        WriteAccessHint(file));
+    auto store = InMemory(opener, file, read.rows);
+    store->writesLost_ = true;
+    return store;
+  }
+
+  // Damaged: copy what can be read into a fresh store beside it, then swap the two. A run cut
+  // off half-way leaves either the damaged file in place (and the salvage starts over) or the
+  // copy under its own name (and the next start puts it in place).
+  RawSalvage read = SalvageRows(file);
+  fs::remove(salvage, ec);
+  fs::remove(WithSuffix(salvage, "-journal"), ec);
+  std::optional<Failure> copyFailure = opener.Connect(salvage.string(), false, -1, false);
+  if (!copyFailure) copyFailure = opener.InsertRows(read.rows);
+  opener.Release();
+  const std::string kept = std::to_string(read.rows.size()) + " keys" +
+                           (read.unreadable > 0 ? " (" + std::to_string(read.unreadable) + " unreadable)" : "");
+  if (copyFailure) {
+    fs::remove(salvage, ec);
+    Log("Preferences: " + where + " is damaged (" + f->message + ") and no fresh store can be made beside it (" +
+        copyFailure->message + "); read " + kept + ", changes are kept for this run only");
+    return InMemory(opener, file, read.rows);
   }
   fs::path movedTo;
   if (std::optional<std::string> err = MoveAside(file, movedTo)) {
+    fs::remove(salvage, ec);
     Log("Preferences: " + where + " is damaged (" + f->message + ") and could not be moved aside (" +
-        *err + "); preferences are kept for this run only");
-    return InMemory(opener, file);
+        OneLine(*err) + "); read " + kept + ", changes are kept for this run only");
+    return InMemory(opener, file, read.rows);
   }
-  std::optional<Failure> again = opener.Connect(where, false);
+  fs::rename(salvage, file, ec);
+  std::optional<Failure> again;
+  if (ec) again = Failure{SQLITE_CANTOPEN, OneLine(ec.message()), false};
+  if (!again) again = opener.Connect(where, false);
   if (again) {
-    Log("Preferences: " + where + " was damaged (" + f->message + "), moved it to " +
-        movedTo.string() + ", but a fresh one cannot be opened (" + again->message +
-        "); preferences are kept for this run only");
-    return InMemory(opener, file);
+    Log("Preferences: " + where + " was damaged (" + f->message + "), moved it to " + movedTo.string() +
+        ", but the fresh store cannot be opened (" + again->message + "); read " + kept +
+        ", changes are kept for this run only");
+    return InMemory(opener, file, read.rows);
   }
-  Log("Preferences: " + where + " was damaged (" + f->message + "); moved it to " +
-      movedTo.string() + " and started a fresh store");
+  Log("Preferences: " + where + " was damaged (" + f->message + "); kept " + kept +
+      " in a fresh store, the damaged file is kept as " + movedTo.string());
   return opener.Take(file, true, false);
 }
 
@@ -304,41 +674,51 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenReadOnly(const
     return nullptr;
   }
   SqliteOpener opener;
-  if (std::optional<Failure> f = opener.Connect(file.string(), true)) {
-    error = "cannot read " + file.string() + ": " + f->message;
-    return nullptr;
+  if (std::optional<Failure> f = opener.Connect(FileUri(file, "mode=ro"), true)) {
+    // A folder the reader may not write cannot hold the log's index: read the file alone.
+    opener.Release();
+    if (std::optional<Failure> g = opener.Connect(FileUri(file, "immutable=1"), true)) {
+      error = "cannot read " + file.string() + ": " + f->message;
+      return nullptr;
+    }
   }
   return opener.Take(file, true, true);
 }
 
+const Value* SqlitePreferenceStore::HeldValue(std::string_view key) const {
+  const auto it = held_.find(key);
+  return it == held_.end() ? nullptr : &it->second;
+}
+
 bool SqlitePreferenceStore::HasKey(std::string_view key) {
   if (!db_) return false;
+  RetryHeldNow();
+  if (HeldValue(key)) return true;
   StatementUse use(st_.has);
-  BindKey(st_.has, key);
+  BindKey(st_.has, 1, key);
   const int rc = sqlite3_step(st_.has);
   if (rc == SQLITE_ROW) return true;
-  if (rc != SQLITE_DONE) Log("Preferences: reading " + Quoted(key) + " failed: " + sqlite3_errmsg(db_));
+  if (rc != SQLITE_DONE) Log("Preferences: reading " + Quoted(key) + " failed: " + OneLine(sqlite3_errmsg(db_)));
   return false;
 }
 
-namespace {
-
-/// Steps `get` for one key; the column type, or SQLITE_NULL when absent or on error.
-int StepGet(sqlite3* db, sqlite3_stmt* get, std::string_view key) {
-  BindKey(get, key);
-  const int rc = sqlite3_step(get);
-  if (rc == SQLITE_ROW) return sqlite3_column_type(get, 0);
-  if (rc != SQLITE_DONE) Log("Preferences: reading " + Quoted(key) + " failed: " + sqlite3_errmsg(db));
-  return SQLITE_NULL;
+std::optional<PreferenceStore::Entry> SqlitePreferenceStore::Find(std::string_view key) {
+  if (!db_) return std::nullopt;
+  RetryHeldNow();
+  if (const Value* held = HeldValue(key)) return EntryOf(std::string(key), *held);
+  StatementUse use(st_.get);
+  BindKey(st_.get, 1, key);
+  const int rc = sqlite3_step(st_.get);
+  if (rc == SQLITE_ROW) return EntryOf(std::string(key), ColumnValue(st_.get, 0));
+  if (rc != SQLITE_DONE) Log("Preferences: reading " + Quoted(key) + " failed: " + OneLine(sqlite3_errmsg(db_)));
+  return std::nullopt;
 }
 
-}  // namespace
-
 int SqlitePreferenceStore::GetInt(std::string_view key, int def) {
-  if (!db_) return def;
-  StatementUse use(st_.get);
-  if (StepGet(db_, st_.get, key) != SQLITE_INTEGER) return def;
-  const sqlite3_int64 v = sqlite3_column_int64(st_.get, 0);
+  const auto e = Find(key);
+  if (!e || e->type != Type::Int) return def;
+  long long v = 0;
+  std::from_chars(e->value.data(), e->value.data() + e->value.size(), v);
   // Only a hand-edited file holds an integer wider than the game ever writes.
   if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return def;
   return static_cast<int>(v);
@@ -346,38 +726,114 @@ int SqlitePreferenceStore::GetInt(std::string_view key, int def) {
 
 float SqlitePreferenceStore::GetFloat(std::string_view key, float def) {
   if (!db_) return def;
-  StatementUse use(st_.get);
-  if (StepGet(db_, st_.get, key) != SQLITE_FLOAT) return def;
-  const double v = sqlite3_column_double(st_.get, 0);
+  RetryHeldNow();
+  double v = 0.0;
+  if (const Value* held = HeldValue(key)) {
+    if (held->type != SQLITE_FLOAT) return def;
+    v = held->d;
+  } else {
+    StatementUse use(st_.get);
+    BindKey(st_.get, 1, key);
+    const int rc = sqlite3_step(st_.get);
+    if (rc != SQLITE_ROW) {
+      if (rc != SQLITE_DONE) Log("Preferences: reading " + Quoted(key) + " failed: " + OneLine(sqlite3_errmsg(db_)));
+      return def;
+    }
+    if (sqlite3_column_type(st_.get, 0) != SQLITE_FLOAT) return def;
+    v = sqlite3_column_double(st_.get, 0);
+  }
   if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) return def;
   return static_cast<float>(v);
 }
 
 std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_view def) {
-  if (!db_) return std::string(def);
-  StatementUse use(st_.get);
-  if (StepGet(db_, st_.get, key) != SQLITE_TEXT) return std::string(def);
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st_.get, 0));
-  return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st_.get, 0)));
+  const auto e = Find(key);
+  if (!e || e->type != Type::String) return std::string(def);
+  return e->value;
 }
 
-template <typename Bind>
-void SqlitePreferenceStore::Write(std::string_view key, Bind bind) {
+int SqlitePreferenceStore::WriteNow(std::string_view key, const Value& v) {
+  StatementUse use(st_.set);
+  int rc = BindKey(st_.set, 1, key);
+  if (rc == SQLITE_OK) rc = BindValue(st_.set, 2, v);
+  if (rc == SQLITE_OK) rc = sqlite3_step(st_.set);
+  return rc;
+}
+
+void SqlitePreferenceStore::RetryHeldNow() {
+  if (held_.empty() || !db_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastRetry_ < kRetryEvery) return;
+  lastRetry_ = now;
+  WriteHeld(0);
+}
+
+bool SqlitePreferenceStore::WriteHeld(int waitMs) {
+  if (held_.empty()) return true;
+  if (!db_) return false;
+  // All held values in one transaction: either the file has them all or none.
+  sqlite3_busy_timeout(db_, waitMs);
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(db_, kReadBusyTimeoutMs);
+  if (rc == SQLITE_OK) {
+    for (const auto& [key, v] : held_) {
+      rc = WriteNow(key, v);
+      if (rc != SQLITE_DONE) break;
+      rc = SQLITE_OK;
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) {
+    Log("Preferences: " + std::to_string(held_.size()) + " held values written to " + path_.string());
+    held_.clear();
+    heldLogged_ = false;
+    return true;
+  }
+  if (!IsBusyCode(rc)) {
+    Log("Preferences: writing held values failed: " + OneLine(sqlite3_errmsg(db_)));
+  }
+  return false;
+}
+
+void SqlitePreferenceStore::Write(std::string_view key, Value v) {
   if (!db_) return;
   if (readOnly_) {
     Log("Preferences: " + Quoted(key) + " not written, the store is open for reading only");
     return;
   }
-  StatementUse use(st_.set);
-  int rc = BindKey(st_.set, key);
-  if (rc == SQLITE_OK) rc = bind(st_.set);
-  if (rc == SQLITE_OK) rc = sqlite3_step(st_.set);
-  if (rc != SQLITE_DONE)
-    Log("Preferences: writing " + Quoted(key) + " failed: " + sqlite3_errmsg(db_));
+  if (writesLost_ && lostKeysLogged_.insert(std::string(key)).second) {
+    Log("Preferences: " + Quoted(key) + " is kept for this run only, " + path_.string() + " cannot be written");
+  }
+  RetryHeldNow();
+  if (!held_.empty()) {
+    // Behind values already waiting: join them, so that the file never sees them out of order.
+    held_[std::string(key)] = std::move(v);
+    return;
+  }
+  // No waiting inside a frame: a file locked by someone else holds the value instead.
+  sqlite3_busy_timeout(db_, 0);
+  const int rc = WriteNow(key, v);
+  sqlite3_busy_timeout(db_, kReadBusyTimeoutMs);
+  if (rc == SQLITE_DONE) return;
+  if (IsBusyCode(rc)) {
+    held_[std::string(key)] = std::move(v);
+    lastRetry_ = std::chrono::steady_clock::now();
+    if (!heldLogged_) {
+      heldLogged_ = true;
+      Log("Preferences: " + path_.string() +
+          " is locked by another program; changes are held and written as soon as it lets go");
+    }
+    return;
+  }
+  Log("Preferences: writing " + Quoted(key) + " failed: " + OneLine(sqlite3_errmsg(db_)));
 }
 
 void SqlitePreferenceStore::SetInt(std::string_view key, int value) {
-  Write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_int64(s, 2, value); });
+  Value v;
+  v.type = SQLITE_INTEGER;
+  v.i = value;
+  Write(key, std::move(v));
 }
 
 void SqlitePreferenceStore::SetFloat(std::string_view key, float value) {
@@ -385,46 +841,49 @@ void SqlitePreferenceStore::SetFloat(std::string_view key, float value) {
     Log("Preferences: " + Quoted(key) + " not written, the value is not a number");
     return;
   }
-  Write(key, [value](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, static_cast<double>(value)); });
+  Value v;
+  v.type = SQLITE_FLOAT;
+  v.d = static_cast<double>(value);
+  Write(key, std::move(v));
 }
 
 void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value) {
-  Write(key, [value](sqlite3_stmt* s) {
-    return sqlite3_bind_text(s, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-  });
+  Value v;
+  v.type = SQLITE_TEXT;
+  v.bytes = std::string(value);
+  Write(key, std::move(v));
+}
+
+void SqlitePreferenceStore::Put(std::string_view key, const Entry& value) {
+  std::optional<Value> v = ValueOf(value);
+  if (!v) {
+    Log("Preferences: " + Quoted(key) + " not written, the value does not match its type");
+    return;
+  }
+  Write(key, std::move(*v));
 }
 
 std::vector<PreferenceStore::Entry> SqlitePreferenceStore::List() {
   std::vector<Entry> out;
   if (!db_) return out;
+  RetryHeldNow();
   StatementUse use(st_.list);
   int rc;
-  while ((rc = sqlite3_step(st_.list)) == SQLITE_ROW) {
-    const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st_.list, 0));
-    Entry e{std::string(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(st_.list, 0))),
-            Type::Int, {}};
-    switch (sqlite3_column_type(st_.list, 1)) {
-      case SQLITE_INTEGER:
-        e.value = std::to_string(sqlite3_column_int64(st_.list, 1));
-        break;
-      case SQLITE_FLOAT:
-        e.type = Type::Float;
-        e.value = FloatText(sqlite3_column_double(st_.list, 1));
-        break;
-      case SQLITE_TEXT: {
-        e.type = Type::String;
-        const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st_.list, 1));
-        e.value.assign(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st_.list, 1)));
-        break;
-      }
-      default:
-        // Bytes the game never writes (someone edited the file): no type of ours to show.
-        Log("Preferences: " + Quoted(e.key) + " holds a value of no preference type, skipped");
-        continue;
+  auto held = held_.begin();
+  const auto takeHeldBefore = [&](const std::string* key) {
+    for (; held != held_.end() && (!key || held->first <= *key); ++held) {
+      if (auto e = EntryOf(held->first, held->second)) out.push_back(std::move(*e));
     }
-    out.push_back(std::move(e));
+  };
+  while ((rc = sqlite3_step(st_.list)) == SQLITE_ROW) {
+    std::string key = ColumnBytes(st_.list, 0, true);
+    const bool isHeld = HeldValue(key) != nullptr;
+    takeHeldBefore(&key);
+    if (isHeld) continue;
+    if (auto e = EntryOf(std::move(key), ColumnValue(st_.list, 1))) out.push_back(std::move(*e));
   }
-  if (rc != SQLITE_DONE) Log("Preferences: listing failed: " + std::string(sqlite3_errmsg(db_)));
+  takeHeldBefore(nullptr);
+  if (rc != SQLITE_DONE) Log("Preferences: listing failed: " + OneLine(sqlite3_errmsg(db_)));
   return out;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // The preference store on a SQLite file in the player's data folder. Every set is its own
-// committed transaction: when it returns, the value is on disk.
+// committed transaction: when it returns, the value is on disk (unless another program holds
+// the file locked; then the value is held and written at the next chance).
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,12 +21,28 @@ namespace engine {
 /// The store's file name inside the data folder.
 inline constexpr std::string_view kPreferenceFileName = "prefs.sqlite";
 
+/// What could still be read from a store file, damaged or not.
+struct SalvagedStore {
+  std::vector<PreferenceStore::Entry> entries;  ///< sorted by key
+  bool opened = false;      ///< the file could be opened as a database at all
+  int unreadableKeys = 0;   ///< keys that were found but whose value could not be read
+  std::string problem;      ///< one line: why the file is not a sound store; empty when it is
+};
+
+/// Reads every row that can still be read from the store at `file` without changing anything on
+/// disk. Keys are gathered from both ends of the table and from seeks across the key range, then
+/// each value is read on its own, so a damaged page costs only the keys stored on it.
+SalvagedStore SalvageStore(const std::filesystem::path& file);
+
 class SqlitePreferenceStore final : public PreferenceStore {
  public:
-  /// Opens the store at `file`, creating it and its folders when absent. Never fails: a file
-  /// that is damaged or not a preference store is moved aside to "<file>.damaged" (its
-  /// "-wal"/"-shm" companions with it) and a fresh store is started; when no file can be used
-  /// at all, the store keeps values for this run only (IsPersistent() is false). Both are logged.
+  /// Opens the store at `file`, creating it and its folders when absent. Never fails:
+  /// - a damaged file (or one that is not a preference store) has every readable row copied
+  ///   into a fresh store, and is kept under "<file>.damaged" or the first free
+  ///   "<file>.damaged.N" with its "-wal"/"-shm" companions;
+  /// - a file that can be read but not written is read, and the run goes on in memory;
+  /// - when no file can be used at all, the store keeps values for this run only.
+  /// IsPersistent() is false in the last two cases. Each case is logged in one line.
   static std::unique_ptr<SqlitePreferenceStore> Open(const std::filesystem::path& file);
   /// Open(dataDir / kPreferenceFileName).
   static std::unique_ptr<SqlitePreferenceStore> OpenInFolder(const std::filesystem::path& dataDir);
@@ -35,9 +55,14 @@ class SqlitePreferenceStore final : public PreferenceStore {
   SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
   SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
 
-  /// False when the store runs in memory because the file could not be used.
+  /// False when the store runs in memory because the file could not be used or written.
   bool IsPersistent() const { return persistent_; }
   const std::filesystem::path& Path() const { return path_; }
+  /// Values held back because another program had the file locked.
+  std::size_t HeldCount() const { return held_.size(); }
+  /// Tries once to write the held values, waiting at most `waitMs` for the file. True when none
+  /// is left.
+  bool WriteHeld(int waitMs = 0);
 
   bool HasKey(std::string_view key) override;
   int GetInt(std::string_view key, int def = 0) override;
@@ -48,6 +73,17 @@ class SqlitePreferenceStore final : public PreferenceStore {
   void SetFloat(std::string_view key, float value) override;
   void SetString(std::string_view key, std::string_view value) override;
   std::vector<Entry> List() override;
+  std::optional<Entry> Find(std::string_view key) override;
+  void Put(std::string_view key, const Entry& value) override;
+
+  /// A value with its SQLite storage class (integer, float, text or blob).
+  struct Value {
+    int type = 0;
+    long long i = 0;
+    double d = 0.0;
+    std::string bytes;
+    friend bool operator==(const Value&, const Value&) = default;
+  };
 
  private:
   struct Statements {
@@ -60,14 +96,25 @@ class SqlitePreferenceStore final : public PreferenceStore {
                         bool readOnly);
   friend struct SqliteOpener;
 
-  template <typename Bind>
-  void Write(std::string_view key, Bind bind);
+  void Write(std::string_view key, Value v);
+  /// One attempt at one key; the SQLite result code.
+  int WriteNow(std::string_view key, const Value& v);
+  void RetryHeldNow();
+  const Value* HeldValue(std::string_view key) const;
 
   sqlite3* db_;
   Statements st_;
   std::filesystem::path path_;
   bool persistent_;
   bool readOnly_;
+  /// The file behind an in-memory run, when it could be read but not written: each key's first
+  /// lost write says so.
+  bool writesLost_ = false;
+  std::set<std::string, std::less<>> lostKeysLogged_;
+  /// Values waiting for another program to let go of the file, and when that was last tried.
+  std::map<std::string, Value, std::less<>> held_;
+  std::chrono::steady_clock::time_point lastRetry_{};
+  bool heldLogged_ = false;
 };
 
 }  // namespace engine
