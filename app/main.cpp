@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AdMobWrapper/AdMobSetup.hpp"
+#include "Localisation/StringsCommand.hpp"
 #include "bot/autoplay.hpp"
 #include "demo_scene.hpp"
 #include "engine/engine.hpp"
@@ -38,7 +39,8 @@ int Run(const app::Options& o) {
   engine::Random looks(engine::CosmeticSeed(seed));
   engine::DeviceInfo device = engine::DeviceInfo::Detect();
   if (o.language && !device.ForceLanguage(*o.language)) {
-    std::cerr << "tilematch: unknown language: " << *o.language << "\n";
+    std::cerr << "tilematch: unknown language \"" << *o.language
+              << "\": give a language name such as English or Russian, or a locale such as de_DE\n";
     return 2;
   }
 
@@ -88,6 +90,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "prefs")
     return engine::RunPrefsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+  if (!args.empty() && args[0] == "strings")
+    return localisation::RunStringsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
 
   const app::ParseResult parsed = app::ParseOptions(args);
   if (!parsed.error.empty()) {

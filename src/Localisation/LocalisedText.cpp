@@ -3,6 +3,7 @@
 #include "Localisation/LanguageFonts.hpp"
 #include "Localisation/Localisation.hpp"
 #include "engine/engine.hpp"
+#include "engine/widgets.hpp"
 
 namespace localisation {
 
@@ -63,6 +64,19 @@ LocalisedUIText* Localise(engine::Text* text) {
   auto* l = text->gameObject()->AddComponent<LocalisedUIText>();
   l->AdditionalSettingForUIText = StandardFontSettings();
   return l;
+}
+
+int LocaliseLabels(engine::GameObject* root) {
+  int n = 0;
+  auto* key = root->GetComponent<engine::widgets::TextKey>();
+  auto* text = root->GetComponent<engine::Text>();
+  if (key && text && !root->GetComponent<LocalisedUIText>() && !root->GetComponent<LocalisedString>()) {
+    text->text = key->key;
+    Localise(text);
+    ++n;
+  }
+  for (const auto& child : root->children()) n += LocaliseLabels(child.get());
+  return n;
 }
 
 }  // namespace localisation

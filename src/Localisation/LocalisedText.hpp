@@ -57,5 +57,9 @@ class LocalisedUIText : public engine::ComponentT<LocalisedUIText> {
 LocalisedUIText* Localise(engine::GameObject* object, const std::string& key, bool bold = false);
 /// The same for a text already holding its key.
 LocalisedUIText* Localise(engine::Text* text);
+/// Every label below `root` built with a key (a `widgets::TextKey`) and not yet localised
+/// shows its key and gets a LocalisedUIText, so it reads in the player's language at start.
+/// Returns how many labels it took.
+int LocaliseLabels(engine::GameObject* root);
 
 }  // namespace localisation

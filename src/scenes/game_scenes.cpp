@@ -1,6 +1,7 @@
 #include "scenes/game_scenes.hpp"
 
 #include "AdMobWrapper/AdMobSetup.hpp"
+#include "Localisation/LocalisedText.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/flow/screens/scene_manager.hpp"
 #include "scenes/play_screen.hpp"
@@ -42,6 +43,8 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
 
   // Last, so the test ads draw over everything and take taps first.
   if (config.ads) AdMobWrapper::AddAdsToScene(scene, config.ads);
+  // Every label built with a key reads in the player's language.
+  localisation::LocaliseLabels(root);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST(DeviceInfoTest, ForcingTheLanguage) {
     log.lines.clear();
     EXPECT_FALSE(info.ForceLanguage(refused));
     EXPECT_EQ(info.Language(), "Italian") << "a refused choice changes nothing";
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.lines.empty()) << "the command line says it, once";
   }
 }
 

@@ -131,8 +131,7 @@ bool DeviceInfo::ForceLanguage(std::string_view nameOrLocale) {
     language_ = std::move(fromLocale);
     return true;
   }
-  Log("Device language: \"" + std::string(nameOrLocale) + "\" is not a known language, keeping " +
-      language_);
+  // The caller says so: the command line refuses to start, with one message of its own.
   return false;
 }
 

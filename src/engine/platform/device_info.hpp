@@ -49,8 +49,8 @@ class DeviceInfo {
   const std::string& PublisherName() const { return publisherName_; }
 
   /// Forces the device language (the command line's choice): a listed name, matched without
-  /// regard to case, or a locale such as "ru" or "pt_BR". Anything else is refused with a log
-  /// line and false, and the language stays as it was.
+  /// regard to case, or a locale such as "ru" or "pt_BR". Anything else is refused with false,
+  /// and the language stays as it was.
   bool ForceLanguage(std::string_view nameOrLocale);
 
  private:
