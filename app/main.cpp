@@ -30,6 +30,13 @@ int RunHeadless(engine::Engine& eng, const app::Options& o) {
 }
 
 int Run(const app::Options& o) {
+  // A wrong language is a usage error: refused before anything starts or logs.
+  engine::DeviceInfo device = engine::DeviceInfo::Detect();
+  if (o.language && !device.ForceLanguage(*o.language)) {
+    std::cerr << "tilematch: unknown language \"" << *o.language
+              << "\": give a language name such as English or Russian, or a locale such as de_DE\n";
+    return 2;
+  }
   engine::Resources resources = engine::Resources::Locate(o.assetsDir);
   const auto dataDir = o.dataDir.value_or(engine::DefaultDataDir());
   auto prefs = engine::SqlitePreferenceStore::OpenInFolder(dataDir);
@@ -37,12 +44,6 @@ int Run(const app::Options& o) {
   const std::uint32_t seed = o.seed ? *o.seed : engine::OsSeed();
   engine::Random random(seed);
   engine::Random looks(engine::CosmeticSeed(seed));
-  engine::DeviceInfo device = engine::DeviceInfo::Detect();
-  if (o.language && !device.ForceLanguage(*o.language)) {
-    std::cerr << "tilematch: unknown language \"" << *o.language
-              << "\": give a language name such as English or Russian, or a locale such as de_DE\n";
-    return 2;
-  }
 
   // The ads SDK runs its own thread; the wrapper reads its settings from the packaged assets.
   std::shared_ptr<AdMobWrapper::sdk::SimulatedAdsSdk> ads;
