@@ -4,6 +4,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
+#include "game/flow/progress_load.hpp"
 
 namespace game::flow {
 
@@ -35,18 +36,9 @@ void SceneManager::CreateNewDataUser() {
 }
 
 void SceneManager::LoadUserData() {
-  auto& store = prefs();
-  const std::string stored = store.GetString(USER_DATA);
-  LoadedProgress loaded = game::flow::LoadUserData(stored, MaxLevel);
-  if (loaded.replaced) {
-    // The player's stars are in that text; keep it where a fresh record cannot overwrite it.
-    store.SetString(USER_DATA_BACKUP, stored);
-    store.SetString(USER_DATA, loaded.freshText);
-    engine::Log("USER_DATA could not be read (" + loaded.reason +
-                "); the old text is kept under USER_DATA_BACKUP and a fresh record is used");
-  }
-  AllMapData = std::move(loaded.progress.AllMapData);
-  LastLevel = loaded.progress.LastLevel;
+  Progress loaded = LoadProgress(prefs(), MaxLevel);
+  AllMapData = std::move(loaded.AllMapData);
+  LastLevel = loaded.LastLevel;
   CurrentMapData = nullptr;
 }
 

@@ -1,0 +1,146 @@
+// Loading the progress record at start-up from a real store: whatever was stored under
+// "USER_DATA" is kept under a backup key of its own before a fresh record replaces it.
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/sqlite/sqlite_preferences.hpp"
+#include "game/flow/progress_load.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::PreferenceStore;
+using engine::SqlitePreferenceStore;
+using game::flow::BackupKey;
+using game::flow::BackupNumber;
+using game::flow::CreateNewDataUser;
+using game::flow::LoadProgress;
+using test_support::LogCapture;
+using test_support::TempDir;
+
+// Stores a value with SQL of the test's own, as an edited or foreign file would hold it.
+void StoreRaw(const fs::path& file, const std::string& valueSql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  const std::string sql = "INSERT OR REPLACE INTO prefs VALUES ('USER_DATA', " + valueSql + ")";
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+std::string Hex(const std::string& s) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out = "x'";
+  for (unsigned char c : s) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out + "'";
+}
+
+class ProgressLoadTest : public ::testing::Test {
+ protected:
+  fs::path File() const { return dir.path() / "prefs.sqlite"; }
+  std::unique_ptr<SqlitePreferenceStore> OpenStore() { return SqlitePreferenceStore::Open(File()); }
+
+  TempDir dir;
+  LogCapture log;
+};
+
+TEST_F(ProgressLoadTest, AReadableRecordIsLoadedAndNothingIsWritten) {
+  OpenStore()->SetString("USER_DATA", "+1-3-5000+1-2-100+1-0-0");
+  auto store = OpenStore();
+  const auto p = LoadProgress(*store);
+  EXPECT_EQ(p.AllMapData.size(), 999u);
+  EXPECT_EQ(p.LastLevel, 3);
+  EXPECT_EQ(game::flow::TotalStar(p.AllMapData), 5);
+  EXPECT_EQ(store->List().size(), 1u);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(ProgressLoadTest, WhateverCannotBeReadIsKeptWithItsOwnTypeThenReplaced) {
+  const std::string won = "+1-3-5000+1-2-100+1-0-0";
+  struct Case {
+    const char* name;
+    std::string sql;
+    PreferenceStore::Type type;
+    std::string value;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"integer", "42", PreferenceStore::Type::Int, "42", "the integer 42"},
+      {"real", "2.5", PreferenceStore::Type::Float, "2.5", "the number 2.5"},
+      {"progress in bytes", Hex(won), PreferenceStore::Type::Bytes, won, "23 bytes"},
+      {"entry without its score", "'+1-3-5000+1-2'", PreferenceStore::Type::String, "+1-3-5000+1-2",
+       "a text of 13 characters"},
+      {"empty text", "''", PreferenceStore::Type::String, "", "a text of 0 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    OpenStore()->SetInt("RATE_DATA", 0);
+    StoreRaw(File(), c.sql);
+    log.lines.clear();
+    {
+      auto store = OpenStore();
+      const auto p = LoadProgress(*store);
+      EXPECT_EQ(p.LastLevel, 1);
+      EXPECT_EQ(game::flow::TotalStar(p.AllMapData), 0);
+    }
+    auto store = OpenStore();  // what the next start finds
+    EXPECT_EQ(store->GetString("USER_DATA"), CreateNewDataUser());
+    const auto kept = store->Find("USER_DATA_BACKUP");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->type, c.type);
+    EXPECT_EQ(kept->value, c.value);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(std::string("old value (") + c.said + ") is kept under USER_DATA_BACKUP "),
+              std::string::npos)
+        << log.lines[0];
+    EXPECT_EQ(log.lines[0].find('\n'), std::string::npos);
+  }
+}
+
+TEST_F(ProgressLoadTest, EveryReplacedRecordGetsABackupKeyOfItsOwn) {
+  // Earlier backups, one numbered far up: a new one goes after the highest, never over any.
+  {
+    auto store = OpenStore();
+    store->SetString("USER_DATA_BACKUP", "first");
+    store->SetString("USER_DATA_BACKUP_7", "seventh");
+    store->SetString("USER_DATA_BACKUP_x", "not one of ours");
+  }
+  const std::vector<std::string> unreadable = {"+1-3", "+1-2-x", "+"};
+  for (const std::string& text : unreadable) {
+    auto store = OpenStore();
+    store->SetString("USER_DATA", text);
+    LoadProgress(*store);
+  }
+  auto store = OpenStore();
+  EXPECT_EQ(store->GetString("USER_DATA_BACKUP"), "first");
+  EXPECT_EQ(store->GetString("USER_DATA_BACKUP_7"), "seventh");
+  EXPECT_EQ(store->GetString("USER_DATA_BACKUP_8"), "+1-3");
+  EXPECT_EQ(store->GetString("USER_DATA_BACKUP_9"), "+1-2-x");
+  EXPECT_EQ(store->GetString("USER_DATA_BACKUP_10"), "+");
+  EXPECT_EQ(store->GetString("USER_DATA_BACKUP_x"), "not one of ours");
+  ASSERT_EQ(log.lines.size(), 3u);
+  EXPECT_NE(log.lines[2].find("kept under USER_DATA_BACKUP_10 "), std::string::npos) << log.lines[2];
+}
+
+TEST(BackupKeys, NumbersReadBackAndNothingElseCounts) {
+  for (int n : {1, 2, 10, 999}) EXPECT_EQ(BackupNumber(BackupKey(n)), n);
+  EXPECT_EQ(BackupKey(1), "USER_DATA_BACKUP");
+  EXPECT_EQ(BackupKey(2), "USER_DATA_BACKUP_2");
+  for (const char* key : {"USER_DATA", "USER_DATA_BACKUPS", "USER_DATA_BACKUP_", "USER_DATA_BACKUP_1",
+                          "USER_DATA_BACKUP_02", "USER_DATA_BACKUP_2x", "USER_DATA_BACKUP_-2",
+                          "USER_DATA_BACKUP_99999999999", "user_data_backup"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(BackupNumber(key), 0);
+  }
+}
+
+}  // namespace
