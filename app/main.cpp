@@ -82,6 +82,7 @@ int Run(const app::Options& o) {
   w.fullscreen = o.fullscreen;
   w.runSeconds = o.runSeconds;
   w.screenshot = o.screenshot;
+  w.geometryFile = dataDir / "window-geometry";
   return app::RunWindowed(eng, w);
 }
 

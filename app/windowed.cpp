@@ -10,6 +10,7 @@ int RunWindowed(engine::Engine& eng, const WindowedRun& w) {
   opt.fullscreen = w.fullscreen;
   opt.runSeconds = w.runSeconds;
   opt.screenshot = w.screenshot;
+  opt.geometryFile = w.geometryFile;
   return engine::sdl::Run(eng, opt);
 }
 

@@ -49,8 +49,9 @@ TEST(Screenshot, DemoSceneInARealWindow) {
   ASSERT_EQ(Shell("command -v xvfb-run >/dev/null"), 0) << "xvfb-run is missing: the set-up installs xvfb";
   const fs::path png = fs::temp_directory_path() / ("tilematch-demo-" + std::to_string(::getpid()) + ".png");
   fs::remove(png);
-  const int code = Shell("xvfb-run -a -s '-screen 0 800x1000x24' " + std::string(TM_TILEMATCH) +
-                         " --demo --run-seconds 1 --screenshot " + png.string() + " >/dev/null 2>&1");
+  const int code = Shell("xvfb-run -a -s '-screen 0 800x1100x24' " + std::string(TM_TILEMATCH) +
+                         " --demo --run-seconds 1 --data-dir " + png.string() + ".data --screenshot " + png.string() +
+                         " >/dev/null 2>&1");
   ASSERT_EQ(code, 0);
   Png img(png);
   ASSERT_TRUE(img.ok()) << IMG_GetError();
@@ -76,13 +77,14 @@ TEST(Screenshot, DemoSceneInARealWindow) {
   }
   EXPECT_TRUE(red);
   fs::remove(png);
+  fs::remove_all(png.string() + ".data");
 }
 
 TEST(Screenshot, LevelInPlayShowsTheTableAndTheHeadsUpDisplay) {
   const fs::path dir = fs::temp_directory_path() / ("tilematch-shot-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   const fs::path png = dir / "level.png";
-  const int code = Shell("xvfb-run -a -s '-screen 0 800x1000x24' " + std::string(TM_TILEMATCH) +
+  const int code = Shell("xvfb-run -a -s '-screen 0 800x1100x24' " + std::string(TM_TILEMATCH) +
                          " --level 25 --seed 3 --run-seconds 2 --data-dir " + dir.string() + " --screenshot " +
                          png.string() + " >/dev/null 2>&1");
   ASSERT_EQ(code, 0);

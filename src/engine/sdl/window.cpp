@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -67,6 +69,54 @@ bool OpenGlRunsOnCpu() {
   return cpu;
 }
 
+// The first window leaves this much of the usable area free on every side, and room above it
+// for a title bar.
+constexpr int kScreenMargin = 24;
+constexpr int kTitleBar = 32;
+constexpr int kMaxFirstHeight = 960;
+
+WindowRect Geometry(SDL_Window* win) {
+  WindowRect r;
+  SDL_GetWindowPosition(win, &r.x, &r.y);
+  SDL_GetWindowSize(win, &r.w, &r.h);
+  return r;
+}
+
+std::vector<WindowRect> UsableAreas() {
+  std::vector<WindowRect> areas;
+  for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayUsableBounds(i, &b) == 0 && b.w > 0 && b.h > 0) areas.push_back({b.x, b.y, b.w, b.h});
+  }
+  return areas;
+}
+
+std::optional<WindowRect> ReadGeometry(const std::filesystem::path& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return std::nullopt;  // first run
+  char buf[128];
+  const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+  std::fclose(f);
+  auto r = ParseGeometry(std::string_view(buf, n));
+  if (!r) Log("window geometry in " + file.string() + " is not \"x y width height\"; using the first size");
+  return r;
+}
+
+void WriteGeometry(const std::filesystem::path& file, const WindowRect& r) {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  const std::filesystem::path temp = file.string() + ".tmp";
+  const std::string text = FormatGeometry(r);
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f && std::fclose(f) != 0) ok = false;
+  if (ok) std::filesystem::rename(temp, file, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(temp, ec);
+    Log("cannot keep the window geometry in " + file.string());
+  }
+}
+
 struct Pointer {
   enum class Kind { None, Mouse, Finger } kind = Kind::None;
   SDL_FingerID finger = 0;
@@ -122,7 +172,13 @@ class FrontEnd {
           case SDL_WINDOWEVENT_CLOSE:
             closed = true;
             return true;
+          case SDL_WINDOWEVENT_MOVED:
+            NoteWindowed();
+            return false;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            NoteWindowed();
+            redraw_ = true;
+            return true;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
@@ -145,9 +201,7 @@ class FrontEnd {
           return true;
         }
         if (k == SDLK_F11) {
-          const bool full = (SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-          SDL_SetWindowFullscreen(win_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-          redraw_ = true;
+          SetFullscreen(!Fullscreen());
           return true;
         }
         if (const auto key = GameKey(e.key.keysym)) {
@@ -188,6 +242,36 @@ class FrontEnd {
       default:
         return false;
     }
+  }
+
+  bool Fullscreen() const { return (SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+  /// Fullscreen on the window's display. Without a window manager nobody acts on the fullscreen
+  /// request, and the window would keep its size while the picture is laid out for the display;
+  /// so the window is first moved and sized to the display itself.
+  void SetFullscreen(bool on) {
+    if (on == Fullscreen()) return;
+    if (on) {
+      NoteWindowed();
+      SDL_Rect b;
+      const int display = std::max(0, SDL_GetWindowDisplayIndex(win_));
+      if (SDL_GetDisplayBounds(display, &b) == 0) {
+        SDL_SetWindowPosition(win_, b.x, b.y);
+        SDL_SetWindowSize(win_, b.w, b.h);
+      }
+      SDL_SetWindowFullscreen(win_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      SDL_SetWindowFullscreen(win_, 0);
+      SDL_SetWindowSize(win_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(win_, windowed_.x, windowed_.y);
+    }
+    redraw_ = true;
+  }
+
+  /// The window's place when it is neither fullscreen nor maximised: what the next run opens with.
+  const WindowRect& Windowed() {
+    NoteWindowed();
+    return windowed_;
   }
 
   /// Sleeps until something is due, input arrives, or the longest idle sleep is over, and never
@@ -252,6 +336,10 @@ class FrontEnd {
   }
 
  private:
+  void NoteWindowed() {
+    if (SDL_GetWindowFlags(win_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) return;
+    windowed_ = Geometry(win_);
+  }
   static bool SameView(const Viewport& a, const Viewport& b) {
     return a.pixelW == b.pixelW && a.pixelH == b.pixelH && a.canvas == b.canvas;
   }
@@ -280,6 +368,7 @@ class FrontEnd {
   Painter painter_;
   bool keepsPixels_;
   Pointer pointer_;
+  WindowRect windowed_ = Geometry(win_);
   bool redraw_ = true;
   std::optional<std::uint64_t> shown_;
   std::optional<Viewport> shownView_;
@@ -294,6 +383,57 @@ double RefreshInterval(SDL_Window* win) {
 }
 
 }  // namespace
+
+WindowRect FirstWindow(const WindowRect& usable) {
+  const int roomW = usable.w - 2 * kScreenMargin;
+  const int roomH = usable.h - 2 * kScreenMargin - kTitleBar;
+  // Whole multiples of 9 x 16, so the canvas fills the window without bars.
+  const int units = std::max(10, std::min({kMaxFirstHeight, roomH, roomW * 16 / 9}) / 16);
+  WindowRect r{0, 0, units * 9, units * 16};
+  r.x = usable.x + (usable.w - r.w) / 2;
+  r.y = usable.y + kTitleBar + (usable.h - kTitleBar - r.h) / 2;
+  return r;
+}
+
+WindowRect PlaceRemembered(const WindowRect& saved, const std::vector<WindowRect>& usable) {
+  if (usable.empty()) return saved;
+  auto overlap = [&](const WindowRect& a) {
+    const long w = std::min(saved.x + saved.w, a.x + a.w) - std::max(saved.x, a.x);
+    const long h = std::min(saved.y + saved.h, a.y + a.h) - std::max(saved.y, a.y);
+    return w > 0 && h > 0 ? w * h : 0L;
+  };
+  const WindowRect* area = &usable.front();
+  for (const WindowRect& a : usable)
+    if (overlap(a) > overlap(*area)) area = &a;
+  if (saved.w > area->w || saved.h > area->h) return FirstWindow(*area);
+  WindowRect r = saved;
+  r.x = std::clamp(r.x, area->x, area->x + area->w - r.w);
+  r.y = std::clamp(r.y, area->y, area->y + area->h - r.h);
+  return r;
+}
+
+std::optional<WindowRect> ParseGeometry(std::string_view text) {
+  int v[4];
+  const char* p = text.data();
+  const char* end = p + text.size();
+  for (int& n : v) {
+    while (p < end && *p == ' ') ++p;
+    auto [next, ec] = std::from_chars(p, end, n);
+    if (ec != std::errc() || next == p) return std::nullopt;
+    p = next;
+  }
+  while (p < end && (*p == ' ' || *p == '\n' || *p == '\r')) ++p;
+  if (p != end) return std::nullopt;
+  constexpr int kFar = 1 << 20;
+  const WindowRect r{v[0], v[1], v[2], v[3]};
+  if (r.w < 64 || r.h < 64 || r.w > 16384 || r.h > 16384 || std::abs(r.x) > kFar || std::abs(r.y) > kFar)
+    return std::nullopt;
+  return r;
+}
+
+std::string FormatGeometry(const WindowRect& r) {
+  return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) + " " + std::to_string(r.h) + "\n";
+}
 
 RendererPath PickRenderer(std::optional<RendererPath> forced) {
   if (forced) return *forced;
@@ -313,6 +453,9 @@ int Run(Engine& eng, const WindowOptions& opt) {
     return 1;
   }
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Read when the window is made; a value from the environment stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", opt.windowClass.c_str(), 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", opt.windowClass.c_str(), 0);
   if (TTF_Init() != 0) Log(std::string("no text drawing: ") + TTF_GetError());
   IMG_Init(IMG_INIT_PNG);
 
@@ -320,10 +463,17 @@ int Run(Engine& eng, const WindowOptions& opt) {
   // Software drawing presents through plain shared memory rather than through an OpenGL texture.
   if (path == RendererPath::Software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (path == RendererPath::Accelerated) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-  SDL_Window* win = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     std::max(1, opt.width), std::max(1, opt.height), flags);
+  // Where the player left it, else the asked size, else what fits this screen.
+  const std::vector<WindowRect> areas = UsableAreas();
+  const WindowRect primary = areas.empty() ? WindowRect{0, 0, 1024, 768} : areas.front();
+  WindowRect place = FirstWindow(primary);
+  if (auto saved = opt.geometryFile ? ReadGeometry(*opt.geometryFile) : std::nullopt) {
+    place = PlaceRemembered(*saved, areas);
+  } else if (opt.width > 0 && opt.height > 0) {
+    place = {primary.x + (primary.w - opt.width) / 2, primary.y + (primary.h - opt.height) / 2, opt.width, opt.height};
+  }
+  SDL_Window* win = SDL_CreateWindow(opt.title.c_str(), place.x, place.y, place.w, place.h, flags);
   SDL_Renderer* ren = nullptr;
   if (win && path == RendererPath::Accelerated) {
     ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -358,6 +508,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
 
   {
     FrontEnd fe(eng, win, ren, opt.assetsRoot, (info.flags & SDL_RENDERER_SOFTWARE) != 0);
+    if (opt.fullscreen) fe.SetFullscreen(true);
     const double refresh = RefreshInterval(win);
     const bool fixed = opt.runSeconds.has_value();
     const double start = eng.Now();
@@ -376,6 +527,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
       if (fixed && eng.Now() - start >= *opt.runSeconds - 1e-9) break;
     }
     if (opt.screenshot) fe.Screenshot(*opt.screenshot);
+    if (opt.geometryFile) WriteGeometry(*opt.geometryFile, fe.Windowed());
   }
 
   if (mixer) mixer->StopAll();

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/engine.hpp"
 
@@ -16,9 +18,15 @@ enum class RendererPath {
 };
 
 struct WindowOptions {
-  int width = 540;
-  int height = 960;
+  /// First size when nothing is remembered; 0 picks the largest 9:16 window (at most 540 x 960)
+  /// that fits the display's usable area with a margin.
+  int width = 0;
+  int height = 0;
   std::string title = "Tile Match";
+  /// The window's class, so that the desktop matches it to its desktop entry.
+  std::string windowClass = "com.example.tilematch";
+  /// Where the window's size and position are kept between runs (none: not kept).
+  std::optional<std::filesystem::path> geometryFile;
   /// Sprite, font and sound paths are relative to this folder.
   std::filesystem::path assetsRoot = "assets";
   bool fullscreen = false;
@@ -33,6 +41,25 @@ struct WindowOptions {
   /// machine has decides.
   std::optional<RendererPath> renderer;
 };
+
+/// A window's place on the desktop, in screen coordinates.
+struct WindowRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const WindowRect&) const = default;
+};
+
+/// The first window on a display whose usable area (without panels) is `usable`: the largest
+/// 9:16 window that leaves a margin all round, never above 540 x 960, centred.
+WindowRect FirstWindow(const WindowRect& usable);
+
+/// A remembered window brought onto today's displays: kept where it fully lies inside one
+/// usable area; moved inside the area it overlaps most (or the first) when it sticks out;
+/// replaced by FirstWindow there when it no longer fits at all.
+WindowRect PlaceRemembered(const WindowRect& saved, const std::vector<WindowRect>& usable);
+
+/// "x y w h" as the geometry file holds it; nullopt for anything else or absurd sizes.
+std::optional<WindowRect> ParseGeometry(std::string_view text);
+std::string FormatGeometry(const WindowRect& r);
 
 /// Runs the engine in a window until it asks to quit, the window is closed, or `runSeconds` of
 /// game time have passed. Sets `eng.services.audio` for the run and puts the old value back at the
