@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/log.hpp"
+#include "engine/sdl/text_layout.hpp"
 
 namespace engine::sdl {
 namespace {
@@ -306,22 +307,28 @@ Painter::Placed Painter::PlaceText(const DrawItem& d, const Viewport& vp) {
   const int px = static_cast<int>(std::lround(text.fontSize * vp.scale));
   if (px < 1 || pr.w <= 0) return p;
   const int wrap = Side(pr.w);
+  const int boxH = Side(pr.h);
   std::string family = "text\x1f" + text.font;
   family += text.bold ? "\x1f" "b" : "\x1f" "r";
   family += static_cast<char>('0' + static_cast<int>(text.align));
   family += '\x1f';
   family += text.text;
-  const Tex* t = Get(family, {px, wrap}, [&] { return RenderText(text, px, wrap); });
+  // The box's height is part of the size: a text is fitted to its whole box.
+  const Tex* t = Get(family, {px, wrap + boxH * 8192}, [&] { return RenderText(text, px, wrap, boxH); });
   if (!t || t->px <= 0) return p;
 
   // A stand-in rendered at another size is scaled to the wanted one.
   const float k = static_cast<float>(px) / t->px;
   const float w = t->px == px ? static_cast<float>(t->w) : t->w * k;
   const float h = t->px == px ? static_cast<float>(t->h) : t->h * k;
+  // A text read right to left starts at the right: its left and right alignments swap.
+  TextAlign align = text.align;
+  if (align != TextAlign::Center && IsRightToLeftText(text.text))
+    align = align == TextAlign::Left ? TextAlign::Right : TextAlign::Left;
   float x = pr.x;
-  if (text.align == TextAlign::Center)
+  if (align == TextAlign::Center)
     x = pr.x + (pr.w - w) * 0.5f;
-  else if (text.align == TextAlign::Right)
+  else if (align == TextAlign::Right)
     x = pr.x + pr.w - w;
   p.tex = t;
   p.sw = t->w;
@@ -480,21 +487,19 @@ TTF_Font* Painter::Font(const std::string& font, bool bold) {
   return f;
 }
 
-SDL_Surface* Painter::RenderText(const Text& t, int px, int wrap) {
+SDL_Surface* Painter::RenderText(const Text& t, int px, int wrap, int boxH) {
   TTF_Font* font = Font(t.font, t.bold);
   if (!font) return nullptr;
-  TTF_SetFontSize(font, px);
-  TTF_SetFontWrappedAlign(font, t.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                : t.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                              : TTF_WRAPPED_ALIGN_CENTER);
-  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, t.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                 static_cast<Uint32>(wrap));
-  if (!s) {
+  // Characters the text's own font lacks (digits in some scripts' fonts, a Latin word) come
+  // from the default font.
+  TTF_Font* fallback = t.font.empty() ? nullptr : Font("", t.bold);
+  const FittedText fitted = RenderFittedText(font, fallback, t.text, px, wrap, boxH, t.align);
+  if (!fitted.surface) {
     LogOnce("cannot draw text \"" + t.text + "\": " + TTF_GetError());
     return nullptr;
   }
   ++stats_.textRenders;
-  return s;
+  return fitted.surface;
 }
 
 }  // namespace engine::sdl

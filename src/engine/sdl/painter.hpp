@@ -130,7 +130,8 @@ class Painter {
   /// The emoji as the font draws it (kept: every size is scaled from it).
   SDL_Surface* EmojiGlyph(const std::string& utf8);
   SDL_Surface* ScaleGlyph(SDL_Surface* glyph, int w, int h);
-  SDL_Surface* RenderText(const Text& t, int px, int wrap);
+  /// The text fitted to a box of `wrap` x `boxH` pixels: wrapped, and shrunk when it must be.
+  SDL_Surface* RenderText(const Text& t, int px, int wrap, int boxH);
   TTF_Font* Font(const std::string& font, bool bold);
   const std::string* FileBytes(const std::string& path);
   void LogOnce(const std::string& what);
