@@ -12,6 +12,8 @@ Engine::Engine() = default;
 Engine::~Engine() {
   // The scene's components may still talk to the timeline while they are destroyed.
   scene_.reset();
+  // Requests still under way would otherwise resume routines of this engine's timeline later.
+  if (services.http) services.http->Abandon();
 }
 
 Engine& Component::engine() const {
@@ -95,6 +97,8 @@ void Engine::Frame(double dt) {
   backDown_ = false;
   keysDown_.clear();
   wheel_ = 0;
+  // Finished network requests resume their routines in this frame's timeline step.
+  if (services.http) services.http->Deliver();
   auto pending = std::move(input_);
   input_.clear();
   for (const Input& in : pending) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/audio.hpp"
+#include "engine/http/http.hpp"
 #include "engine/math.hpp"
 #include "engine/preferences.hpp"
 #include "engine/random.hpp"
@@ -41,6 +42,8 @@ struct Services {
   std::function<std::optional<std::string>(std::string_view)> readResource;
   /// Opens a web or store link outside the game; the outcome is not observed.
   std::function<void(std::string_view)> openUrl;
+  /// HTTP GET in the background; results are delivered at the start of each frame.
+  Http* http = nullptr;
 };
 
 using SceneBuilder = std::function<void(Scene&)>;

@@ -1,5 +1,6 @@
 #include "engine/ui.hpp"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -12,8 +13,17 @@ SpriteRef MakeSprite(const std::string& path) {
   static std::map<std::string, SpriteRef> cache;
   std::lock_guard lock(mutex);
   auto& slot = cache[path];
-  if (!slot) slot = std::make_shared<Sprite>(Sprite{path});
+  if (!slot) slot = std::make_shared<Sprite>(Sprite{path, nullptr});
   return slot;
+}
+
+SpriteRef MakeSprite(std::shared_ptr<const Bitmap> bitmap) {
+  if (!bitmap) return nullptr;
+  static std::atomic<std::uint64_t> serial{0};
+  auto s = std::make_shared<Sprite>();
+  s->path = "memory:" + std::to_string(++serial);
+  s->bitmap = std::move(bitmap);
+  return s;
 }
 
 void Button::OnPointerClick(Vec2) {

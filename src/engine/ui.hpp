@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bitmap.hpp"
 #include "engine/object.hpp"
 #include "engine/scene.hpp"
 
@@ -14,11 +15,15 @@ namespace engine {
 /// A picture by resource path ("art/card.svg", "art/logo.png"), or a colour emoji as "emoji:🍎".
 struct Sprite {
   std::string path;
+  /// A picture decoded in memory (downloaded); `path` is then a unique "memory:N" name.
+  std::shared_ptr<const Bitmap> bitmap;
 };
 using SpriteRef = std::shared_ptr<const Sprite>;
 
 /// One shared sprite per path, so equal sprites compare equal by pointer.
 SpriteRef MakeSprite(const std::string& path);
+/// A sprite of the whole of a decoded picture (null when there is none).
+SpriteRef MakeSprite(std::shared_ptr<const Bitmap> bitmap);
 
 class Image : public ComponentT<Image> {
  public:

@@ -283,6 +283,9 @@ Painter::Placed Painter::PlaceImage(const DrawItem& d, const Viewport& vp) {
     p.x = static_cast<int>(std::lround(pr.x + (pr.w - p.w) * 0.5f));
     p.y = static_cast<int>(std::lround(pr.y + (pr.h - p.h) * 0.5f));
     t = Get(path, {p.w, p.h}, [&] { return ScaleGlyph(glyph, p.w, p.h); });
+  } else if (d.sprite->bitmap) {
+    const Bitmap& bm = *d.sprite->bitmap;
+    t = Get(path, {0, 0}, [&] { return BitmapSurface(bm); });
   } else if (EndsWithNoCase(path, ".svg")) {
     t = Get(path, {p.w, p.h}, [&] { return RenderSvg(path, p.w, p.h); });
   } else {
@@ -384,6 +387,20 @@ SDL_Surface* Painter::RenderSvg(const std::string& path, int w, int h) {
     return nullptr;
   }
   ++stats_.svgRenders;
+  return s;
+}
+
+SDL_Surface* Painter::BitmapSurface(const Bitmap& bm) {
+  if (bm.width <= 0 || bm.height <= 0 || bm.rgba.size() < static_cast<std::size_t>(bm.width) * bm.height * 4)
+    return nullptr;
+  // Upload frees the surface, never the pixels it borrows.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(bm.rgba.data()), bm.width, bm.height,
+                                                      32, bm.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    LogOnce(std::string("cannot show a downloaded picture: ") + SDL_GetError());
+    return nullptr;
+  }
+  ++stats_.imageLoads;
   return s;
 }
 

@@ -127,6 +127,7 @@ class Painter {
 
   SDL_Surface* RenderSvg(const std::string& path, int w, int h);
   SDL_Surface* LoadImageFile(const std::string& path);
+  SDL_Surface* BitmapSurface(const Bitmap& bitmap);
   /// The emoji as the font draws it (kept: every size is scaled from it).
   SDL_Surface* EmojiGlyph(const std::string& utf8);
   SDL_Surface* ScaleGlyph(SDL_Surface* glyph, int w, int h);

@@ -129,6 +129,8 @@ class FrontEnd {
       : eng_(eng), win_(win), ren_(ren), painter_(ren, assets), keepsPixels_(keepsPixels) {}
 
   bool closed = false;
+  /// A finished network request posts this event so that a sleeping window runs a frame for it.
+  Uint32 networkEvent = static_cast<Uint32>(-1);
 
   Viewport Current() const {
     int ww = 0, wh = 0, pw = 0, ph = 0;
@@ -240,7 +242,7 @@ class FrontEnd {
         if (!IsFinger(e.tfinger.fingerId)) return false;
         return Up(FingerToCanvas(e.tfinger));
       default:
-        return false;
+        return e.type == networkEvent;
     }
   }
 
@@ -509,6 +511,15 @@ int Run(Engine& eng, const WindowOptions& opt) {
   {
     FrontEnd fe(eng, win, ren, opt.assetsRoot, (info.flags & SDL_RENDERER_SOFTWARE) != 0);
     if (opt.fullscreen) fe.SetFullscreen(true);
+    fe.networkEvent = SDL_RegisterEvents(1);
+    if (eng.services.http && fe.networkEvent != static_cast<Uint32>(-1)) {
+      const Uint32 type = fe.networkEvent;
+      eng.services.http->SetWakeHook([type] {
+        SDL_Event ev{};
+        ev.type = type;
+        SDL_PushEvent(&ev);
+      });
+    }
     const double refresh = RefreshInterval(win);
     const bool fixed = opt.runSeconds.has_value();
     const double start = eng.Now();
@@ -528,6 +539,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
     }
     if (opt.screenshot) fe.Screenshot(*opt.screenshot);
     if (opt.geometryFile) WriteGeometry(*opt.geometryFile, fe.Windowed());
+    if (eng.services.http) eng.services.http->SetWakeHook({});
   }
 
   if (mixer) mixer->StopAll();

@@ -1,0 +1,65 @@
+#pragma once
+// The real network: libcurl's multi interface on one worker thread. Requests are handed over
+// through a queue and the worker's poll is woken for them; finished results wait in another
+// queue until the main thread's Deliver(). Redirects are followed a few times, only http and
+// https are spoken, certificates are checked, and every request has a connect timeout, a total
+// timeout and a size limit.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/http/http.hpp"
+
+namespace engine {
+
+class CurlHttp final : public Http {
+ public:
+  struct Options {
+    long connectTimeoutMs = 10'000;
+    long totalTimeoutMs = 30'000;
+    std::size_t maxTextBytes = 2u << 20;   ///< a feed larger than 2 MiB is refused
+    std::size_t maxImageBytes = 8u << 20;  ///< an image file larger than 8 MiB is refused
+    int maxImageSide = 4096;               ///< and a picture wider or higher than this
+    long maxRedirects = 5;
+    /// Turns picture bytes into pixels on the worker thread; without one, picture requests fail.
+    ImageDecoder decode;
+  };
+
+  explicit CurlHttp(Options options);
+  CurlHttp() : CurlHttp(Options{}) {}
+  ~CurlHttp() override;
+  CurlHttp(const CurlHttp&) = delete;
+  CurlHttp& operator=(const CurlHttp&) = delete;
+
+  void Get(std::string url, Want want, Done done) override;
+  void Deliver() override;
+  std::size_t Pending() const override { return waiting_.size(); }
+  void Abandon() override;
+  void SetWakeHook(std::function<void()> hook) override;
+
+  const Options& options() const { return options_; }
+
+ private:
+  struct Job;
+  void Work();
+  void Finish(Job& job, int curlCode);
+
+  Options options_;
+  void* multi_ = nullptr;  // CURLM*, kept out of this header
+  std::thread worker_;
+  mutable std::mutex mutex_;
+  bool stop_ = false;
+  std::vector<std::unique_ptr<Job>> incoming_;
+  std::deque<std::pair<std::uint64_t, HttpResult>> finished_;
+  std::function<void()> wake_;
+  // Main thread only.
+  std::uint64_t nextId_ = 1;
+  std::unordered_map<std::uint64_t, Done> waiting_;
+};
+
+}  // namespace engine

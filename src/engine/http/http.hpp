@@ -1,0 +1,63 @@
+#pragma once
+// HTTP GET for the game: text, a decoded picture, or nothing at all (a report). Requests run in
+// the background; their results reach the main thread in Deliver(), which the engine calls at
+// the start of every frame, so a completion never runs inside the call that started it. A failed
+// request (no network, refused, timed out, cut off, too large, not a 2xx answer) is an ordinary
+// result with `ok` false.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/bitmap.hpp"
+#include "engine/timeline.hpp"
+
+namespace engine {
+
+struct HttpResult {
+  bool ok = false;    ///< a 2xx answer arrived whole (and, for pictures, decoded)
+  long status = 0;    ///< the HTTP status, 0 when no answer came
+  std::string body;   ///< text requests: the answer's body; empty when not ok
+  std::shared_ptr<const Bitmap> image;  ///< picture requests: the picture when ok
+  std::string error;  ///< why it failed; empty when ok
+};
+
+class Http {
+ public:
+  enum class Want { Text, Image, Nothing };
+  using Done = std::function<void(HttpResult&&)>;
+
+  virtual ~Http() = default;
+  /// Starts a GET and returns at once. `done` (may be empty) runs in a later Deliver().
+  virtual void Get(std::string url, Want want, Done done) = 0;
+  /// Runs the completions of the requests that finished since the last call, in finishing order.
+  virtual void Deliver() = 0;
+  /// Requests started and not yet delivered.
+  virtual std::size_t Pending() const = 0;
+  /// Forgets the completions of every request still under way (the engine they were for is
+  /// going); the requests themselves finish or time out unobserved.
+  virtual void Abandon() = 0;
+  /// Called from the network thread whenever a result is ready (the window wakes up for it).
+  virtual void SetWakeHook(std::function<void()> hook) = 0;
+};
+
+/// The URL as it goes on the wire: a space or a control character cannot stand in a request
+/// line, so just those are percent-encoded; everything else is left exactly as built.
+std::string WireUrl(std::string_view url);
+
+/// Inside a routine, `HttpGet get{http, url}; HttpResult r = co_await get;` waits across frames
+/// until the request completes. Without a network service the result is an immediate failure.
+/// Await a named value: GCC 12 destroys the members of a braced temporary in co_await twice.
+struct HttpGet {
+  Http* http = nullptr;
+  std::string url;
+  Http::Want want = Http::Want::Text;
+  std::shared_ptr<HttpResult> result = std::make_shared<HttpResult>();
+
+  bool await_ready() const noexcept { return http == nullptr; }
+  void await_suspend(Routine::Handle h);
+  HttpResult await_resume();
+};
+
+}  // namespace engine

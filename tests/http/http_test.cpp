@@ -1,0 +1,202 @@
+// The network layer against the promo server on 127.0.0.1: answers, every way a request can
+// fail, pictures, and results reaching the main thread only through Deliver.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "engine/engine.hpp"
+#include "http_support.hpp"
+
+namespace {
+
+using engine::CurlHttp;
+using engine::Http;
+using engine::HttpResult;
+using http_test::DeliverUntil;
+using http_test::ServerFixture;
+
+HttpResult Fetch(Http& http, const std::string& url, Http::Want want = Http::Want::Text) {
+  std::optional<HttpResult> got;
+  http.Get(url, want, [&](HttpResult&& r) { got = std::move(r); });
+  EXPECT_TRUE(DeliverUntil(http, [&] { return got.has_value(); })) << url;
+  return got ? std::move(*got) : HttpResult{};
+}
+
+TEST(Http, AnswerArrivesInALaterDeliverOnly) {
+  ServerFixture f;
+  test_support::WriteFile(f.dir.path() / "CrossPromotionXMLOut.xml", "<?xml version=\"1.0\"?><r><a>{base}</a></r>");
+  f.Start();
+  CurlHttp http(http_test::QuickOptions());
+  bool called = false;
+  HttpResult got;
+  http.Get(f.base + "CrossPromotionXMLOut.php?language=English", Http::Want::Text, [&](HttpResult&& r) {
+    called = true;
+    got = std::move(r);
+  });
+  EXPECT_FALSE(called);
+  EXPECT_EQ(http.Pending(), 1u);
+  ASSERT_TRUE(f.server->WaitForRequest("/CrossPromotionXMLOut.php", 5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(called) << "a completion must wait for the main thread";
+  ASSERT_TRUE(DeliverUntil(http, [&] { return called; }));
+  EXPECT_TRUE(got.ok) << got.error;
+  EXPECT_EQ(got.status, 200);
+  EXPECT_EQ(got.body, "<?xml version=\"1.0\"?><r><a>" + f.base + "</a></r>");
+  EXPECT_EQ(http.Pending(), 0u);
+}
+
+struct FailureCase {
+  const char* name;
+  promo_server::Faults faults;
+  bool serverDown;
+  const char* errorHas;  ///< part of the error text
+  long status;
+};
+
+TEST(Http, EveryFailureIsAnOrdinaryResultWithoutBody) {
+  promo_server::Faults hang, reset, garbage, error500;
+  hang.hang = true;
+  reset.reset = true;
+  garbage.garbageBytes = 10'000'000;
+  error500.error500 = true;
+  const FailureCase cases[] = {
+      {"connection refused", {}, true, "onnect", 0},
+      {"no answer", hang, false, "imed out", 0},
+      {"connection cut halfway through the body", reset, false, "remaining", 200},
+      {"10 MB of garbage", garbage, false, "larger than 2097152 bytes", 200},
+      {"HTML error page", error500, false, "HTTP status 500", 500},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerFixture f;
+    // Large enough that the cut falls inside the body, not in the first packet's headers.
+    test_support::WriteFile(f.dir.path() / "BannerXMLOut.xml", std::string(200'000, 'x'));
+    f.Start(c.faults);
+    if (c.serverDown) f.server->Stop();
+    CurlHttp http(http_test::QuickOptions());
+    const HttpResult r = Fetch(http, f.base + "BannerXMLOut.php?language=English");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_NE(r.error.find(c.errorHas), std::string::npos) << r.error;
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+TEST(Http, PicturesDecodeOrFailWithTheirReason) {
+  ServerFixture ok;
+  test_support::WriteFile(ok.dir.path() / "icons/a.png", http_test::MakePicture(40, 30, false));
+  test_support::WriteFile(ok.dir.path() / "banner.jpg", http_test::MakePicture(320, 100, true));
+  test_support::WriteFile(ok.dir.path() / "big.png", std::string(9u << 20, 'p'));
+  ok.Start();
+  CurlHttp http(http_test::QuickOptions());
+
+  HttpResult png = Fetch(http, ok.base + "icons/a.png", Http::Want::Image);
+  ASSERT_TRUE(png.ok) << png.error;
+  EXPECT_EQ(png.image->width, 40);
+  EXPECT_EQ(png.image->height, 30);
+  EXPECT_TRUE(png.body.empty());
+  HttpResult jpg = Fetch(http, ok.base + "banner.jpg", Http::Want::Image);
+  ASSERT_TRUE(jpg.ok) << jpg.error;
+  EXPECT_EQ(jpg.image->width, 320);
+
+  HttpResult big = Fetch(http, ok.base + "big.png", Http::Want::Image);
+  EXPECT_FALSE(big.ok);
+  EXPECT_NE(big.error.find("larger than 8388608 bytes"), std::string::npos) << big.error;
+  HttpResult missing = Fetch(http, ok.base + "icons/none.png", Http::Want::Image);
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.status, 404);
+
+  promo_server::Faults bad, huge;
+  bad.badPng = true;
+  huge.hugePng = true;
+  for (auto [faults, errorHas] : {std::pair{bad, "cannot decode"}, std::pair{huge, "10000 x 10000"}}) {
+    ServerFixture f;
+    test_support::WriteFile(f.dir.path() / "icons/a.png", http_test::MakePicture(4, 4, false));
+    f.Start(faults);
+    HttpResult r = Fetch(http, f.base + "icons/a.png", Http::Want::Image);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.image);
+    EXPECT_NE(r.error.find(errorHas), std::string::npos) << r.error;
+  }
+}
+
+TEST(Http, SpacesAndControlCharactersAreEncodedOnTheWireOnly) {
+  EXPECT_EQ(engine::WireUrl("http://h/R.php?a=b c&d=\x01&e=%41/:?#&=\xD0\x96"),
+            "http://h/R.php?a=b%20c&d=%01&e=%41/:?#&=\xD0\x96");
+  ServerFixture f;
+  f.Start();
+  CurlHttp http(http_test::QuickOptions());
+  http.Get(f.base + "ReportReceiver.php?BundleName=my game&ReportType=AppStart", Http::Want::Nothing, {});
+  ASSERT_TRUE(f.server->WaitForRequest("/ReportReceiver.php", 5));
+  EXPECT_EQ(f.server->Requests().at(0), "/ReportReceiver.php?BundleName=my%20game&ReportType=AppStart");
+}
+
+TEST(Http, WakeHookRunsForEachFinishedRequest) {
+  ServerFixture f;
+  f.Start();
+  CurlHttp http(http_test::QuickOptions());
+  std::atomic<int> wakes{0};
+  http.SetWakeHook([&] { ++wakes; });
+  http.Get(f.base + "ReportReceiver.php?a=1", Http::Want::Nothing, {});
+  http.Get(f.base + "ReportReceiver.php?a=2", Http::Want::Nothing, {});
+  ASSERT_TRUE(DeliverUntil(http, [&] { return http.Pending() == 0; }));
+  EXPECT_EQ(wakes.load(), 2);
+}
+
+engine::Routine FetchInRoutine(engine::Http* http, std::string url, std::optional<HttpResult>& out, int& frames,
+                               engine::Engine& eng) {
+  const auto before = eng.frameCount();
+  engine::HttpGet get{http, std::move(url)};
+  HttpResult r = co_await get;
+  frames = static_cast<int>(eng.frameCount() - before);
+  out = std::move(r);
+}
+
+TEST(Http, RoutineWaitsAcrossFramesAndResumesInTheFrameThatDelivers) {
+  ServerFixture f;
+  test_support::WriteFile(f.dir.path() / "PushCampaignXMLOut.xml", "feed");
+  f.Start();
+  CurlHttp http(http_test::QuickOptions());
+  engine::Engine eng;
+  eng.services.http = &http;
+  std::optional<HttpResult> got;
+  int frames = -1;
+  eng.timeline().Start(FetchInRoutine(&http, f.base + "PushCampaignXMLOut.php", got, frames, eng));
+  EXPECT_FALSE(got);
+  for (int i = 0; i < 2000 && !got; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    eng.Frame(1.0 / 60.0);
+  }
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->body, "feed");
+  EXPECT_GE(frames, 1);
+
+  // Without a network service the routine goes on at once with a failure.
+  std::optional<HttpResult> none;
+  eng.timeline().Start(FetchInRoutine(nullptr, "http://127.0.0.1:1/", none, frames, eng));
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->ok);
+}
+
+TEST(Http, RequestsOfAnEngineThatIsGoneAreNotDelivered) {
+  ServerFixture f;
+  promo_server::Faults slow;
+  slow.hang = true;
+  slow.only = "slow";
+  f.Start(slow);
+  CurlHttp http(http_test::QuickOptions());
+  std::optional<HttpResult> got;
+  int frames = 0;
+  {
+    engine::Engine eng;
+    eng.services.http = &http;
+    eng.timeline().Start(FetchInRoutine(&http, f.base + "slow.xml", got, frames, eng));
+    EXPECT_EQ(http.Pending(), 1u);
+  }
+  EXPECT_EQ(http.Pending(), 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1700));  // past the total timeout
+  http.Deliver();
+  EXPECT_FALSE(got);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// Pictures from memory: sizes read from headers, the side limit, pixels as drawn.
+#include <gtest/gtest.h>
+
+#include "http_support.hpp"
+
+namespace {
+
+using engine::sdl::DecodeImage;
+using engine::sdl::ImageFormat;
+using engine::sdl::ReadImageHeader;
+
+TEST(ImageDecode, HeaderGivesFormatAndSizeOrNothing) {
+  const std::string png = http_test::MakePicture(300, 17, false);
+  const std::string jpg = http_test::MakePicture(33, 210, true);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ImageFormat format;
+    int w, h;
+  } cases[] = {
+      {"png", png, ImageFormat::Png, 300, 17},
+      {"jpeg", jpg, ImageFormat::Jpeg, 33, 210},
+      {"png cut inside its header", png.substr(0, 20), ImageFormat::Png, 0, 0},
+      {"jpeg cut before its frame", jpg.substr(0, 6), ImageFormat::Jpeg, 0, 0},
+      {"text", "<?xml version=\"1.0\"?>", ImageFormat::Unknown, 0, 0},
+      {"empty", "", ImageFormat::Unknown, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto h = ReadImageHeader(c.bytes);
+    EXPECT_EQ(h.format, c.format);
+    EXPECT_EQ(h.width, c.w);
+    EXPECT_EQ(h.height, c.h);
+  }
+}
+
+TEST(ImageDecode, PixelsComeOutStraightRgbaTopRowFirst) {
+  const auto d = DecodeImage(http_test::MakePicture(5, 3, false), 4096);
+  ASSERT_TRUE(d.bitmap) << d.error;
+  ASSERT_EQ(d.bitmap->rgba.size(), 5u * 3 * 4);
+  const auto* first = d.bitmap->rgba.data();
+  const auto* last = d.bitmap->rgba.data() + (2 * 5 + 4) * 4;
+  EXPECT_EQ((std::array{first[0], first[1], first[2], first[3]}), (std::array<std::uint8_t, 4>{0, 0, 90, 255}));
+  EXPECT_EQ((std::array{last[0], last[1], last[2], last[3]}), (std::array<std::uint8_t, 4>{255, 255, 90, 255}));
+}
+
+TEST(ImageDecode, SideLimitIsInclusiveAndBrokenFilesAreRefused) {
+  const std::string png = http_test::MakePicture(64, 10, false);
+  EXPECT_TRUE(DecodeImage(png, 64).bitmap);
+  const auto over = DecodeImage(png, 63);
+  EXPECT_FALSE(over.bitmap);
+  EXPECT_NE(over.error.find("64 x 10"), std::string::npos) << over.error;
+  EXPECT_FALSE(DecodeImage(png.substr(0, png.size() / 2), 4096).bitmap);
+  EXPECT_FALSE(DecodeImage("GIF89a", 4096).bitmap);
+}
+
+}  // namespace
