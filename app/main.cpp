@@ -52,12 +52,16 @@ int Run(const app::Options& o) {
     AdMobWrapper::ConfigureFromEngine(resources, ads);
   }
 
-  engine::NullAudioDevice silence;  // outlives the engine: the scene stops its sounds when it goes
+  // Both outlive the engine: the scene stops its sounds when it goes. A window plays on the real
+  // device, in place before the scene's components start their music.
+  engine::NullAudioDevice silence;
+  std::unique_ptr<engine::AudioDevice> sound;
+  if (!o.headless && !o.autoplay) sound = app::OpenSound(resources.Root());
   engine::Engine eng;
   eng.services.prefs = prefs.get();
   eng.services.random = &random;
   eng.services.cosmetic = &looks;
-  eng.services.audio = &silence;  // the window replaces it with the mixer
+  eng.services.audio = sound ? sound.get() : &silence;
   eng.services.device = {device.Language(), device.Platform(), device.ApplicationId(), device.PublisherName()};
   eng.services.readResource = [&resources](std::string_view path) { return resources.ReadText(path); };
   eng.services.openUrl = [](std::string_view url) { engine::OpenUrl(url); };

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,12 @@ struct WindowedRun {
   std::optional<std::string> screenshot;
   std::optional<std::filesystem::path> geometryFile;  ///< the window's size and place between runs
 };
-/// Runs the engine in a real window until the player quits (or runSeconds of game time pass).
+
+/// The sound device of a windowed run, opened before the game scene is loaded so that the music
+/// its components start at their start plays on it. Null (after one log line) without a device.
+std::unique_ptr<engine::AudioDevice> OpenSound(const std::filesystem::path& assetsRoot);
+
+/// Runs the engine in a real window until the player quits (or runSeconds of game time pass),
+/// playing on whatever device `eng.services.audio` already holds.
 int RunWindowed(engine::Engine& eng, const WindowedRun& w);
 }  // namespace app

@@ -30,15 +30,49 @@ void SoundManager::SetInitData() {
   currentMusic = store.GetFloat(MUSIC_VOLUME, 1.0f);
 }
 
+// The switches are the player's: "off" means silence, whatever the two volumes say.
+bool SoundManager::MusicSwitchedOff() { return flow::pref::Get(prefs(), flow::pref::Music) == 1; }
+bool SoundManager::SoundSwitchedOff() { return flow::pref::Get(prefs(), flow::pref::Sound) == 1; }
+
+std::uint64_t SoundManager::DeviceSerial() const {
+  const engine::AudioDevice* dev = services().audio;
+  return dev ? dev->serial() : 0;
+}
+
+void SoundManager::Start() {
+  musicOff_ = MusicSwitchedOff();
+  soundOff_ = SoundSwitchedOff();
+  device_ = DeviceSerial();
+  IsOnMusic();
+}
+
+void SoundManager::Update(float) {
+  const bool musicOff = MusicSwitchedOff();
+  const bool soundOff = SoundSwitchedOff();
+  const std::uint64_t device = DeviceSerial();
+  if (musicOff) {
+    if (BgMusic && BgMusic->isPlaying()) BgMusic->Stop();
+  } else if (musicOff_ || device != device_) {
+    // Switched back on, or a device that plays took the place of the one the music started on.
+    IsOnMusic();
+  }
+  if (soundOff && !soundOff_)
+    for (engine::AudioSource* source : AllSound)
+      if (source && source->isPlaying()) source->Stop();
+  musicOff_ = musicOff;
+  soundOff_ = soundOff;
+  device_ = device;
+}
+
 void SoundManager::IsOnMusic() {
-  if (!BgMusic || BgMusic->isPlaying()) return;
+  if (!BgMusic || BgMusic->isPlaying() || MusicSwitchedOff()) return;
   BgMusic->SetVolume(currentMusic);
   BgMusic->Play();
 }
 
 void SoundManager::SoundOn(SoundIngame soundEnum) {
   const int index = static_cast<int>(soundEnum);
-  if (index < 0 || index >= static_cast<int>(AllSound.size())) return;
+  if (index < 0 || index >= static_cast<int>(AllSound.size()) || SoundSwitchedOff()) return;
   engine::AudioSource* source = AllSound[static_cast<std::size_t>(index)];
   if (!source) return;
   if (source->isPlaying()) source->Stop();

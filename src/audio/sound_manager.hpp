@@ -1,5 +1,6 @@
 #pragma once
 // The one player of the game's effects and music, at the two stored volumes.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,21 +36,32 @@ class SoundManager : public engine::ComponentT<SoundManager> {
   /// The single instance, set at creation.
   static SoundManager* instance;
 
-  /// Plays one effect at the effects volume; a repeat restarts it. Unknown ids play nothing.
+  /// Plays one effect at the effects volume; a repeat restarts it. Unknown ids play nothing, and
+  /// nothing plays while the effects switch ("Sound") is off.
   void SoundOn(SoundIngame soundEnum);
   /// Stores and applies a new music volume; the music keeps playing.
   void SetMusic(float value);
   /// Stores a new effects volume for the effects played from now on.
   void SetSound(float value);
-  /// Starts the background music unless it already plays.
+  /// Starts the background music unless it already plays or the music switch ("Music") is off.
   void IsOnMusic();
   /// Reads the stored volumes, storing 1.0 for any that is absent.
   void SetInitData();
 
   void Awake() override;
-  void Start() override { IsOnMusic(); }
+  void Start() override;
+  /// Follows the two switches (music stopped and restarted, effects cut) and a new sound device.
+  void Update(float dt) override;
   void OnDestroy() override;
   void Remap(const engine::CloneMap& map) override;
+
+ private:
+  bool MusicSwitchedOff();
+  bool SoundSwitchedOff();
+  std::uint64_t DeviceSerial() const;
+  bool musicOff_ = false;       // the music switch as of the last frame
+  bool soundOff_ = false;       // the effects switch as of the last frame
+  std::uint64_t device_ = 0;    // the sound device the music was last started for
 };
 
 using SoundIngame = SoundManager::SoundIngame;

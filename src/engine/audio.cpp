@@ -1,14 +1,15 @@
 #include "engine/audio.hpp"
 
+#include <atomic>
+
 #include "engine/engine.hpp"
 
 namespace engine {
 namespace {
-AudioDevice* Device(const Component& c) {
-  Engine* e = c.loadedEngine();
-  return e ? e->services.audio : nullptr;
-}
+std::atomic<std::uint64_t> g_nextDevice{1};
 }  // namespace
+
+AudioDevice::AudioDevice() : serial_(g_nextDevice.fetch_add(1)) {}
 
 double NullAudioDevice::Now() const { return clock_ ? clock_->Now() : 0.0; }
 
@@ -29,28 +30,37 @@ bool NullAudioDevice::IsPlaying(int voice) {
   return false;
 }
 
+AudioDevice* AudioSource::Device() const {
+  Engine* e = loadedEngine();
+  return e ? e->services.audio : nullptr;
+}
+
+AudioDevice* AudioSource::VoiceDevice() const {
+  AudioDevice* dev = Device();
+  return dev && voice_ && dev->serial() == voiceDevice_ ? dev : nullptr;
+}
+
 void AudioSource::Play() {
-  AudioDevice* dev = Device(*this);
+  AudioDevice* dev = Device();
   if (!dev || clip.empty()) return;
-  if (voice_) dev->Stop(voice_);
+  if (AudioDevice* old = VoiceDevice()) old->Stop(voice_);
   voice_ = dev->Play(clip, volume, loop);
+  voiceDevice_ = dev->serial();
 }
 
 void AudioSource::Stop() {
-  AudioDevice* dev = Device(*this);
-  if (dev && voice_) dev->Stop(voice_);
+  if (AudioDevice* dev = VoiceDevice()) dev->Stop(voice_);
   voice_ = 0;
 }
 
 bool AudioSource::isPlaying() const {
-  AudioDevice* dev = Device(*this);
-  return dev && voice_ && dev->IsPlaying(voice_);
+  AudioDevice* dev = VoiceDevice();
+  return dev && dev->IsPlaying(voice_);
 }
 
 void AudioSource::SetVolume(float v) {
   volume = v;
-  AudioDevice* dev = Device(*this);
-  if (dev && voice_) dev->SetVolume(voice_, v);
+  if (AudioDevice* dev = VoiceDevice()) dev->SetVolume(voice_, v);
 }
 
 }  // namespace engine

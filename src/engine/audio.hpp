@@ -1,5 +1,6 @@
 #pragma once
 // Audio: the device interface the front end implements, and the audio-source component.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -15,7 +16,13 @@ class Timeline;
 /// NullAudioDevice, which keeps time so "is playing" stays meaningful.
 class AudioDevice {
  public:
+  AudioDevice();
   virtual ~AudioDevice() = default;
+  AudioDevice(const AudioDevice&) = delete;
+  AudioDevice& operator=(const AudioDevice&) = delete;
+  /// Unique for the process: voice ids mean something only on the device that handed them out,
+  /// so a source that outlives a change of device must not reach another owner's voice.
+  std::uint64_t serial() const { return serial_; }
   /// Starts `clip` (a resource path) on a new voice; returns a voice id (0: could not play).
   virtual int Play(const std::string& clip, float volume, bool loop) = 0;
   virtual void Stop(int voice) = 0;
@@ -23,6 +30,9 @@ class AudioDevice {
   virtual void SetVolume(int voice, float volume) = 0;
   /// The engine hands over its game clock every frame; only devices that keep time use it.
   virtual void FollowClock(const Timeline* /*clock*/) {}
+
+ private:
+  std::uint64_t serial_;
 };
 
 /// Plays nothing; a voice lasts `clipSeconds` (loops last until stopped).
@@ -59,6 +69,8 @@ class AudioSource : public ComponentT<AudioSource> {
   void Stop();
   bool isPlaying() const;
   void SetVolume(float v);
+  /// The voice this source plays on the run's device (0: none there).
+  int voice() const { return VoiceDevice() ? voice_ : 0; }
   void Awake() override {
     if (playOnAwake) Play();
   }
@@ -67,7 +79,11 @@ class AudioSource : public ComponentT<AudioSource> {
   AudioSource(const AudioSource& o) : ComponentT<AudioSource>(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnAwake(o.playOnAwake) {}
 
  private:
+  /// The run's device, and it only when the current voice was started there.
+  AudioDevice* Device() const;
+  AudioDevice* VoiceDevice() const;
   int voice_ = 0;
+  std::uint64_t voiceDevice_ = 0;  // serial of the device that gave out voice_
 };
 
 }  // namespace engine

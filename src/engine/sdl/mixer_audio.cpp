@@ -108,6 +108,12 @@ void MixerAudioDevice::SetVolume(int voice, float volume) {
   if (ch >= 0) Mix_Volume(ch, MixVolume(volume));
 }
 
+std::optional<float> MixerAudioDevice::VolumeOf(int voice) const {
+  const int ch = ChannelOf(voice);
+  if (ch < 0) return std::nullopt;
+  return static_cast<float>(Mix_Volume(ch, -1)) / MIX_MAX_VOLUME;
+}
+
 void MixerAudioDevice::StopAll() {
   Mix_HaltChannel(-1);
   std::fill(voiceOn_.begin(), voiceOn_.end(), 0);

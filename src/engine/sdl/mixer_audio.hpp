@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ class MixerAudioDevice final : public AudioDevice {
   /// Clips decoded so far (each path once).
   std::size_t cachedClips() const { return chunks_.size(); }
   int channels() const { return static_cast<int>(voiceOn_.size()); }
+  /// The volume 0..1 the mixer applies to `voice` (nullopt: the voice is not on a channel).
+  std::optional<float> VolumeOf(int voice) const;
 
  private:
   MixerAudioDevice(std::filesystem::path root, int channels);

@@ -1,0 +1,218 @@
+// Music and effects on a device that plays: SDL's disk driver writes what the mixer hears to a
+// file, so silence and sound can be told apart sample by sample.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "audio/sound_manager.hpp"
+#include "engine/engine.hpp"
+#include "engine/sdl/mixer_audio.hpp"
+#include "engine/sqlite/sqlite_preferences.hpp"
+#include "scenes/game_scenes.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using game::audio::SoundIngame;
+using game::audio::SoundManager;
+
+constexpr std::size_t kBytesPerSecond = 44100 * 2 * 2;  // the mixer's rate, 16-bit stereo
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// Byte offset of the first sample that is not silence at or after `from`, if any.
+std::optional<std::size_t> FirstSound(const std::string& pcm, std::size_t from = 0, std::size_t to = std::string::npos) {
+  for (std::size_t i = from; i < pcm.size() && i < to; ++i)
+    if (pcm[i] != 0) return i;
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadAsset(std::string_view path) {
+  std::ifstream in(fs::path(TM_SOURCE_DIR) / "assets" / std::string(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// The game scene on a store and a device of the test's choosing.
+struct GameOn {
+  engine::MemoryPreferenceStore store;
+  engine::NullAudioDevice silent;
+  engine::Random rng{7};
+  engine::Random looks{engine::CosmeticSeed(7)};
+  engine::Engine eng;
+
+  explicit GameOn(engine::AudioDevice* device) {
+    eng.services.prefs = &store;
+    eng.services.random = &rng;
+    eng.services.cosmetic = &looks;
+    eng.services.audio = device ? device : &silent;
+    eng.services.readResource = ReadAsset;
+    scenes::RegisterGameScenes(eng, scenes::GameConfig{});
+  }
+  void Load() {
+    eng.LoadScene(0);
+    eng.Frame(1.0 / 60.0);
+  }
+  /// Frames on the real clock, so the mixer plays meanwhile.
+  void RunReal(double seconds) {
+    const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(seconds * 1000);
+    while (SDL_GetTicks64() < end) {
+      eng.Frame(1.0 / 60.0);
+      SDL_Delay(16);
+    }
+  }
+  SoundManager& manager() { return *SoundManager::instance; }
+};
+
+class DiskSound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out().c_str(), 1);
+    mixer_ = engine::sdl::MixerAudioDevice::Open(fs::path(TM_SOURCE_DIR) / "assets");
+    ASSERT_NE(mixer_, nullptr);
+  }
+  void TearDown() override { mixer_.reset(); }
+  fs::path out() const { return dir_.path() / "sound.raw"; }
+  /// What the device wrote; closing it flushes everything, and the game plays on in silence.
+  std::string Recorded(GameOn& game) {
+    game.eng.services.audio = &game.silent;
+    mixer_.reset();
+    return Slurp(out());
+  }
+  std::size_t RecordedSoFar() const {
+    std::error_code ec;
+    const auto n = fs::file_size(out(), ec);
+    return ec ? 0 : static_cast<std::size_t>(n);
+  }
+
+  test_support::TempDir dir_;
+  std::unique_ptr<engine::sdl::MixerAudioDevice> mixer_;
+};
+
+TEST_F(DiskSound, TheMusicStartsAtTheStoredVolumeOnTheDeviceInPlaceBeforeTheScene) {
+  GameOn game(mixer_.get());
+  game.store.SetFloat("MUSIC_VOLUME", 0.25f);
+  game.Load();
+  const std::size_t startedAt = RecordedSoFar();
+  engine::AudioSource* music = game.manager().BgMusic;
+  ASSERT_TRUE(music->isPlaying());
+  EXPECT_EQ(mixer_->VolumeOf(music->voice()), 0.25f);
+  game.RunReal(0.5);
+  const std::string pcm = Recorded(game);
+  ASSERT_GT(pcm.size(), startedAt + kBytesPerSecond / 4);
+  // The device wrote silence while the scene was built; the music follows within a moment.
+  const auto first = FirstSound(pcm);
+  ASSERT_TRUE(first) << "half a second of the game scene, all silence";
+  EXPECT_LT(*first, startedAt + kBytesPerSecond / 4);
+}
+
+// The scene started on the silent device, the real one came afterwards: the music moves over,
+// and nothing asked of the music reaches the effect that got the same voice number there.
+TEST_F(DiskSound, MusicStartedOnTheSilentDeviceMovesToTheRealOneAndSharesNoVoice) {
+  GameOn game(nullptr);
+  game.Load();
+  SoundManager& sm = game.manager();
+  engine::AudioSource* music = sm.BgMusic;
+  ASSERT_TRUE(music->isPlaying());  // on the silent device
+
+  game.eng.services.audio = mixer_.get();
+  sm.SoundOn(SoundIngame::Click);
+  engine::AudioSource* click = sm.AllSound[static_cast<std::size_t>(SoundIngame::Click)];
+  const int clickVoice = click->voice();
+  ASSERT_GT(clickVoice, 0);
+  EXPECT_FALSE(music->isPlaying()) << "the music answers for the click's voice";
+  EXPECT_EQ(music->voice(), 0);
+  sm.SetMusic(0.25f);
+  EXPECT_EQ(mixer_->VolumeOf(clickVoice), 1.0f) << "the music's volume reached the click";
+  music->Stop();
+  EXPECT_TRUE(mixer_->IsPlaying(clickVoice)) << "stopping the music stopped the click";
+
+  game.eng.Frame(1.0 / 60.0);
+  ASSERT_TRUE(music->isPlaying()) << "the music did not start on the device that plays";
+  EXPECT_NE(music->voice(), clickVoice);
+  EXPECT_EQ(mixer_->VolumeOf(music->voice()), 0.25f);
+}
+
+// The switches are the player's: music off is silence on the device, on again is music again,
+// and the two volumes stay what they were.
+TEST_F(DiskSound, TheSwitchesSilenceMusicAndEffectsOnTheDeviceAndLeaveTheVolumes) {
+  GameOn game(mixer_.get());
+  game.Load();
+  SoundManager& sm = game.manager();
+  game.RunReal(0.4);
+
+  game.store.SetInt("Music", 1);
+  game.eng.Frame(1.0 / 60.0);
+  EXPECT_FALSE(sm.BgMusic->isPlaying());
+  const std::size_t offAt = RecordedSoFar();
+  game.RunReal(1.0);
+  const std::size_t onAt = RecordedSoFar();
+
+  game.store.SetInt("Music", 0);
+  game.RunReal(0.5);
+  EXPECT_TRUE(sm.BgMusic->isPlaying());
+
+  game.store.SetInt("Sound", 1);
+  sm.SoundOn(SoundIngame::Click);
+  EXPECT_FALSE(sm.AllSound[static_cast<std::size_t>(SoundIngame::Click)]->isPlaying());
+  EXPECT_FLOAT_EQ(game.store.GetFloat("MUSIC_VOLUME", -1), 1.0f);
+  EXPECT_FLOAT_EQ(game.store.GetFloat("SOUND_VOLUME", -1), 1.0f);
+
+  const std::string pcm = Recorded(game);
+  ASSERT_TRUE(FirstSound(pcm, 0, offAt)) << "no music before the switch";
+  // What was mixed before the switch may still be on its way to the file: a quarter second.
+  const std::size_t quietFrom = offAt + kBytesPerSecond / 4;
+  ASSERT_GT(onAt, quietFrom + kBytesPerSecond / 2);
+  const auto leak = FirstSound(pcm, quietFrom, onAt);
+  EXPECT_FALSE(leak) << "sound at byte " << *leak << " while the music was off";
+  EXPECT_TRUE(FirstSound(pcm, onAt + kBytesPerSecond / 4)) << "no music after it was switched on again";
+}
+
+// The whole program, in a window on the offscreen driver, for a couple of real seconds.
+struct ProgramRun {
+  int code = -1;
+  std::string pcm;
+};
+
+ProgramRun RunProgramFor(const fs::path& dir, double seconds) {
+  const fs::path raw = dir / "sound.raw";
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string() +
+                          " timeout --preserve-status -s TERM " + std::to_string(seconds) + " " + TM_TILEMATCH +
+                          " --data-dir " + dir.string() + " > " + (dir / "log").string() + " 2>&1";
+  ProgramRun r;
+  const int status = std::system(cmd.c_str());
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.pcm = Slurp(raw);
+  return r;
+}
+
+TEST(ProgramSound, TheGameInAWindowPlaysMusicWithinTheFirstSecondUnlessTheMusicIsSwitchedOff) {
+  test_support::TempDir on;
+  ProgramRun played = RunProgramFor(on.path(), 2.5);
+  ASSERT_EQ(played.code, 0) << Slurp(on.path() / "log");
+  ASSERT_GT(played.pcm.size(), kBytesPerSecond) << "the run was too short to judge";
+  EXPECT_TRUE(FirstSound(played.pcm, 0, kBytesPerSecond)) << "the first second was silent";
+
+  test_support::TempDir off;
+  engine::SqlitePreferenceStore::OpenInFolder(off.path())->SetInt("Music", 1);
+  ProgramRun quiet = RunProgramFor(off.path(), 2.5);
+  ASSERT_EQ(quiet.code, 0) << Slurp(off.path() / "log");
+  ASSERT_GT(quiet.pcm.size(), kBytesPerSecond);
+  const auto sound = FirstSound(quiet.pcm);
+  EXPECT_FALSE(sound) << "sound at byte " << *sound << " with the music switched off";
+}
+
+}  // namespace
