@@ -9,12 +9,15 @@
 #include "bot/autoplay.hpp"
 #include "demo_scene.hpp"
 #include "engine/engine.hpp"
+#include "engine/log.hpp"
 #include "engine/platform/data_dir.hpp"
 #include "engine/platform/device_info.hpp"
+#include "engine/platform/instance_lock.hpp"
 #include "engine/platform/open_url.hpp"
 #include "engine/platform/resources.hpp"
 #include "engine/sqlite/prefs_command.hpp"
 #include "engine/sqlite/sqlite_preferences.hpp"
+#include "game/flow/progress_restore.hpp"
 #include "options.hpp"
 #include "scenes/game_scenes.hpp"
 #include "windowed.hpp"
@@ -39,6 +42,13 @@ int Run(const app::Options& o) {
   }
   engine::Resources resources = engine::Resources::Locate(o.assetsDir);
   const auto dataDir = o.dataDir.value_or(engine::DefaultDataDir());
+  // One game per data folder; a second copy leaves the store alone.
+  const engine::InstanceLock lock = engine::InstanceLock::Acquire(dataDir);
+  if (lock.state() == engine::InstanceLock::State::HeldByOther) {
+    std::cerr << "tilematch: " << lock.message() << "\n";
+    return 3;
+  }
+  if (lock.state() == engine::InstanceLock::State::Unavailable) engine::Log("Data folder: " + lock.message());
   auto prefs = engine::SqlitePreferenceStore::OpenInFolder(dataDir);
   // One seed for the run: the rules' stream and the looks' stream both follow it.
   const std::uint32_t seed = o.seed ? *o.seed : engine::OsSeed();
@@ -94,6 +104,8 @@ int Run(const app::Options& o) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() >= 2 && args[0] == "prefs" && args[1] == "restore")
+    return game::flow::RunRestoreCommand({args.begin() + 2, args.end()}, std::cout, std::cerr);
   if (!args.empty() && args[0] == "prefs")
     return engine::RunPrefsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   if (!args.empty() && args[0] == "strings")

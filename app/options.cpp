@@ -36,6 +36,7 @@ const std::set<std::string>& SubsystemOptions() {
 std::string Usage() {
   return "usage: tilematch [options]\n"
          "       tilematch prefs list|get KEY [--data-dir DIR]\n"
+         "       tilematch prefs restore [N] [--data-dir DIR]\n"
          "       tilematch strings FILE   (a language file's texts as JSON)\n"
          "\n"
          "  --data-dir DIR        folder of the preference file (default: the XDG data folder)\n"

@@ -59,7 +59,8 @@ TEST_F(ProgressLoadTest, AReadableRecordIsLoadedAndNothingIsWritten) {
   EXPECT_EQ(p.LastLevel, 3);
   EXPECT_EQ(game::flow::TotalStar(p.AllMapData), 5);
   EXPECT_EQ(store->List().size(), 1u);
-  EXPECT_TRUE(log.lines.empty());
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0], "Progress: 3 levels unlocked (up to level 3), 5 stars");
 }
 
 TEST_F(ProgressLoadTest, WhateverCannotBeReadIsKeptWithItsOwnTypeThenReplaced) {

@@ -11,7 +11,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tilematch prefs list [--data-dir DIR]\n"
-    "       tilematch prefs get KEY [--data-dir DIR]\n";
+    "       tilematch prefs get KEY [--data-dir DIR]\n"
+    "       tilematch prefs restore [N] [--data-dir DIR]\n";
 
 const char* TypeName(PreferenceStore::Type t) {
   switch (t) {

@@ -58,6 +58,25 @@ std::optional<std::string> KeepRecord(engine::PreferenceStore& store) {
   return key;
 }
 
+namespace {
+
+void Count(const Progress& p, RecordSummary& s) {
+  s.levels = static_cast<int>(p.AllMapData.size());
+  for (const MapData& m : p.AllMapData) s.unlocked += m.IsLock ? 0 : 1;
+  s.lastLevel = p.LastLevel;
+  s.stars = TotalStar(p.AllMapData);
+}
+
+/// The start-up line: what the player will find on the level select.
+void LogLoaded(const Progress& p) {
+  RecordSummary s;
+  s.readable = true;
+  Count(p, s);
+  engine::Log("Progress: " + Describe(s));
+}
+
+}  // namespace
+
 RecordSummary Summarize(const Entry& value, int maxLevel) {
   RecordSummary s;
   if (value.type == Type::Int || value.type == Type::Float) {
@@ -70,10 +89,7 @@ RecordSummary Summarize(const Entry& value, int maxLevel) {
     return s;
   }
   s.readable = true;
-  s.levels = static_cast<int>(parsed.progress->AllMapData.size());
-  for (const MapData& m : parsed.progress->AllMapData) s.unlocked += m.IsLock ? 0 : 1;
-  s.lastLevel = parsed.progress->LastLevel;
-  s.stars = TotalStar(parsed.progress->AllMapData);
+  Count(*parsed.progress, s);
   s.text = value.value;
   return s;
 }
@@ -89,7 +105,10 @@ Progress LoadProgress(engine::PreferenceStore& store, int maxLevel) {
   std::string reason;
   if (stored && stored->type == Type::String) {
     ParsedProgress parsed = ParseUserData(stored->value, maxLevel);
-    if (parsed.ok()) return std::move(*parsed.progress);
+    if (parsed.ok()) {
+      LogLoaded(*parsed.progress);
+      return std::move(*parsed.progress);
+    }
     reason = std::move(parsed.error.reason);
   } else if (stored) {
     reason = "it holds " + KindOf(*stored) + ", not a text";

@@ -38,7 +38,8 @@ std::string Describe(const RecordSummary& s);
 /// Reads "USER_DATA" as SceneManager does when the game scene is created. A value that is no
 /// readable record is kept under a new backup key first, then replaced by a fresh record; when
 /// the copy cannot be kept, the stored value is left alone and the run plays from a fresh record.
-/// Logs one line saying what was loaded and, when the record was replaced, what was kept where.
+/// Logs one line: what was loaded (levels unlocked, the level the level select opens on, stars)
+/// or, when the record was replaced, what was kept where.
 Progress LoadProgress(engine::PreferenceStore& store, int maxLevel = LevelMax);
 
 }  // namespace game::flow
