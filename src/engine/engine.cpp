@@ -78,6 +78,7 @@ void Engine::SwitchScene() {
 void Engine::PushPointerDown(Vec2 p) { input_.push_back({Input::Kind::Down, p}); }
 void Engine::PushPointerMove(Vec2 p) { input_.push_back({Input::Kind::Move, p}); }
 void Engine::PushPointerUp(Vec2 p) { input_.push_back({Input::Kind::Up, p}); }
+void Engine::PushPointerLeave() { input_.push_back({Input::Kind::Leave, {}}); }
 void Engine::PushBackKey() { input_.push_back({Input::Kind::Back, {}}); }
 void Engine::PushKey(KeyPress k) { input_.push_back({Input::Kind::Key, {}, k}); }
 void Engine::PushWheel(int notches) { input_.push_back({Input::Kind::Wheel, {}, {}, notches}); }
@@ -107,6 +108,7 @@ void Engine::Frame(double dt) {
       case Input::Kind::Down: scene_->PointerDown(in.p); break;
       case Input::Kind::Move: scene_->PointerMove(in.p); break;
       case Input::Kind::Up: scene_->PointerUp(in.p); break;
+      case Input::Kind::Leave: scene_->PointerLeave(); break;
       case Input::Kind::Back: backDown_ = true; break;
       case Input::Kind::Key: keysDown_.push_back(in.key); break;
       case Input::Kind::Wheel: wheel_ += in.notches; break;

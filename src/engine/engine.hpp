@@ -84,6 +84,8 @@ class Engine {
   void PushPointerDown(Vec2 p);
   void PushPointerMove(Vec2 p);
   void PushPointerUp(Vec2 p);
+  /// The mouse left the window, or a finger was lifted: no button stays lit under it.
+  void PushPointerLeave();
   void PushBackKey();
   /// True during the frame after the back key was pressed.
   bool BackKeyDown() const { return backDown_; }
@@ -121,7 +123,7 @@ class Engine {
   void SwitchScene();
 
   struct Input {
-    enum class Kind { Down, Move, Up, Back, Key, Wheel } kind;
+    enum class Kind { Down, Move, Up, Leave, Back, Key, Wheel } kind;
     Vec2 p;
     KeyPress key{};
     int notches = 0;

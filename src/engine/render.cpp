@@ -8,24 +8,26 @@
 namespace engine {
 namespace {
 
-void Walk(const GameObject* o, float groupAlpha, std::vector<DrawItem>& out) {
+Color Times(Color c, const Color& m) { return {c.r * m.r, c.g * m.g, c.b * m.b, c.a * m.a}; }
+
+// `tint` carries the group opacity (alpha) and the tints of the buttons above (colour).
+void Walk(const Scene& scene, const GameObject* o, Color tint, std::vector<DrawItem>& out) {
   if (!o->activeSelf() || o->destroyed()) return;
-  if (auto* g = o->GetComponent<PanelGroup>()) groupAlpha *= g->alpha;
-  if (groupAlpha <= 0.0f) return;
+  if (auto* g = o->GetComponent<PanelGroup>()) tint.a *= g->alpha;
+  if (tint.a <= 0.0f) return;
+  if (auto* b = o->GetComponent<Button>()) tint = Times(tint, b->Tint(scene));
   const Rect r = o->WorldRect();
   if (r.w > 0 && r.h > 0) {
     if (auto* img = o->GetComponent<Image>()) {
-      Color c = img->color;
-      c.a *= groupAlpha;
+      const Color c = Times(img->color, tint);
       if (c.a > 0 && img->fillAmount > 0) out.push_back({DrawItem::Kind::Image, r, c, img->sprite, img->fillAmount, nullptr});
     }
     if (auto* txt = o->GetComponent<Text>()) {
-      Color c = txt->color;
-      c.a *= groupAlpha;
+      const Color c = Times(txt->color, tint);
       if (c.a > 0 && !txt->text.empty()) out.push_back({DrawItem::Kind::Text, r, c, nullptr, 1.0f, txt});
     }
   }
-  for (auto& ch : o->children()) Walk(ch.get(), groupAlpha, out);
+  for (auto& ch : o->children()) Walk(scene, ch.get(), tint, out);
 }
 
 inline void Mix(std::uint64_t& h, std::uint64_t v) {
@@ -41,7 +43,7 @@ inline std::uint64_t Bits(float f) {
 
 std::vector<DrawItem> BuildDrawList(const Scene& scene) {
   std::vector<DrawItem> out;
-  Walk(scene.root(), 1.0f, out);
+  Walk(scene, scene.root(), Color{1, 1, 1, 1}, out);
   return out;
 }
 

@@ -213,7 +213,25 @@ std::weak_ptr<const void> LifeOf(PointerHandler* h) {
 }
 }  // namespace
 
+void Scene::Hover(Vec2 p) {
+  GameObject* hit = HitTest(p);
+  PointerHandler* h = hit ? ClickHandlerFor(hit) : nullptr;
+  hover_ = h;
+  hoverLife_ = LifeOf(h);
+}
+
+void Scene::PointerLeave() {
+  hover_ = nullptr;
+  hoverLife_.reset();
+}
+
+const PointerHandler* Scene::pressed() const {
+  if (!press_ || press_->dragging || !press_->click || press_->clickLife.expired()) return nullptr;
+  return hovered() == press_->click ? press_->click : nullptr;
+}
+
 void Scene::PointerDown(Vec2 p) {
+  Hover(p);
   GameObject* hit = HitTest(p);
   Press press;
   press.start = press.last = p;
@@ -229,6 +247,7 @@ void Scene::PointerDown(Vec2 p) {
 }
 
 void Scene::PointerMove(Vec2 p) {
+  Hover(p);
   if (!press_) return;
   Press& pr = *press_;
   const Vec2 delta = p - pr.last;
@@ -247,6 +266,7 @@ void Scene::PointerMove(Vec2 p) {
 
 void Scene::PointerUp(Vec2 p) {
   if (!press_) return;
+  Hover(p);
   Press pr = *press_;
   press_.reset();
   if (pr.dragging) {

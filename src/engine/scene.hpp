@@ -60,8 +60,14 @@ class Scene {
   void PointerDown(Vec2 p);
   void PointerMove(Vec2 p);
   void PointerUp(Vec2 p);
+  /// The pointer left the canvas or a finger was lifted: nothing lies under it any more.
+  void PointerLeave();
   /// The topmost object under p that catches taps inside groups whose touch switch is on.
   GameObject* HitTest(Vec2 p) const;
+  /// The tap handler under the pointer (none after a touch, or once the pointer left).
+  const PointerHandler* hovered() const { return hoverLife_.expired() ? nullptr : hover_; }
+  /// The tap handler held down, while the pointer still lies over it and no drag began.
+  const PointerHandler* pressed() const;
   /// Moves of at least this many canvas units turn a press into a drag.
   float dragThreshold = 12.0f;
 
@@ -92,6 +98,9 @@ class Scene {
     bool dragging = false;
   };
   std::optional<Press> press_;
+  void Hover(Vec2 p);
+  const PointerHandler* hover_ = nullptr;
+  std::weak_ptr<const void> hoverLife_;
 };
 
 }  // namespace engine

@@ -30,6 +30,13 @@ void Button::OnPointerClick(Vec2) {
   if (interactable) Click();
 }
 
+Color Button::Tint(const Scene& scene) const {
+  if (!interactable) return disabledTint;
+  if (scene.pressed() == this) return pressedTint;
+  if (scene.hovered() == this) return hoverTint;
+  return Color{1, 1, 1, 1};
+}
+
 void Button::Click() {
   auto listeners = onClick;  // a listener may rebind the button
   for (auto& fn : listeners)

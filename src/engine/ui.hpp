@@ -56,6 +56,13 @@ class Text : public ComponentT<Text> {
 class Button : public ComponentT<Button>, public PointerHandler {
  public:
   bool interactable = true;
+  /// Multiplies the button and everything drawn on it: under the mouse, held down, and when it
+  /// takes no taps.
+  Color hoverTint{0.88f, 0.88f, 0.88f, 1.0f};
+  Color pressedTint{0.7f, 0.7f, 0.7f, 1.0f};
+  Color disabledTint{0.62f, 0.62f, 0.62f, 0.55f};
+  /// The tint for now, given what the pointer is doing in `scene`.
+  Color Tint(const Scene& scene) const;
   std::vector<std::function<void()>> onClick;
   bool HandlesClick() const override { return true; }
   void OnPointerClick(Vec2) override;
@@ -63,7 +70,9 @@ class Button : public ComponentT<Button>, public PointerHandler {
   void Click();
   /// Copies do not keep the template's listeners: they bind their own in Awake.
   Button() = default;
-  Button(const Button& o) : ComponentT<Button>(o), PointerHandler(), interactable(o.interactable) {}
+  Button(const Button& o)
+      : ComponentT<Button>(o), PointerHandler(), interactable(o.interactable), hoverTint(o.hoverTint),
+        pressedTint(o.pressedTint), disabledTint(o.disabledTint) {}
 };
 
 /// A group of UI: its opacity multiplies everything below it; its touch switch decides whether

@@ -159,6 +159,40 @@ TEST(WindowInput, PointerEventsBecomeTaps) {
   }
 }
 
+TEST(WindowInput, TheMouseLightsButtonsWithoutAPressAndAFingerLeavesNoneLit) {
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    bool litAtTheEnd;
+  };
+  SDL_Event hover = Mouse(SDL_MOUSEMOTION, kOn);
+  hover.motion.state = 0;  // no button held
+  SDL_Event away = Mouse(SDL_MOUSEMOTION, kOff);
+  away.motion.state = 0;
+  SDL_Event leave{};
+  leave.type = SDL_WINDOWEVENT;
+  leave.window.event = SDL_WINDOWEVENT_LEAVE;
+  const std::vector<Case> cases = {
+      {"mouse over the button", {hover}, true},
+      {"and away again", {hover, away}, false},
+      {"and out of the window", {hover, leave}, false},
+      {"clicked: still under the mouse", {Mouse(SDL_MOUSEBUTTONDOWN, kOn), Mouse(SDL_MOUSEBUTTONUP, kOn)}, true},
+      {"tapped by a finger", {Finger(SDL_FINGERDOWN, kOn), Finger(SDL_FINGERUP, kOn)}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool lit = false;
+    RunWith(c.events, 0.25, [&lit](Engine&, Scene& s) {
+      struct Watch : ComponentT<Watch> {
+        bool* lit = nullptr;
+        void Update(float) override { *lit = loadedEngine()->scene()->hovered() != nullptr; }
+      };
+      s.root()->AddChild("watch")->AddComponent<Watch>()->lit = &lit;
+    });
+    EXPECT_EQ(lit, c.litAtTheEnd);
+  }
+}
+
 TEST(WindowInput, EscapeAndAndroidBackAreTheBackKey) {
   EXPECT_EQ(RunWith({KeyEvent(SDLK_ESCAPE)}).backs, 1);
   EXPECT_EQ(RunWith({KeyEvent(SDLK_AC_BACK)}).backs, 1);

@@ -177,6 +177,9 @@ class FrontEnd {
           case SDL_WINDOWEVENT_MOVED:
             NoteWindowed();
             return false;
+          case SDL_WINDOWEVENT_LEAVE:
+            eng_.PushPointerLeave();
+            return true;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             NoteWindowed();
             redraw_ = true;
@@ -222,8 +225,9 @@ class FrontEnd {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
         return Down(Pointer::Kind::Mouse, 0, Current().PointToCanvas(e.button.x, e.button.y));
+      // Without a button held the mouse only hovers: buttons light up under it.
       case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || pointer_.kind != Pointer::Kind::Mouse) return false;
+        if (e.motion.which == SDL_TOUCH_MOUSEID || pointer_.kind == Pointer::Kind::Finger) return false;
         eng_.PushPointerMove(Current().PointToCanvas(e.motion.x, e.motion.y));
         return true;
       case SDL_MOUSEBUTTONUP:
@@ -240,7 +244,9 @@ class FrontEnd {
         return true;
       case SDL_FINGERUP:
         if (!IsFinger(e.tfinger.fingerId)) return false;
-        return Up(FingerToCanvas(e.tfinger));
+        Up(FingerToCanvas(e.tfinger));
+        eng_.PushPointerLeave();  // a lifted finger hovers over nothing
+        return true;
       default:
         return e.type == networkEvent;
     }
