@@ -28,9 +28,17 @@ void SoundController::Start() {
   }
   s = store.GetInt(kSound, 0);
   m = store.GetInt(kMusic, 0);
+  ShowSound();
+  ShowMusic();
+}
+
+void SoundController::ShowSound() {
   Show(soundOff, s == 1);
   Show(soundOnn, s != 1);
   Show(sound, s != 1);
+}
+
+void SoundController::ShowMusic() {
   Show(musicOff, m == 1);
   Show(musicOnn, m != 1);
   Show(music, m != 1);
@@ -38,8 +46,13 @@ void SoundController::Start() {
 
 void SoundController::Update(float) {
   auto& store = prefs();
+  const int lastS = s, lastM = m;
   s = store.GetInt(kSound, 0);
   m = store.GetInt(kMusic, 0);
+  // The home screen and the pause dialog each have a pair: one switched on the other (or while
+  // this one was hidden) must not leave this one showing the old state.
+  if (s != lastS) ShowSound();
+  if (m != lastM) ShowMusic();
 }
 
 void SoundController::MusicControll() {

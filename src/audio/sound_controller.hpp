@@ -23,6 +23,10 @@ class SoundController : public engine::ComponentT<SoundController> {
   void Start() override;
   void Update(float dt) override;
   void Remap(const engine::CloneMap& map) override;
+
+ private:
+  void ShowSound();  // the effects indicators for s
+  void ShowMusic();  // the music indicators for m
 };
 
 }  // namespace game::audio
