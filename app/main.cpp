@@ -6,6 +6,8 @@
 
 #include "AdMobWrapper/AdMobSetup.hpp"
 #include "Localisation/StringsCommand.hpp"
+#include "game/flow/pref_keys.hpp"
+#include "startup/StartupScenes.hpp"
 #include "bot/autoplay.hpp"
 #include "demo_scene.hpp"
 #include "engine/engine.hpp"
@@ -83,10 +85,21 @@ int Run(const app::Options& o) {
     config.startLevel = o.level;
     config.options = o.extra;
     config.ads = ads;
+    // The consent and the splash come first: positions 0 and 1, the game after them.
+    startup::RegisterStartupScenes(eng);
     scenes::RegisterGameScenes(eng, config);
   }
+  // Agreeing on the command line counts as tapping "Accept" (scripts and tests start that way).
+  if (o.acceptPrivacyPolicy) game::flow::pref::Set(*prefs, game::flow::pref::Accepted, 1);
 
-  if (o.autoplay) return bot::RunAutoplay(eng, o.autoplay->first, o.autoplay->second, std::cout);
+  if (o.autoplay) {
+    // The bot starts as a player does: through the consent (one tap) and the splash.
+    if (!startup::PassStartup(eng)) {
+      std::cerr << "tilematch: the bot did not get past the start-up scenes\n";
+      return 1;
+    }
+    return bot::RunAutoplay(eng, o.autoplay->first, o.autoplay->second, std::cout);
+  }
 
   eng.LoadScene(0);
   if (o.headless) return RunHeadless(eng, o);

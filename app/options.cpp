@@ -50,6 +50,7 @@ std::string Usage() {
          "  --level N             open the play screen on level N\n"
          "  --autoplay A-B        (with --headless) a bot plays levels A to B and prints JSON lines\n"
          "  --demo                show the engine's own check scene\n"
+         "  --accept-privacy-policy  accept the privacy policy (as the first start's Accept does)\n"
          "  --ads-fill-rate R     simulated ads: share of loads that succeed (0 to 1)\n"
          "  --ads-load-delay S    simulated ads: seconds a load takes\n"
          "  --ads-fail KINDS      simulated ads: force failures (banner,interstitial,rewarded)\n"
@@ -84,6 +85,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.fullscreen = true;
     } else if (a == "--demo") {
       o.demo = true;
+    } else if (a == "--accept-privacy-policy") {
+      o.acceptPrivacyPolicy = true;
     } else if (a == "--data-dir") {
       if (!value(v)) return fail("--data-dir needs a folder");
       o.dataDir = v;

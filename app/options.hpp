@@ -17,7 +17,8 @@ struct Options {
   std::optional<std::string> screenshot;
   std::optional<double> runSeconds;
   bool fullscreen = false;
-  bool demo = false;                 ///< the engine's own check scene instead of the game
+  bool demo = false;
+  bool acceptPrivacyPolicy = false;  ///< the player accepts the privacy policy on the command line                 ///< the engine's own check scene instead of the game
   std::optional<int> level;          ///< open the play screen on this level
   std::optional<std::pair<int, int>> autoplay;  ///< levels for the bot
   std::vector<std::string> extra;    ///< options for subsystems: "--ads-fill-rate 0.5" and such

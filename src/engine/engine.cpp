@@ -47,7 +47,9 @@ void Engine::LoadScene(int position) {
     return;
   }
   pendingScene_ = position;
-  if (!inFrame_) SwitchScene();
+  // Within a frame, or while a scene is being set up (a component that loads the next scene
+  // as it starts), the switch waits until that is done.
+  if (!inFrame_ && !switching_) SwitchScene();
 }
 
 void Engine::LoadScene(std::string_view name) {
@@ -60,7 +62,13 @@ void Engine::LoadScene(std::string_view name) {
 }
 
 void Engine::SwitchScene() {
-  if (!pendingScene_) return;
+  if (switching_) return;
+  switching_ = true;
+  while (pendingScene_) BuildPendingScene();
+  switching_ = false;
+}
+
+void Engine::BuildPendingScene() {
   const int pos = *pendingScene_;
   pendingScene_.reset();
   // A scene change ends every tween and routine of the old scene.

@@ -121,6 +121,7 @@ class Engine {
 
  private:
   void SwitchScene();
+  void BuildPendingScene();
 
   struct Input {
     enum class Kind { Down, Move, Up, Leave, Back, Key, Wheel } kind;
@@ -138,6 +139,7 @@ class Engine {
   std::optional<int> pendingScene_;
   std::deque<Input> input_;
   bool inFrame_ = false;
+  bool switching_ = false;  ///< a scene is being built and started
   bool backDown_ = false;
   std::vector<KeyPress> keysDown_;
   int wheel_ = 0;

@@ -47,7 +47,7 @@ TEST(Program, UnknownOptionIsAUsageError) {
 
 TEST(Program, HeadlessRunStoresPreferencesThatThePrefsCommandShows) {
   const fs::path dir = TempDir("prefs");
-  Result run = RunProgram("--headless --run-seconds 1 --seed 7 --data-dir " + dir.string());
+  Result run = RunProgram("--headless --accept-privacy-policy --run-seconds 2 --seed 7 --data-dir " + dir.string());
   ASSERT_EQ(run.code, 0) << run.out;
   Result list = RunProgram("prefs list --data-dir " + dir.string());
   EXPECT_EQ(list.code, 0) << list.out;

@@ -85,7 +85,7 @@ TEST(Screenshot, LevelInPlayShowsTheTableAndTheHeadsUpDisplay) {
   fs::remove_all(dir);
   const fs::path png = dir / "level.png";
   const int code = Shell("xvfb-run -a -s '-screen 0 800x1100x24' " + std::string(TM_TILEMATCH) +
-                         " --level 25 --seed 3 --run-seconds 2 --data-dir " + dir.string() + " --screenshot " +
+                         " --level 25 --seed 3 --accept-privacy-policy --run-seconds 3 --data-dir " + dir.string() + " --screenshot " +
                          png.string() + " >/dev/null 2>&1");
   ASSERT_EQ(code, 0);
   Png img(png);

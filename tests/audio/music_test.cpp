@@ -191,7 +191,7 @@ ProgramRun RunProgramFor(const fs::path& dir, double seconds) {
   const fs::path raw = dir / "sound.raw";
   const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string() +
                           " timeout --preserve-status -s TERM " + std::to_string(seconds) + " " + TM_TILEMATCH +
-                          " --data-dir " + dir.string() + " > " + (dir / "log").string() + " 2>&1";
+                          " --accept-privacy-policy --data-dir " + dir.string() + " > " + (dir / "log").string() + " 2>&1";
   ProgramRun r;
   const int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -201,16 +201,17 @@ ProgramRun RunProgramFor(const fs::path& dir, double seconds) {
 
 TEST(ProgramSound, TheGameInAWindowPlaysMusicWithinTheFirstSecondUnlessTheMusicIsSwitchedOff) {
   test_support::TempDir on;
-  ProgramRun played = RunProgramFor(on.path(), 2.5);
+  // The game scene (and its music) comes after the one-second splash.
+  ProgramRun played = RunProgramFor(on.path(), 3.5);
   ASSERT_EQ(played.code, 0) << Slurp(on.path() / "log");
-  ASSERT_GT(played.pcm.size(), kBytesPerSecond) << "the run was too short to judge";
-  EXPECT_TRUE(FirstSound(played.pcm, 0, kBytesPerSecond)) << "the first second was silent";
+  ASSERT_GT(played.pcm.size(), 2 * kBytesPerSecond) << "the run was too short to judge";
+  EXPECT_TRUE(FirstSound(played.pcm, 0, 2 * kBytesPerSecond)) << "the game's first second was silent";
 
   test_support::TempDir off;
   engine::SqlitePreferenceStore::OpenInFolder(off.path())->SetInt("Music", 1);
-  ProgramRun quiet = RunProgramFor(off.path(), 2.5);
+  ProgramRun quiet = RunProgramFor(off.path(), 3.5);
   ASSERT_EQ(quiet.code, 0) << Slurp(off.path() / "log");
-  ASSERT_GT(quiet.pcm.size(), kBytesPerSecond);
+  ASSERT_GT(quiet.pcm.size(), 2 * kBytesPerSecond);
   const auto sound = FirstSound(quiet.pcm);
   EXPECT_FALSE(sound) << "sound at byte " << *sound << " with the music switched off";
 }
