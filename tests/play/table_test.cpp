@@ -233,10 +233,16 @@ TEST(Hint, ATapOnAFreeCardHidesTheHintAndWithoutAFreePairItStillCosts) {
   EXPECT_FALSE(g.play->isAnimHightlight);
   EXPECT_FALSE(g.play->HightLight1->activeSelf());
 
-  // One free card only (16 lies under 17): no pair to show; the charge stays paid.
-  g.Lay(Table({{{0, 16}}, {{0, 17}}}));
+  // No free card is left once the last pair is taken: no pair to show; the charge stays paid.
+  // (A table whose free cards hold no pair is being shuffled, and then the hint waits: see
+  // ShufflesAndTheHint below.)
+  g.Lay(Table({{{0, 0}, {0, 4}}}));
+  g.TapCard(0);
+  g.TapCard(1);
+  g.eng.RunFor(1.0);
+  ASSERT_TRUE(g.play->ListCardCanClick.empty());
   g.play->CurrentPoint = 30;
-  g.Tap("Hint");
+  g.play->OnHightLightClick();
   EXPECT_EQ(g.play->CurrentPoint, 0);
   EXPECT_FALSE(g.play->isAnimHightlight);
 }
@@ -254,6 +260,65 @@ TEST(Hint, ANewTableTakesTheMarkersAwayWithTheOldCards) {
   g.Tap("Hint");  // and the hint works on the new table
   EXPECT_EQ(g.play->CurrentPoint, start - g.play->HintPoint);
   EXPECT_TRUE(g.play->isAnimHightlight);
+}
+
+// A deal hands the pictures round: a hint shown before it, or asked while the table hides for
+// it, would mark two cards that no longer match.
+TEST(ShufflesAndTheHint, ADealHidesAShowingHintAndAHintWhileHiddenIsFree) {
+  const Board fivePairs =
+      Table({{{0, 0}, {0, 4}, {1, 8}, {1, 12}, {2, 60}, {2, 64}, {3, 68}, {3, 72}, {4, 120}, {4, 124}}});
+  {
+    SCOPED_TRACE("hint, then shuffle");
+    Game g;
+    g.Lay(fivePairs);
+    g.eng.RunFor(1.0);
+    g.Tap("Hint");
+    ASSERT_TRUE(g.play->isAnimHightlight);
+    g.Tap("Shuffle");
+    g.eng.RunFor(0.6);  // the table has hidden and dealt
+    EXPECT_EQ(g.play->Stats().shuffles, 1);
+    EXPECT_FALSE(g.play->isAnimHightlight);
+    EXPECT_FALSE(g.play->HightLight1->activeSelf());
+    EXPECT_FALSE(g.play->HightLight2->activeSelf());
+  }
+  {
+    SCOPED_TRACE("shuffle, then hint within half a second");
+    Game g;
+    g.Lay(fivePairs);
+    g.eng.RunFor(1.0);
+    g.Tap("Shuffle");
+    const int charged = g.play->CurrentPoint;
+    g.eng.RunFor(0.3);
+    g.Tap("Hint");
+    EXPECT_EQ(g.play->CurrentPoint, charged);
+    EXPECT_FALSE(g.play->isAnimHightlight);
+    EXPECT_FALSE(g.play->HightLight1->activeSelf());
+    // Once the table is shown again the hint marks a pair that matches, at its price.
+    g.eng.RunFor(1.5);
+    ASSERT_TRUE(g.play->canClick);
+    g.Tap("Hint");
+    EXPECT_EQ(g.play->CurrentPoint, charged - g.play->HintPoint);
+    ASSERT_TRUE(g.play->isAnimHightlight);
+    std::vector<int> marked;
+    for (engine::GameObject* marker : {g.play->HightLight1, g.play->HightLight2})
+      for (std::size_t id = 0; id < g.play->AllCard.size(); ++id)
+        if (g.play->AllCard[id]->WorldPosition() == marker->WorldPosition())
+          marked.push_back(g.Card(static_cast<int>(id))->CurrentCard.CardIndex);
+    ASSERT_EQ(marked.size(), 2u);
+    EXPECT_EQ(marked[0], marked[1]);
+  }
+  {
+    SCOPED_TRACE("during a forced run and its re-lay");
+    Game g;
+    g.Lay(Table({{{0, 16}}, {{0, 17}}}));  // one free card: shuffles, then a re-lay
+    const int charged = g.play->CurrentPoint;
+    while (g.play->Stats().relays == 0 && g.eng.Now() < 5.0) {  // the re-lay ends the run at 2 s
+      g.Tap("Hint");
+      g.eng.RunFor(0.15);
+    }
+    EXPECT_EQ(g.play->CurrentPoint, charged);
+    EXPECT_EQ(g.play->Stats().relays, 1);
+  }
 }
 
 TEST(Shuffle, KeepsEveryPicturesCountEmptiesUndoAndCostsOnce) {
@@ -434,6 +499,19 @@ TEST(Highlight, TogglingRepaintsLockedAndFreeCards) {
   // The overlay only catches taps on the locked card, whatever the mode.
   EXPECT_TRUE(g.Card(1)->Block->raycastTarget);
   EXPECT_FALSE(g.Card(0)->Block->raycastTarget);
+}
+
+TEST(Pause, AnyNumberOfResumesLeavesOneLoopOfEach) {
+  Game g;
+  g.Lay(ThreePairs(), /*drain=*/true);
+  g.eng.RunFor(0.5);
+  for (int i = 0; i < 3; ++i) g.play->UnPause();
+  g.play->StartToLoopPoint();
+  g.play->LoopTime();
+  const int time = g.play->CurrentTime, point = g.play->CurrentPoint;
+  g.eng.RunFor(3.0);
+  EXPECT_EQ(g.play->CurrentTime, time + 3);
+  EXPECT_EQ(g.play->CurrentPoint, point - 3);
 }
 
 TEST(Pause, StopsTheLoopsAndResumeRunsExactlyOneOfEach) {

@@ -58,6 +58,20 @@ TEST(Win, HappensOncePerTableAndSavesTheNextLevelUnlocked) {
   EXPECT_TRUE(g.manager().AllMapData[2].IsLock);
 }
 
+TEST(Win, ALevelOpenedWhileLockedIsStoredUnlockedWithItsStars) {
+  CountingStore store;
+  Game g(25, 7, &store);  // as with --level 25 on a fresh store
+  ASSERT_TRUE(g.manager().CurrentMapData->IsLock);
+  g.Lay(OnePair());
+  TakeThePair(g);
+  ASSERT_EQ(g.play->CurrentStatus, GameStatus::Win);
+  EXPECT_FALSE(g.manager().AllMapData[24].IsLock);
+  EXPECT_FALSE(g.manager().AllMapData[25].IsLock);
+  const std::string record = store.GetString("USER_DATA");
+  // Entries are six characters while the level holds no stars: level 25 starts at 24 * 6.
+  EXPECT_EQ(record.substr(24 * 6, 16), "+1-3-6010+1-0-0+");
+}
+
 TEST(Win, NoMoreStarsThanBeforeKeepsTheOldScoreButStillSaves) {
   CountingStore store;
   Game g(1, 7, &store);

@@ -1,13 +1,26 @@
 #pragma once
 // Which cards may be taken. A card is locked while a card of a higher layer overlaps it or while
 // cards of its own layer touch it on both the left and the right; every other card is free.
+#include <bitset>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "game/board/card.hpp"
+#include "game/board/grid.hpp"
 
 namespace game::board {
+
+/// A set of cells, one bit per cell.
+using CellSet = std::bitset<kCellCount>;
+
+/// The cells of one layer's cards.
+CellSet CellsOf(const Layer& layer);
+/// The cells a layer's cards overlap: the eight cells around each card (not the card's own).
+CellSet CoveredBy(const CellSet& layer);
+/// The cells whose card, lying on this layer, would be hemmed in by the layer's cards on both
+/// sides.
+CellSet HemmedBy(const CellSet& layer);
 
 /// True when a card of the layer whose positions are `layer` lies on one of the eight cells
 /// around `position`, i.e. overlaps the card there.
@@ -20,6 +33,16 @@ bool CheckCardInLayer(int position, const Layer& ownLayer);
 
 /// The covered test over the layers above a card's own, up to layer 3.
 bool IsCovered(const CardBase& card, const LayerPositions& positions);
+
+/// For every layer of a table, the cells where a card of that layer is locked: overlapped by a
+/// card of a layer above (up to layer 3), or hemmed in on both sides within its own layer.
+struct LockMasks {
+  std::vector<CellSet> covered;
+  std::vector<CellSet> hemmed;
+  bool Locked(int layer, int cell) const;
+};
+/// `layers[L]` holds the cells of layer L's cards.
+LockMasks LockMasksOf(const std::vector<CellSet>& layers);
 
 /// The recomputation: sets CanClick on every card and returns the free cards in board order
 /// (layer 0 first, each layer in list order).

@@ -62,13 +62,34 @@ void FilterListIndex(std::vector<int>& candidates, int value) {
 }
 
 std::vector<int> PickLayer(std::vector<int> candidates, int quota, engine::Random& rng) {
+  // Every pick is uniform over the candidates left, whatever their order; so a cell leaves the
+  // list by swapping in the last candidate, and `where` finds a cell's place without a search.
+  std::array<int, kCellCount> where;
+  where.fill(-1);
+  std::size_t kept = 0;
+  for (int cell : candidates) {
+    if (!InGrid(cell) || where[static_cast<std::size_t>(cell)] >= 0) continue;  // each cell once
+    where[static_cast<std::size_t>(cell)] = static_cast<int>(kept);
+    candidates[kept++] = cell;
+  }
+  candidates.resize(kept);
+  const auto drop = [&](int cell) {
+    const int at = where[static_cast<std::size_t>(cell)];
+    if (at < 0) return;
+    const int last = candidates.back();
+    candidates[static_cast<std::size_t>(at)] = last;
+    where[static_cast<std::size_t>(last)] = at;
+    candidates.pop_back();
+    where[static_cast<std::size_t>(cell)] = -1;
+  };
   std::vector<int> cells;
   cells.reserve(static_cast<std::size_t>(std::max(quota, 0)));
   for (int attempt = 0; attempt < quota; ++attempt) {
     if (candidates.empty()) break;  // every later attempt fails too
     const int cell = candidates[static_cast<std::size_t>(rng.Range(static_cast<int>(candidates.size())))];
     cells.push_back(cell);
-    FilterListIndex(candidates, cell);
+    drop(cell);
+    for (int n : Neighbours(cell)) drop(n);
   }
   return cells;
 }

@@ -42,7 +42,7 @@ void CardTemplateController::HightLight() {
   } else if (MainController && MainController->IsHightLight) {
     Block->color = kClear;
   } else {
-    Block->color = random().Range(3) == 0 ? kClear : kShaded;
+    Block->color = cosmeticRandom().Range(3) == 0 ? kClear : kShaded;
   }
 }
 
@@ -56,6 +56,11 @@ void CardTemplateController::ResetImageCardIndex() {
   const auto& faces = MainController->MainSpriteCard;
   const int k = CurrentCard.CardIndex;
   if (k >= 0 && k < static_cast<int>(faces.size())) CardIndex->sprite = faces[static_cast<std::size_t>(k)];
+}
+
+void CardTemplateController::Show(const CardBase& record) {
+  CurrentCard = record;
+  ResetImageCardIndex();
 }
 
 }  // namespace game::board

@@ -1,6 +1,6 @@
 #pragma once
-// The view of one card: its record, its face image and the overlay that shows the lock and
-// highlight state and catches taps while the card is locked.
+// The view of one card: it shows the record the table gives it (face, lock state), its overlay
+// tints locked cards and catches taps while the card is locked. It decides nothing itself.
 #include "engine/object.hpp"
 #include "engine/ui.hpp"
 #include "game/board/card.hpp"
@@ -12,7 +12,7 @@ class PlayGameController;
 class CardTemplateController : public engine::ComponentT<CardTemplateController> {
  public:
   PlayGameController* MainController = nullptr;  ///< kept by every copy of the template
-  CardBase CurrentCard;                          ///< the card's record
+  CardBase CurrentCard;                          ///< the record shown, as the table last gave it
   engine::Image* CardIndex = nullptr;            ///< draws the face
   engine::Image* Block = nullptr;                ///< overlay over the face
 
@@ -25,13 +25,15 @@ class CardTemplateController : public engine::ComponentT<CardTemplateController>
   /// colour.
   void LockClick(bool lockClick);
   /// Repaints the overlay from the card's state (free cards without highlight mode are shaded
-  /// at random, two in three).
+  /// at random, two in three, from the looks' random stream: no deal depends on it).
   void HightLight();
   /// Whether the card's body takes taps (a taken card lets them through; the overlay follows
   /// the lock state on its own).
   void SetCatchesTaps(bool on);
   /// Shows the face of the card's current picture.
   void ResetImageCardIndex();
+  /// Shows a record the table gives: its face, and its lock state on the next LockClick.
+  void Show(const CardBase& record);
 
   /// A copy binds its own tap handlers (copies do not keep the template's listeners).
   void Awake() override;

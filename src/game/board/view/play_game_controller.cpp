@@ -21,6 +21,7 @@ namespace game::board {
 namespace rules = ::game::board;
 using audio::PlaySound;
 using audio::SoundIngame;
+using flow::MapData;
 using flow::SceneManager;
 namespace pref = flow::pref;
 
@@ -36,12 +37,6 @@ constexpr float kTick = 1.0f;            // the score and clock loops
 
 void Show(engine::GameObject* o, bool on) {
   if (o) o->SetActive(on);
-}
-
-template <class T>
-void Erase(std::vector<T>& list, const T& value) {
-  auto it = std::find(list.begin(), list.end(), value);
-  if (it != list.end()) list.erase(it);
 }
 
 }  // namespace
@@ -124,7 +119,7 @@ void PlayGameController::LoadMapData(const Board* given) {
   CurrentTime = 0;
   ClearCache();
   InitListCard(given);
-  FilterPerLayer(given);
+  FilterPerLayer();
   StartToLoopPoint();
   LoopTime();
   // The first recomputation above painted with the old table's mode; this repaint follows the
@@ -140,31 +135,21 @@ void PlayGameController::LoadMapData(const Board* given) {
 
 void PlayGameController::ClearCache() {
   tweens().CancelAll();
+  pointLoop_.Cancel();
+  timeLoop_.Cancel();
   // The hint's own timer is gone with the tweens; its markers would point into the old table.
   if (isAnimHightlight) OffHint();
-  pointTween_ = timeTween_ = 0;
   takeTweens_.clear();
-  continousShuffle = 0;
-  isShuffleLose = false;
-  // A re-lay still scheduled by the old table was cancelled with the tweens; left set, the
-  // flag would refuse every re-lay of the new table and its shuffle runs would end nowhere.
-  blockDup = false;
   if (engine::Scene* scene = gameObject()->scene())
     for (engine::GameObject* o : AllCard) scene->Destroy(o);
+  AllCard.clear();
+  // A fresh table: no cards, no selection, no history, no shuffle run. A re-lay still scheduled
+  // by the old table went with the tweens; its flag goes with the old table too.
+  table_ = {};
+  MirrorTable();
   CurrentPoint = MaxPoint;
   if (TopController) TopController->SetPoint(MaxPoint);
-  CardPerLayerIndex.clear();
-  indexPerLayer.clear();
-  AllCardTemplate.clear();
-  AllCard.clear();
-  AllCardTemplateHandler.clear();
-  CardPerLayer.clear();
-  FirstListCard.clear();
-  SecondListCard.clear();
-  ListCardCanClick.clear();
   Show(Selected, false);
-  isSelected = false;
-  preSelectedCard = nullptr;
   canClick = true;
   won_ = false;
   stats_ = {};
@@ -185,62 +170,48 @@ void PlayGameController::InitListCard(const Board* given) {
   if (!sm || !sm->CurrentMapData) CurrentLevel = std::max(CurrentLevel, 1);
   CurMaxCard = CurMaxCardFor(CurrentLevel);
 
-  std::vector<CardBase> records;
   if (given) {
-    for (const auto& layer : *given) records.insert(records.end(), layer.begin(), layer.end());
-    for (std::size_t i = 0; i < records.size(); ++i) records[i].Id = static_cast<int>(i);
-    CurMaxCard = static_cast<int>(records.size() / 2);
+    // A hand-made table: its cards are numbered in board order.
+    Board laid = *given;
+    int id = 0;
+    for (auto& layer : laid)
+      for (CardBase& c : layer) c.Id = id++;
+    table_ = TableOf(laid);
+    CurMaxCard = static_cast<int>(table_.cards.size() / 2);
   } else {
-    records = rules::InitListCard(CurMaxCard, static_cast<int>(MainSpriteCard.size()));
+    // The rules pick the distribution and lay it; every card of the pool gets a cell.
+    table_ = NewTable(LayerDistributions{Random2, Random3}, CurrentLevel, static_cast<int>(MainSpriteCard.size()),
+                      random());
   }
+
   engine::Scene* scene = gameObject()->scene();
   if (!scene || !TemplateCard) return;
-  for (const CardBase& record : records) {
+  for (const CardState& card : table_.cards) {
     engine::GameObject* obj = scene->Instantiate(TemplateCard, TemplateCard->parent());
-    obj->name = "Card_" + std::to_string(record.Id);
-    auto* card = obj->GetComponent<CardTemplateController>();
-    card->CurrentCard = record;
-    card->CurrentCard.CanClick = false;
-    card->ResetImageCardIndex();
-    AllCardTemplate.push_back(card);
+    obj->name = "Card_" + std::to_string(card.id);
+    auto* view = obj->GetComponent<CardTemplateController>();
+    CardBase record = RecordOf(card);
+    record.CanClick = false;
+    view->Show(record);
     AllCard.push_back(obj);
   }
 }
 
-void PlayGameController::FilterPerLayer(const Board* given) {
-  // The rules pick the distribution and lay it; every card of the pool gets a cell.
-  Board board;
-  if (given) {
-    board = *given;
-    int id = 0;
-    for (auto& layer : board)
-      for (CardBase& c : layer) c.Id = id++;
-  } else {
-    std::vector<CardBase> pool;
-    for (CardTemplateController* c : AllCardTemplate) pool.push_back(c->CurrentCard);
-    LayerDistributions d{Random2, Random3};
-    board = rules::FilterPerLayer(d, CurrentLevel, std::move(pool), random());
-  }
-  std::vector<CardTemplateController*> byId(AllCardTemplate.size(), nullptr);
-  for (CardTemplateController* c : AllCardTemplate)
-    if (c->CurrentCard.Id >= 0 && c->CurrentCard.Id < static_cast<int>(byId.size()))
-      byId[static_cast<std::size_t>(c->CurrentCard.Id)] = c;
-  for (std::size_t l = 0; l < board.size() && l < TemplateGroup.size(); ++l) {
-    CardPerLayer.emplace_back();
-    for (const CardBase& record : board[l]) {
-      if (record.Id < 0 || record.Id >= static_cast<int>(byId.size()) || !byId[static_cast<std::size_t>(record.Id)])
-        continue;
-      CardTemplateController* card = byId[static_cast<std::size_t>(record.Id)];
-      LayCard(card, static_cast<int>(l), record.Position);
-      CardPerLayer[l].push_back(card);
-      Erase(AllCardTemplate, card);
-      AllCardTemplateHandler.push_back(card);
-    }
-  }
+void PlayGameController::FilterPerLayer() {
+  for (int id : table_.laid) LayCard(id);
+  MirrorTable();
+  AllCardTemplate.clear();
+  for (const CardState& c : table_.cards)
+    if (!c.onTable) AllCardTemplate.push_back(View(c.id));
   if (!AllCardTemplate.empty())
     engine::Log(std::to_string(AllCardTemplate.size()) + " cards of level " + std::to_string(CurrentLevel) +
                 " found no cell");
   OnCheckBlockAllCard();
+}
+
+CardTemplateController* PlayGameController::View(int id) const {
+  if (id < 0 || id >= static_cast<int>(AllCard.size())) return nullptr;
+  return AllCard[static_cast<std::size_t>(id)]->GetComponent<CardTemplateController>();
 }
 
 engine::Vec2 PlayGameController::CellPosition(int position) const {
@@ -248,58 +219,73 @@ engine::Vec2 PlayGameController::CellPosition(int position) const {
           StartPosY - static_cast<float>(Row(position)) * HeightPerCard};
 }
 
-void PlayGameController::LayCard(CardTemplateController* card, int layer, int position) {
-  card->CurrentCard.CardLayer = layer;
-  card->CurrentCard.Position = position;
-  engine::GameObject* obj = card->gameObject();
-  obj->SetParent(TemplateGroup[static_cast<std::size_t>(layer)]);
+void PlayGameController::LayCard(int id) {
+  CardTemplateController* view = View(id);
+  if (!view) return;
+  const CardState& card = table_.cards[static_cast<std::size_t>(id)];
+  engine::GameObject* obj = view->gameObject();
+  if (card.layer >= 0 && card.layer < static_cast<int>(TemplateGroup.size()))
+    obj->SetParent(TemplateGroup[static_cast<std::size_t>(card.layer)]);
   obj->localScale = {1, 1};
-  obj->localPosition = CellPosition(position);
+  obj->localPosition = CellPosition(card.cell);
   obj->SetActive(true);
+  view->Show(RecordOf(card));
+}
+
+void PlayGameController::MirrorTable() {
+  const auto views = [this](const std::vector<int>& ids) {
+    std::vector<CardTemplateController*> out;
+    out.reserve(ids.size());
+    for (int id : ids) out.push_back(View(id));
+    return out;
+  };
+  CardPerLayer.resize(table_.layers.size());
+  CardPerLayerIndex.resize(table_.layers.size());
+  for (std::size_t l = 0; l < table_.layers.size(); ++l) {
+    CardPerLayer[l] = views(table_.layers[l]);
+    CardPerLayerIndex[l].clear();
+    for (int id : table_.layers[l]) CardPerLayerIndex[l].push_back(table_.cards[static_cast<std::size_t>(id)].cell);
+  }
+  ListCardCanClick = views(table_.freeCards);
+  AllCardTemplateHandler = views(table_.laid);
+  FirstListCard.clear();
+  SecondListCard.clear();
+  for (const TakenPair& p : table_.undo) {
+    FirstListCard.push_back(View(p.first));
+    SecondListCard.push_back(View(p.second));
+  }
+  isSelected = table_.selected.has_value();
+  preSelectedCard = table_.selected ? View(*table_.selected) : nullptr;
+  continousShuffle = table_.run.continousShuffle;
+  isShuffleLose = table_.run.isShuffleLose;
+  blockDup = table_.run.blockDup;
 }
 
 // ---- Recomputation ------------------------------------------------------------------------
 
-Board PlayGameController::BoardOfTable() const {
-  Board board;
-  for (const auto& layer : CardPerLayer) {
-    board.emplace_back();
-    for (const CardTemplateController* c : layer) board.back().push_back(c->CurrentCard);
-  }
-  return board;
-}
-
-std::vector<int> PlayGameController::FreePictures() const {
-  std::vector<int> out;
-  out.reserve(ListCardCanClick.size());
-  for (const CardTemplateController* c : ListCardCanClick) out.push_back(c->CurrentCard.CardIndex);
-  return out;
-}
-
-void PlayGameController::OnCheckBlockAllCard() {
-  CardPerLayerIndex.clear();
-  for (const auto& layer : CardPerLayer) {
-    CardPerLayerIndex.emplace_back();
-    for (const CardTemplateController* c : layer) CardPerLayerIndex.back().push_back(c->CurrentCard.Position);
-  }
-  CheckBlockPerCard();
-}
+void PlayGameController::OnCheckBlockAllCard() { CheckBlockPerCard(); }
 
 void PlayGameController::CheckBlockPerCard() { CheckBlock(false); }
 
-void PlayGameController::CheckBlock(bool endsShuffle) {
-  ListCardCanClick.clear();
-  Board board = BoardOfTable();
-  rules::CheckBlockPerCard(board);
-  for (std::size_t l = 0; l < CardPerLayer.size(); ++l) {
-    for (std::size_t s = 0; s < CardPerLayer[l].size(); ++s) {
-      CardTemplateController* card = CardPerLayer[l][s];
-      card->CurrentCard.CanClick = false;
-      card->LockClick(!board[l][s].CanClick);
-      if (card->CurrentCard.CanClick) ListCardCanClick.push_back(card);
+void PlayGameController::ShowTable() {
+  for (const auto& layer : table_.layers) {
+    for (int id : layer) {
+      CardTemplateController* view = View(id);
+      if (!view) continue;
+      const CardState& card = table_.cards[static_cast<std::size_t>(id)];
+      CardBase record = RecordOf(card);
+      record.CanClick = false;
+      view->Show(record);
+      view->LockClick(!card.free);
     }
   }
-  switch (DecideAfterCheck(FreePictures())) {
+  MirrorTable();
+}
+
+void PlayGameController::CheckBlock(bool endsShuffle) {
+  rules::CheckBlockPerCard(table_);
+  ShowTable();
+  switch (DecideAfterCheck(table_)) {
     case AfterCheck::Win:
       WinGame();
       break;
@@ -312,8 +298,8 @@ void PlayGameController::CheckBlock(bool endsShuffle) {
           [this] {
             ScaleTable(1, kShowSeconds, [this] {
               canClick = true;
-              continousShuffle = 0;
-              isShuffleLose = false;
+              EndShuffleRun(table_);
+              MirrorTable();
             });
           },
           Life());
@@ -325,64 +311,59 @@ void PlayGameController::CheckBlock(bool endsShuffle) {
 
 void PlayGameController::OnSelectCardClick(CardTemplateController* card) {
   if (!canClick || !card) return;
-  // Only a free card on the table can be taken. A card already taken may still be shrinking
-  // away when input opens again; taking it a second time would pair a card that is gone.
-  if (std::find(ListCardCanClick.begin(), ListCardCanClick.end(), card) == ListCardCanClick.end()) return;
+  const int id = card->CurrentCard.Id;
+  if (!IsFreeCard(table_, id)) return;
   if (isAnimHightlight) {
     tweens().Cancel(hintTween);
     OffHint();
   }
-  if (isSelected) {
-    if (!preSelectedCard) return;
-    // An undo leaves the selection alone but can cover the selected card again: a covered card
-    // is no part of a pair.
-    const bool selectedFree = preSelectedCard->CurrentCard.CanClick;
-    if (preSelectedCard == card) {
-      // The same card twice is no pair: taking it would leave its partner alone for good.
-    } else if (selectedFree && preSelectedCard->CurrentCard.CardIndex == card->CurrentCard.CardIndex) {
+  const TapResult result = SelectCard(table_, id);
+  MirrorTable();
+  switch (result) {
+    case TapResult::Ignored:
+      return;
+    case TapResult::Selected:
+      if (Selected) {
+        Show(Selected, true);
+        Selected->SetWorldPosition(card->gameObject()->WorldPosition());
+      }
+      PlaySound(SoundIngame::FlipCard);
+      return;
+    case TapResult::Matched: {
       PlaySound(SoundIngame::MatchCard);
-      FirstListCard.push_back(preSelectedCard);
-      SecondListCard.push_back(card);
-      DisappearCard(preSelectedCard);
-      DisappearCard(card);
+      const TakenPair pair = table_.undo.back();
+      DisappearCard(View(pair.first));
+      DisappearCard(View(pair.second));
       CurrentPoint += PointPerMatch;
       ++stats_.matches;
-    } else {
-      PlaySound(SoundIngame::NoMatch);
+      break;
     }
-    preSelectedCard = nullptr;
-    isSelected = false;
-    Show(Selected, false);
-    return;
+    case TapResult::NoMatch:
+      PlaySound(SoundIngame::NoMatch);
+      break;
+    case TapResult::SameCard:
+      break;
   }
-  isSelected = true;
-  if (Selected) {
-    Show(Selected, true);
-    Selected->SetWorldPosition(card->gameObject()->WorldPosition());
-  }
-  preSelectedCard = card;
-  PlaySound(SoundIngame::FlipCard);
+  Show(Selected, false);
 }
 
 void PlayGameController::OnBlockClick() { PlaySound(SoundIngame::NoMatch); }
 
 void PlayGameController::OnBgClick() {
   if (!canClick) return;
-  preSelectedCard = nullptr;
-  isSelected = false;
+  ClearSelection(table_);
+  MirrorTable();
   Show(Selected, false);
 }
 
 void PlayGameController::DisappearCard(CardTemplateController* card) {
   canClick = false;
-  const auto layer = static_cast<std::size_t>(card->CurrentCard.CardLayer);
-  if (layer < CardPerLayerIndex.size()) Erase(CardPerLayerIndex[layer], card->CurrentCard.Position);
-  if (layer < CardPerLayer.size()) Erase(CardPerLayer[layer], card);
-  Erase(ListCardCanClick, card);
+  if (!card) return;
   // While it shrinks, taps go through it to whatever lies below.
   card->SetCatchesTaps(false);
-  takeTweens_[card] = tweens().Scale(card->gameObject(), {0, 0}, kTakeSeconds, [this, card] {
-    takeTweens_.erase(card);
+  const int id = card->CurrentCard.Id;
+  takeTweens_[id] = tweens().Scale(card->gameObject(), {0, 0}, kTakeSeconds, [this, id] {
+    takeTweens_.erase(id);
     canClick = true;
     CheckBlockPerCard();
   });
@@ -390,15 +371,13 @@ void PlayGameController::DisappearCard(CardTemplateController* card) {
 
 void PlayGameController::AppearCard(CardTemplateController* card) {
   canClick = false;
-  const auto layer = static_cast<std::size_t>(card->CurrentCard.CardLayer);
-  if (CardPerLayerIndex.size() <= layer) CardPerLayerIndex.resize(layer + 1);
-  if (CardPerLayer.size() <= layer) CardPerLayer.resize(layer + 1);
-  CardPerLayerIndex[layer].push_back(card->CurrentCard.Position);
-  CardPerLayer[layer].push_back(card);
+  if (!card) return;
+  const int id = card->CurrentCard.Id;
+  PutBack(table_, id);
   card->SetCatchesTaps(true);
   // Input can open while a taken pair still shrinks (an earlier recomputation's show); left
   // running, the shrink would outlast the growth and leave the card on the table at size 0.
-  if (const auto it = takeTweens_.find(card); it != takeTweens_.end()) {
+  if (const auto it = takeTweens_.find(id); it != takeTweens_.end()) {
     tweens().Cancel(it->second);
     takeTweens_.erase(it);
   }
@@ -407,37 +386,36 @@ void PlayGameController::AppearCard(CardTemplateController* card) {
 }
 
 void PlayGameController::OnUndoClick() {
-  if (!canClick || FirstListCard.empty()) return;
-  const std::size_t i = FirstListCard.size() - 1;
-  CardTemplateController* first = FirstListCard[i];
-  CardTemplateController* second = SecondListCard[i];
-  AppearCard(first);
-  AppearCard(second);
+  if (!canClick || table_.undo.empty()) return;
+  // The history forgets the pair first: the put-back recomputations may start a shuffle, which
+  // empties what is left of it.
+  const TakenPair pair = *PopUndo(table_);
+  MirrorTable();
+  AppearCard(View(pair.first));
+  AppearCard(View(pair.second));
   if (CurrentPoint >= 1) CurrentPoint -= PointPerMatch;
-  // The put-back recomputations may have started a shuffle, which empties the history.
-  if (i < FirstListCard.size() && FirstListCard[i] == first) FirstListCard.erase(FirstListCard.begin() + static_cast<std::ptrdiff_t>(i));
-  if (i < SecondListCard.size() && SecondListCard[i] == second) SecondListCard.erase(SecondListCard.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 // ---- Aids and the dead table ----------------------------------------------------------------
 
 void PlayGameController::OnHightLightClick() {
   if (isAnimHightlight) return;
+  // While a shuffle hides the table (or a re-lay is due) the free cards on show are about to
+  // change: a hint now would mark a pair that no longer matches, so it is not given nor charged.
+  if (TableAboutToChange(table_)) return;
   CurrentPoint = Charge(CurrentPoint, HintPoint);
   if (TopController) TopController->SetPoint(CurrentPoint);
   OnBgClick();
-  const auto pair = FindHintPair(FreePictures());
+  const auto pair = HintPair(table_);
   if (!pair) return;
-  CardTemplateController* a = ListCardCanClick[static_cast<std::size_t>(pair->first)];
-  CardTemplateController* b = ListCardCanClick[static_cast<std::size_t>(pair->second)];
   isAnimHightlight = true;
   if (HightLight1) {
     Show(HightLight1, true);
-    HightLight1->SetWorldPosition(b->gameObject()->WorldPosition());
+    HightLight1->SetWorldPosition(AllCard[static_cast<std::size_t>(pair->second)]->WorldPosition());
   }
   if (HightLight2) {
     Show(HightLight2, true);
-    HightLight2->SetWorldPosition(a->gameObject()->WorldPosition());
+    HightLight2->SetWorldPosition(AllCard[static_cast<std::size_t>(pair->first)]->WorldPosition());
   }
   hintTween = tweens().DelayedCall(kHintSeconds, [this] { OffHint(); }, Life());
 }
@@ -448,119 +426,89 @@ void PlayGameController::OffHint() {
   Show(HightLight2, false);
 }
 
+void PlayGameController::HideHintForNewDeal() {
+  if (!isAnimHightlight) return;
+  tweens().Cancel(hintTween);
+  OffHint();
+}
+
 void PlayGameController::OnHightLight() {
   IsHightLight = !IsHightLight;
   if (LightIcon) LightIcon->sprite = IsHightLight ? OnLight : OffLight;
   for (CardTemplateController* c : AllCardTemplateHandler) c->HightLight();
 }
 
-bool PlayGameController::OnCheckLose() const { return rules::OnCheckLose(FreePictures()); }
+bool PlayGameController::OnCheckLose() const { return rules::OnCheckLose(FreePictures(table_)); }
 
 void PlayGameController::OnShuffleClick() { Shuffle(false); }
 
 void PlayGameController::Shuffle(bool endsShuffle) {
   // A press during an animation is ignored; the requests of a forced run go ahead.
-  if (!canClick && !isShuffleLose && !endsShuffle) return;
+  if (!canClick && !table_.run.isShuffleLose && !endsShuffle) return;
   canClick = false;
-  FirstListCard.clear();
-  SecondListCard.clear();
-  const ShuffleRequest request = ClassifyShuffleRequest(continousShuffle);
-  if (!request.paid) isShuffleLose = true;
-  else CurrentPoint -= ShufflePoint;
+  const ShuffleStep step = RequestShuffle(table_);
+  MirrorTable();
+  if (step.paid) CurrentPoint -= ShufflePoint;
   if (CurrentPoint < 0) CurrentPoint = 0;
   if (TopController) TopController->SetPoint(CurrentPoint);
 
-  ++continousShuffle;
-
-  if (request.relay) {
-    if (blockDup) return;
-    blockDup = true;
+  if (step.relay) {
+    if (step.dropped) return;
     ScaleTable(1, kShuffleSeconds, [this] {
-      continousShuffle = 0;
+      RelayDue(table_);
       RandomRemainCard();
-      isShuffleLose = false;
-      blockDup = false;
+      RelayDone(table_);
+      MirrorTable();
     });
     return;
   }
   ScaleTable(0, kShuffleSeconds, [this] {
-    // The pictures are dealt from the table as it is now, not as it was at the request: two
-    // requests can fall in one frame, the first one's table can be shown and played on before
-    // the second one ends, and a stale deal would then hand out pictures of cards already taken
-    // (leaving pictures without partners, and a table that can never be cleared).
-    std::vector<int> snapshot;
-    for (const auto& layer : CardPerLayer)
-      for (const CardTemplateController* c : layer) snapshot.push_back(c->CurrentCard.CardIndex);
-    const std::vector<int> dealt = ShufflePictures(std::move(snapshot), random());
-    std::size_t i = 0;
-    for (auto& layer : CardPerLayer) {
-      for (CardTemplateController* c : layer) {
-        if (i >= dealt.size()) break;
-        c->CurrentCard.CardIndex = dealt[i++];
-        c->ResetImageCardIndex();
-      }
-    }
+    DealPictures(table_, random());
+    HideHintForNewDeal();
     ++stats_.shuffles;
     CheckBlock(true);
   });
 }
 
 void PlayGameController::RandomRemainCard() {
-  FirstListCard.clear();
-  SecondListCard.clear();
-  const Board flat = rules::RandomRemainCard(BoardOfTable(), random());
-  std::vector<CardTemplateController*> byId(AllCard.size(), nullptr);
-  for (const auto& layer : CardPerLayer)
-    for (CardTemplateController* c : layer)
-      if (c->CurrentCard.Id >= 0 && c->CurrentCard.Id < static_cast<int>(byId.size()))
-        byId[static_cast<std::size_t>(c->CurrentCard.Id)] = c;
-  CardPerLayer.clear();
-  AllCardTemplateHandler.clear();
-  std::vector<CardTemplateController*> layer0;
-  if (!flat.empty() && !TemplateGroup.empty()) {
-    for (const CardBase& record : flat[0]) {
-      CardTemplateController* card = byId[static_cast<std::size_t>(record.Id)];
-      if (!card) continue;
-      LayCard(card, 0, record.Position);
-      layer0.push_back(card);
-      AllCardTemplateHandler.push_back(card);
-    }
-  }
-  CardPerLayer.push_back(std::move(layer0));
+  rules::Relay(table_, random());
+  // The cards move: a hint showing would mark the cells they left.
+  HideHintForNewDeal();
+  for (int id : table_.laid) LayCard(id);
   ++stats_.relays;
+  MirrorTable();
   OnCheckBlockAllCard();
 }
 
 // ---- Score, clock, win ----------------------------------------------------------------------
 
+// Each loop is one routine: starting it again ends the one before, so exactly one of each runs.
 void PlayGameController::StartToLoopPoint() {
-  if (CurrentStatus != GameStatus::Normal || CurrentPoint < 1) {
-    pointTween_ = 0;
-    return;
-  }
-  pointTween_ = tweens().Value(
-      0, 1, kTick, {},
-      [this] {
-        CurrentPoint = DrainStep(CurrentPoint, NormalPoint, IsHightLight);
-        if (TopController) TopController->SetPoint(CurrentPoint);
-        StartToLoopPoint();
-      },
-      Life());
+  pointLoop_.Cancel();
+  pointLoop_ = tweens().Start(PointLoop(), Life());
 }
 
 void PlayGameController::LoopTime() {
-  if (CurrentStatus != GameStatus::Normal) {
-    timeTween_ = 0;
-    return;
+  timeLoop_.Cancel();
+  timeLoop_ = tweens().Start(TimeLoop(), Life());
+}
+
+// The conditions are read when a tick is scheduled: a tick under way completes after a pause or
+// the win.
+engine::Routine PlayGameController::PointLoop() {
+  while (CurrentStatus == GameStatus::Normal && CurrentPoint >= 1) {
+    co_await engine::WaitSeconds{kTick};
+    CurrentPoint = DrainStep(CurrentPoint, NormalPoint, IsHightLight);
+    if (TopController) TopController->SetPoint(CurrentPoint);
   }
-  timeTween_ = tweens().Value(
-      0, 1, kTick, {},
-      [this] {
-        ++CurrentTime;
-        if (TopController) TopController->OnSetTime(CurrentTime);
-        LoopTime();
-      },
-      Life());
+}
+
+engine::Routine PlayGameController::TimeLoop() {
+  while (CurrentStatus == GameStatus::Normal) {
+    co_await engine::WaitSeconds{kTick};
+    ++CurrentTime;
+    if (TopController) TopController->OnSetTime(CurrentTime);
+  }
 }
 
 void PlayGameController::WinGame() {
@@ -574,9 +522,13 @@ void PlayGameController::WinGame() {
   const int star = StarCount(CurrentPoint, MaxPoint);
   if (winController_) winController_->InitStar(star, CurrentPoint, CurrentTime);
   if (SceneManager* sm = SceneManager::instance) {
-    if (sm->CurrentMapData && star > sm->CurrentMapData->Star) {
-      sm->CurrentMapData->Score = CurrentPoint;
-      sm->CurrentMapData->Star = star;
+    if (MapData* won = sm->CurrentMapData) {
+      if (star > won->Star) {
+        won->Score = CurrentPoint;
+        won->Star = star;
+      }
+      // A level opened while still locked (straight from the command line) is open once won.
+      won->IsLock = false;
     }
     sm->SavePoint();
   }
@@ -618,9 +570,7 @@ void PlayGameController::OnSettingClick() {
 
 void PlayGameController::UnPause() {
   CurrentStatus = GameStatus::Normal;
-  // Exactly one chain of each loop runs after a resume.
-  tweens().Cancel(timeTween_);
-  tweens().Cancel(pointTween_);
+  // Starting a loop ends its pending tick: exactly one of each runs after a resume.
   LoopTime();
   StartToLoopPoint();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// PlayGameController: owns the table of the level being played. It lays the cards, turns taps
-// into the rules of the table (free and locked cards, matching, undo, hint, shuffle and re-lay,
-// score, clock and stars) and sequences tweens, sounds and views around them.
+// PlayGameController: owns the table of the level being played, as one plain value changed only
+// by the table's rules. It turns taps into rule calls, sequences tweens, sounds and the score and
+// clock routines around them, and has the card views show what the table says.
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -11,6 +11,7 @@
 #include "engine/timeline.hpp"
 #include "engine/ui.hpp"
 #include "game/board/card.hpp"
+#include "game/board/table.hpp"
 
 namespace game::board {
 
@@ -55,9 +56,12 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   std::vector<engine::SpriteRef> SpriteCard1;  ///< faces of tile set 1 (scene)
   std::vector<engine::SpriteRef> MainSpriteCard;
   std::vector<engine::GameObject*> TemplateGroup;  ///< one parent per layer (scene)
-  std::vector<engine::GameObject*> AllCard;
+  std::vector<engine::GameObject*> AllCard;  ///< the card views, index = card id
+
+  // What the table says, for callers and tests; refreshed after every rule call. The rules never
+  // read these lists and flags, so writing them changes nothing: the table is `table()`.
   std::vector<std::vector<CardTemplateController*>> CardPerLayer;
-  std::vector<CardTemplateController*> AllCardTemplate;
+  std::vector<CardTemplateController*> AllCardTemplate;  ///< cards that found no cell
   std::vector<CardTemplateController*> AllCardTemplateHandler;
   std::vector<std::vector<int>> CardPerLayerIndex;
   engine::GameObject* TemplateCard = nullptr;
@@ -65,19 +69,19 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   engine::GameObject* HightLight1 = nullptr;
   engine::GameObject* HightLight2 = nullptr;
   engine::GameObject* TableCard = nullptr;
-  std::vector<int> indexPerLayer;
+  std::vector<int> indexPerLayer;  ///< empty between set-ups: the layout keeps its candidates
   std::vector<std::vector<int>> Random2, Random3;
-  std::vector<CardTemplateController*> FirstListCard, SecondListCard;
-  bool canClick = true;
+  std::vector<CardTemplateController*> FirstListCard, SecondListCard;  ///< (table)
+  bool canClick = true;  ///< input unlocked: false while cards animate and during a shuffle
   int CurrentTime = 0;
-  int continousShuffle = 0;
-  std::vector<CardTemplateController*> ListCardCanClick;
-  bool isSelected = false;
-  CardTemplateController* preSelectedCard = nullptr;
+  int continousShuffle = 0;  ///< (table)
+  std::vector<CardTemplateController*> ListCardCanClick;  ///< (table)
+  bool isSelected = false;                                ///< (table)
+  CardTemplateController* preSelectedCard = nullptr;      ///< (table)
   bool isAnimHightlight = false;
   int hintTween = 0;
-  bool isShuffleLose = false;
-  bool blockDup = false;
+  bool isShuffleLose = false;  ///< (table)
+  bool blockDup = false;       ///< (table)
 
   // Set-up.
   /// Resets the table and lays the level of SceneManager's current record.
@@ -124,6 +128,9 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   };
   const TableStats& Stats() const { return stats_; }
 
+  /// The table being played.
+  const Table& table() const { return table_; }
+
   /// For tests only: sets up a table like InitTable, but lays exactly the given cards (layer,
   /// cell and picture of each) instead of a random layout of the current level.
   void InitTableWith(const Board& layers);
@@ -137,23 +144,31 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   void LoadMapData(const Board* given);
   void ClearCache();
   void InitListCard(const Board* given);
-  void FilterPerLayer(const Board* given);
-  void LayCard(CardTemplateController* card, int layer, int position);
+  void FilterPerLayer();
+  void LayCard(int id);
   void DisappearCard(CardTemplateController* card);
   void AppearCard(CardTemplateController* card);
   void CheckBlock(bool endsShuffle);
   void Shuffle(bool endsShuffle);
-  Board BoardOfTable() const;
+  /// Has every card on the table show its record and lock state, and refreshes the lists.
+  void ShowTable();
+  /// Refreshes the public lists and flags from the table.
+  void MirrorTable();
+  /// A showing hint would mark cards whose pictures or cells are changing: hide it.
+  void HideHintForNewDeal();
+  CardTemplateController* View(int id) const;
   engine::Vec2 CellPosition(int position) const;
-  std::vector<int> FreePictures() const;
   engine::Owner Life() const;
   void ScaleTable(float to, float seconds, std::function<void()> done);
+  engine::Routine PointLoop();
+  engine::Routine TimeLoop();
 
+  Table table_;
   WinGameController* winController_ = nullptr;
   /// The shrink tween of each taken card until it ends (an undo of the card cancels it).
-  std::unordered_map<const CardTemplateController*, int> takeTweens_;
-  int pointTween_ = 0;
-  int timeTween_ = 0;
+  std::unordered_map<int, int> takeTweens_;
+  engine::RoutineHandle pointLoop_;
+  engine::RoutineHandle timeLoop_;
   bool won_ = false;  ///< this table's win has run
   TableStats stats_;
 };
