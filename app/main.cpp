@@ -85,6 +85,7 @@ int Run(const app::Options& o) {
     config.startLevel = o.level;
     config.options = o.extra;
     config.ads = ads;
+    if (ads) config.addAdsView = [ads](engine::Scene& scene) { AdMobWrapper::AddAdOverlay(scene, ads); };
     // The consent and the splash come first: positions 0 and 1, the game after them.
     startup::RegisterStartupScenes(eng);
     scenes::RegisterGameScenes(eng, config);

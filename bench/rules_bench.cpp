@@ -4,31 +4,37 @@
 #include "game/board/blocking.hpp"
 #include "game/board/layout.hpp"
 #include "game/board/shuffle.hpp"
+#include "game/board/table.hpp"
 #include "game/flow/progress_record.hpp"
 
 namespace {
 
 using namespace game::board;
 
+// The table of a level as the game sets it up: cards, distribution, layers, then the first
+// recomputation of free cards.
 void BM_SetUpTable(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   const auto d = GenerateRandomMap();
   engine::Random rng(1);
   for (auto _ : state) {
-    Board board = SetUpTable(d, level, 36, rng);
-    benchmark::DoNotOptimize(board.data());
+    Table table = NewTable(d, level, 36, rng);
+    CheckBlockPerCard(table);
+    benchmark::DoNotOptimize(table.cards.data());
   }
   state.SetLabel(std::to_string(2 * CurMaxCardFor(level)) + " cards");
 }
 BENCHMARK(BM_SetUpTable)->Arg(1)->Arg(21);
 
+// One recomputation of free cards on a full 60-card table.
 void BM_CheckBlockPerCard(benchmark::State& state) {
   engine::Random rng(2);
-  Board board = SetUpTable(GenerateRandomMap(), 21, 36, rng);
+  Table table = NewTable(GenerateRandomMap(), 21, 36, rng);
   for (auto _ : state) {
-    auto free = CheckBlockPerCard(board);
-    benchmark::DoNotOptimize(free.data());
+    CheckBlockPerCard(table);
+    benchmark::DoNotOptimize(table.freeCards.data());
   }
+  state.SetLabel("60 cards");
 }
 BENCHMARK(BM_CheckBlockPerCard);
 

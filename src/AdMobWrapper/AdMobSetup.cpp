@@ -124,12 +124,20 @@ std::shared_ptr<sdk::SimulatedAdsSdk> MakeSimulatedSdk(const std::vector<std::st
   return std::make_shared<sdk::SimulatedAdsSdk>(std::move(settings.sdk));
 }
 
-AdOverlay* AddAdsToScene(engine::Scene& scene, std::shared_ptr<sdk::SimulatedAdsSdk> sdk) {
+void AddAdsObjects(engine::Scene& scene) {
   engine::GameObject* ads = scene.root()->AddChild("AdMob");
   ads->AddComponent<AdMobPreload>();
   ads->AddComponent<AdMobRewardVideo>();
+}
+
+AdOverlay* AddAdOverlay(engine::Scene& scene, std::shared_ptr<sdk::SimulatedAdsSdk> sdk) {
   engine::GameObject* overlay = scene.root()->AddChild("AdOverlay");
   return overlay->AddComponent<AdOverlay>(std::move(sdk));
+}
+
+AdOverlay* AddAdsToScene(engine::Scene& scene, std::shared_ptr<sdk::SimulatedAdsSdk> sdk) {
+  AddAdsObjects(scene);
+  return AddAdOverlay(scene, std::move(sdk));
 }
 
 void ResetAds() {

@@ -40,9 +40,13 @@ SimulatedAdsSettings ParseSimulatedAdsOptions(const std::vector<std::string>& op
 /// for its settings load.
 std::shared_ptr<sdk::SimulatedAdsSdk> MakeSimulatedSdk(const std::vector<std::string>& opts, bool headless);
 
-/// Adds the ads objects to the game scene: "AdMob" (settings load at creation, and the
-/// per-frame hand-off of rewarded-video events) and "AdOverlay", which draws `sdk`'s ads.
-/// Call it after the scene's other objects, so the overlay is the root's last child.
+/// Adds "AdMob" to the game scene: the settings load at creation and the per-frame hand-off of
+/// rewarded-video events. Any SDK will do.
+void AddAdsObjects(engine::Scene& scene);
+/// Adds "AdOverlay", which draws the simulated SDK's ads. Call it after the scene's other
+/// objects, so the overlay is the root's last child.
+AdOverlay* AddAdOverlay(engine::Scene& scene, std::shared_ptr<sdk::SimulatedAdsSdk> sdk);
+/// Both, for a scene that runs the simulated SDK.
 AdOverlay* AddAdsToScene(engine::Scene& scene, std::shared_ptr<sdk::SimulatedAdsSdk> sdk);
 
 /// Stops the SDK's deliveries, then forgets every piece of process-wide ads state: settings,

@@ -41,8 +41,9 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   starter->startLevel = config.startLevel;
   starter->play = play;
 
-  // Last, so the test ads draw over everything and take taps first.
-  if (config.ads) AdMobWrapper::AddAdsToScene(scene, config.ads);
+  if (config.ads) AdMobWrapper::AddAdsObjects(scene);
+  // Last, so the ads draw over everything and take taps first.
+  if (config.ads && config.addAdsView) config.addAdsView(scene);
   // Every label built with a key reads in the player's language.
   localisation::LocaliseLabels(root);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The game's scenes, registered with the engine.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "AdMobWrapper/sdk/SimulatedAdsSdk.hpp"
+#include "AdMobWrapper/sdk/AdsSdk.hpp"
 #include "engine/engine.hpp"
 
 namespace scenes {
@@ -16,7 +17,10 @@ struct GameConfig {
   /// Options for subsystems from the command line ("--ads-fill-rate 0.5" and such).
   std::vector<std::string> options;
   /// The ads SDK the wrapper was configured with; none: the scene has no ads objects.
-  std::shared_ptr<AdMobWrapper::sdk::SimulatedAdsSdk> ads;
+  std::shared_ptr<AdMobWrapper::sdk::AdsSdk> ads;
+  /// Adds what draws the ads of an SDK without a screen of its own (the simulated one), last of
+  /// the scene's objects; none: the SDK draws its ads itself.
+  std::function<void(engine::Scene&)> addAdsView;
 };
 
 /// The name of the game scene.

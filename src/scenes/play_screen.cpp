@@ -22,13 +22,15 @@ using engine::GameObject;
 using engine::Vec2;
 using game::board::PlayGameController;
 
-// Table geometry: a card is two cells wide and two high (64 x 84 units, drawn 1.3 times that),
-// and each higher layer sits a little up and to the left so the stack reads at a glance.
+// Table geometry: a card is two cells wide and two high (64 x 84 units, drawn 1.28 times that),
+// and each higher layer sits a step up and to the left, larger than a card's edge, so every card
+// of a stack shows its own edge and the player can count them. The grid with four layers' steps
+// (512 + 24 by 672 + 30 units) stays inside the screen between the bands.
 constexpr float kCellW = 32, kCellH = 42;
 constexpr Vec2 kCardSize{64, 84};
-constexpr float kTableScale = 1.3f;
-constexpr Vec2 kTableCentre{0, -18};
-constexpr Vec2 kLayerStep{-5, 6};
+constexpr float kTableScale = 1.28f;
+constexpr Vec2 kTableCentre{0, -12};
+constexpr Vec2 kLayerStep{-8, 10};
 
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kInk{0.27f, 0.16f, 0.08f, 1};
@@ -160,9 +162,9 @@ GameObject* BuildCardTemplate(GameObject* table, PlayGameController* play) {
   card->AddComponent<engine::Button>();
   auto* view = card->AddComponent<game::board::CardTemplateController>();
   view->MainController = play;
-  // The picture sits on the face, which lies a little up and left of the body's centre (the
-  // edge and shadow take the lower right).
-  GameObject* face = Obj(card, "Face", {-3, 3.5f}, {44, 44});
+  // The picture sits on the face, which lies up and left of the body's centre (the edge and
+  // shadow take the lower right).
+  GameObject* face = Obj(card, "Face", {-4.5f, 5.5f}, {42, 42});
   view->CardIndex = Img(face, "");
   GameObject* block = Obj(card, "Block", {0, 0}, kCardSize);
   view->Block = Img(block, "art/card_overlay.svg", game::board::CardTemplateController::kClear);
@@ -297,7 +299,7 @@ PlayGameController* BuildPlayScreen(GameObject* parent) {
   GameObject* table = Obj(frame, "TableCard", {0, 0}, {});
   play->TableCard = table;
   for (int layer = 0; layer < 4; ++layer) {
-    const float k = static_cast<float>(layer) - 1.0f;  // layer 1 sits on the frame's centre
+    const float k = static_cast<float>(layer) - 1.5f;  // the four layers' steps centred on the frame
     GameObject* g = Obj(table, "Layer" + std::to_string(layer), {kLayerStep.x * k, kLayerStep.y * k}, {});
     play->TemplateGroup.push_back(g);
   }

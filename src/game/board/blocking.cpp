@@ -1,53 +1,54 @@
 #include "game/board/blocking.hpp"
 
+#include <algorithm>
 
 namespace game::board {
 namespace {
 
-// Row-wise shifts must not carry a card across the grid's edge into the next row.
-CellSet ColumnsWhere(bool (*keep)(int column)) {
-  CellSet s;
-  for (int cell = 0; cell < kCellCount; ++cell) s[static_cast<std::size_t>(cell)] = keep(Column(cell));
-  return s;
-}
-const CellSet kNotLastColumn = ColumnsWhere([](int c) { return c != kGridColumns - 1; });
-const CellSet kNotFirstColumn = ColumnsWhere([](int c) { return c != 0; });
-const CellSet kRightSideReadable = ColumnsWhere([](int c) { return c < kGridColumns - 2; });
-const CellSet kLeftSideReadable = ColumnsWhere([](int c) { return c >= 2; });
+constexpr std::uint16_t kRow = (1u << kGridColumns) - 1;  // columns 0 to 14
+constexpr std::uint16_t kRightSideReadable = kRow >> 2;   // columns 0 to 12 have two columns on
+constexpr std::uint16_t kLeftSideReadable = kRow & ~3u;   // columns 2 to 14
 
-/// The cells one column left and right of the given ones, not wrapping.
-CellSet Sideways(const CellSet& s) { return ((s & kNotLastColumn) << 1) | ((s & kNotFirstColumn) >> 1); }
+/// A row's cells and the cells left and right of them (not wrapping, the row is its own mask).
+std::uint16_t Widen(std::uint16_t r) { return static_cast<std::uint16_t>((r | r << 1 | r >> 1) & kRow); }
+std::uint16_t RowOf(const CellSet& s, int row) {
+  return row < 0 || row >= kGridRows ? 0 : s.rows[static_cast<std::size_t>(row)];
+}
 
 }  // namespace
 
 CellSet CellsOf(const Layer& layer) {
   CellSet s;
-  for (int cell : layer)
-    if (InGrid(cell)) s.set(static_cast<std::size_t>(cell));
+  for (int cell : layer) s.Add(cell);
   return s;
 }
 
 CellSet CoveredBy(const CellSet& layer) {
-  const CellSet rowsAround = (layer << kGridColumns) | (layer >> kGridColumns);
-  return rowsAround | Sideways(layer) | Sideways(rowsAround);
+  CellSet out;
+  for (int r = 0; r < kGridRows; ++r) {
+    const std::uint16_t own = RowOf(layer, r);
+    out.rows[static_cast<std::size_t>(r)] = static_cast<std::uint16_t>(
+        Widen(RowOf(layer, r - 1)) | Widen(RowOf(layer, r + 1)) | ((own << 1 | own >> 1) & kRow));
+  }
+  return out;
 }
 
 CellSet HemmedBy(const CellSet& layer) {
-  // A card at p is touched on the right by a card two columns on, in its row or one row up or
-  // down; so it is touched when the card's row band (p, p - 15, p + 15) holds p + 2.
-  const CellSet band = layer | (layer << kGridColumns) | (layer >> kGridColumns);
-  const CellSet right = (band >> 2) & kRightSideReadable;
-  const CellSet left = (band << 2) & kLeftSideReadable;
-  return right & left;
+  // A card is touched on the right by a card two columns on, in its own row or one row up or
+  // down, and on the left likewise: so both sides read the three rows around the card's.
+  CellSet out;
+  for (int r = 0; r < kGridRows; ++r) {
+    const std::uint16_t band = RowOf(layer, r - 1) | RowOf(layer, r) | RowOf(layer, r + 1);
+    const std::uint16_t right = (band >> 2) & kRightSideReadable;
+    const std::uint16_t left = (band << 2) & kLeftSideReadable;
+    out.rows[static_cast<std::size_t>(r)] = static_cast<std::uint16_t>(right & left);
+  }
+  return out;
 }
 
-bool CheckCardInTopLayer(int p, const Layer& s) {
-  return InGrid(p) && CoveredBy(CellsOf(s))[static_cast<std::size_t>(p)];
-}
+bool CheckCardInTopLayer(int p, const Layer& s) { return CoveredBy(CellsOf(s)).Holds(p); }
 
-bool CheckCardInLayer(int p, const Layer& s) {
-  return InGrid(p) && HemmedBy(CellsOf(s))[static_cast<std::size_t>(p)];
-}
+bool CheckCardInLayer(int p, const Layer& s) { return HemmedBy(CellsOf(s)).Holds(p); }
 
 bool IsCovered(const CardBase& card, const LayerPositions& positions) {
   // A layer emptied by play covers nothing, but the layers above it still count.
@@ -58,35 +59,29 @@ bool IsCovered(const CardBase& card, const LayerPositions& positions) {
   return false;
 }
 
-LockMasks LockMasksOf(const std::vector<CellSet>& layers) {
+LockMasks LockMasksOf(std::span<const CellSet> layers) {
   LockMasks m;
-  m.covered.resize(layers.size());
-  m.hemmed.resize(layers.size());
   CellSet above;  // what the layers above the current one overlap, up to layer 3
-  for (std::size_t l = layers.size(); l-- > 0;) {
+  for (std::size_t l = std::min(layers.size(), m.covered.size()); l-- > 0;) {
     m.covered[l] = above;
-    if (l < static_cast<std::size_t>(kMaxLayers)) above |= CoveredBy(layers[l]);
+    above |= CoveredBy(layers[l]);
     m.hemmed[l] = HemmedBy(layers[l]);
   }
+  for (std::size_t l = m.hemmed.size(); l < layers.size(); ++l) m.hemmedHigher.push_back(HemmedBy(layers[l]));
   return m;
 }
 
 bool LockMasks::Locked(int layer, int cell) const {
-  if (layer < 0 || layer >= static_cast<int>(covered.size()) || !InGrid(cell)) return false;
+  if (layer < 0) return false;
   const auto l = static_cast<std::size_t>(layer);
-  const auto c = static_cast<std::size_t>(cell);
-  return covered[l][c] || hemmed[l][c];
+  if (l < covered.size()) return covered[l].Holds(cell) || hemmed[l].Holds(cell);
+  return l - covered.size() < hemmedHigher.size() && hemmedHigher[l - covered.size()].Holds(cell);
 }
 
 std::vector<CardSlot> CheckBlockPerCard(Board& board) {
-  std::vector<CellSet> layers;
-  layers.reserve(board.size());
-  for (const auto& layer : board) {
-    CellSet s;
-    for (const CardBase& c : layer)
-      if (InGrid(c.Position)) s.set(static_cast<std::size_t>(c.Position));
-    layers.push_back(s);
-  }
+  std::vector<CellSet> layers(board.size());
+  for (std::size_t l = 0; l < board.size(); ++l)
+    for (const CardBase& c : board[l]) layers[l].Add(c.Position);
   const LockMasks masks = LockMasksOf(layers);
   std::vector<CardSlot> free;
   for (std::size_t l = 0; l < board.size(); ++l) {

@@ -1,7 +1,8 @@
 #pragma once
 // Which cards may be taken. A card is locked while a card of a higher layer overlaps it or while
 // cards of its own layer touch it on both the left and the right; every other card is free.
-#include <bitset>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -11,8 +12,21 @@
 
 namespace game::board {
 
-/// A set of cells, one bit per cell.
-using CellSet = std::bitset<kCellCount>;
+/// A set of cells: one 15-bit mask per grid row, bit c for column c.
+struct CellSet {
+  std::array<std::uint16_t, kGridRows> rows{};
+
+  void Add(int cell) {
+    if (InGrid(cell)) rows[static_cast<std::size_t>(Row(cell))] |= static_cast<std::uint16_t>(1u << Column(cell));
+  }
+  bool Holds(int cell) const {
+    return InGrid(cell) && (rows[static_cast<std::size_t>(Row(cell))] >> Column(cell) & 1u) != 0;
+  }
+  CellSet& operator|=(const CellSet& o) {
+    for (std::size_t r = 0; r < rows.size(); ++r) rows[r] |= o.rows[r];
+    return *this;
+  }
+};
 
 /// The cells of one layer's cards.
 CellSet CellsOf(const Layer& layer);
@@ -37,12 +51,13 @@ bool IsCovered(const CardBase& card, const LayerPositions& positions);
 /// For every layer of a table, the cells where a card of that layer is locked: overlapped by a
 /// card of a layer above (up to layer 3), or hemmed in on both sides within its own layer.
 struct LockMasks {
-  std::vector<CellSet> covered;
-  std::vector<CellSet> hemmed;
+  std::array<CellSet, kMaxLayers> covered{};
+  std::array<CellSet, kMaxLayers> hemmed{};
+  std::vector<CellSet> hemmedHigher;  ///< layers above 3 (only hand-made tables have them)
   bool Locked(int layer, int cell) const;
 };
 /// `layers[L]` holds the cells of layer L's cards.
-LockMasks LockMasksOf(const std::vector<CellSet>& layers);
+LockMasks LockMasksOf(std::span<const CellSet> layers);
 
 /// The recomputation: sets CanClick on every card and returns the free cards in board order
 /// (layer 0 first, each layer in list order).

@@ -13,13 +13,19 @@ int StarCount(int point, int maxPoint) {
   return static_cast<int>(ratio);
 }
 
-std::string ClockText(int seconds) {
+ClockShown ClockOf(int seconds) {
   seconds = std::max(seconds, 0);
-  const int minutes = seconds >= 5940 ? 99 : seconds / 60;
+  return {seconds >= 5940 ? 99 : seconds / 60, seconds % 60};
+}
+
+std::string ClockText(int seconds) {
+  const ClockShown c = ClockOf(seconds);
   char text[16];
-  std::snprintf(text, sizeof text, "%02d : %02d", minutes, seconds % 60);
+  std::snprintf(text, sizeof text, "%02d : %02d", c.minutes, c.seconds);
   return text;
 }
+
+std::string ScoreText(int point) { return std::to_string(point); }
 
 int DrainStep(int point, int normalPoint, bool highlight) {
   return Charge(point, highlight ? normalPoint * 2 : normalPoint);

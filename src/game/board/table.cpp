@@ -1,6 +1,8 @@
 #include "game/board/table.hpp"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "game/board/grid.hpp"
 
@@ -97,16 +99,17 @@ int CardsOnTable(const Table& table) {
 }
 
 void CheckBlockPerCard(Table& table) {
-  std::vector<CellSet> layers(table.layers.size());
+  std::array<CellSet, kMaxLayers> cells{};
+  std::vector<CellSet> more;  // only a hand-made table lies higher than layer 3
+  if (table.layers.size() > cells.size()) more.resize(table.layers.size());
+  const std::span<CellSet> layers = more.empty() ? std::span<CellSet>(cells.data(), table.layers.size())
+                                                 : std::span<CellSet>(more);
   for (std::size_t l = 0; l < table.layers.size(); ++l)
-    for (int id : table.layers[l]) {
-      const int cell = table.cards[static_cast<std::size_t>(id)].cell;
-      if (InGrid(cell)) layers[l].set(static_cast<std::size_t>(cell));
-    }
+    for (int id : table.layers[l]) layers[l].Add(table.cards[static_cast<std::size_t>(id)].cell);
   const LockMasks masks = LockMasksOf(layers);
   table.freeCards.clear();
-  for (std::size_t l = 0; l < table.layers.size(); ++l) {
-    for (int id : table.layers[l]) {
+  for (const auto& layer : table.layers) {
+    for (int id : layer) {
       CardState& c = table.cards[static_cast<std::size_t>(id)];
       c.free = !masks.Locked(c.layer, c.cell);
       if (c.free) table.freeCards.push_back(id);

@@ -47,8 +47,9 @@ void TopObjectController::CheckStar() {
 }
 
 void TopObjectController::OnSetTime(int curTime) {
-  minutes = curTime >= 5940 ? 99 : curTime / 60;
-  seconds = curTime % 60;
+  const ClockShown shown = ClockOf(curTime);
+  minutes = shown.minutes;
+  seconds = shown.seconds;
   if (ScoreText) ScoreText->text = ClockText(curTime);
 }
 

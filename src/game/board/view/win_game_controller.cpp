@@ -5,6 +5,7 @@
 
 #include "audio/sound_manager.hpp"
 #include "engine/engine.hpp"
+#include "game/board/score.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/flow/screens/scene_manager.hpp"
 
@@ -21,13 +22,11 @@ void WinGameController::Remap(const engine::CloneMap& map) {
 }
 
 void WinGameController::InitStar(int star, int score, int curTime) {
-  if (ScoreText) ScoreText->text = std::to_string(score);
-  curTime = std::max(curTime, 0);
-  minutes = std::min(curTime / 60, 99);
-  seconds = curTime % 60;
-  char text[24];
-  std::snprintf(text, sizeof text, "%02d : %02d", minutes, seconds);
-  if (Time) Time->text = text;
+  if (ScoreText) ScoreText->text = game::board::ScoreText(score);
+  const ClockShown shown = ClockOf(curTime);
+  minutes = shown.minutes;
+  seconds = shown.seconds;
+  if (Time) Time->text = ClockText(curTime);
   Star = star;
   for (int k = 0; k < static_cast<int>(ListStar.size()); ++k)
     if (ListStar[static_cast<std::size_t>(k)]) ListStar[static_cast<std::size_t>(k)]->gameObject()->SetActive(k < star);
