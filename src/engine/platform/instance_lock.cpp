@@ -29,11 +29,12 @@ InstanceLock InstanceLock::Acquire(const fs::path& dataDir) {
   fs::create_directories(dataDir, ec);
   const fs::path file = dataDir / kInstanceLockFileName;
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int openError = errno;
   // A lock file we may only read still locks: the lock is on the file, not on writing it.
   if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return InstanceLock(State::Unavailable, -1,
-                        "cannot make the lock file " + file.string() + " (" + std::strerror(errno) +
+                        "cannot make the lock file " + file.string() + " (" + std::strerror(openError) +
                             "); another copy of the game on the same folder would not be noticed");
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -453,6 +453,9 @@ struct SqliteOpener {
   /// Whether sets can be written: takes the write lock and lets go. A file of someone else's,
   /// or in a folder we may not write, fails here rather than at the first set of the run.
   std::optional<Failure> CheckWritable() {
+    // SQLite opens a file it may not write for reading only, and says so only here.
+    if (sqlite3_db_readonly(db, "main") == 1)
+      return Failure{SQLITE_READONLY, "the file is open for reading only", false};
     sqlite3_busy_timeout(db, 0);
     const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     std::optional<Failure> f;

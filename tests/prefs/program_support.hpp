@@ -1,0 +1,101 @@
+#pragma once
+// Running the real program on a data folder the test prepared, and building the stores it finds.
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/sqlite/sqlite_preferences.hpp"
+#include "test_support.hpp"
+
+namespace program {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int code = -1;  ///< exit status, or 128 + signal
+  std::string out;
+  std::string err;
+  /// Lines of `err` that contain `text`.
+  int Lines(const std::string& text) const {
+    std::istringstream in(err);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line.find(text) != std::string::npos;
+    return n;
+  }
+};
+
+/// The user a root test runs the game as, so that file modes mean what they mean to a player.
+constexpr uid_t kOtherUser = 65534;
+
+/// Starts the program; stdout and stderr go to files in `scratch`. With `asOtherUser`, a test
+/// running as root drops to another user first (a non-root test stays itself).
+inline pid_t Start(const std::vector<std::string>& args, const fs::path& scratch, bool asOtherUser = false,
+                   int stdoutFd = -1) {
+  std::vector<std::string> words = {TM_TILEMATCH};
+  words.insert(words.end(), args.begin(), args.end());
+  const std::string outFile = (scratch / "out").string(), errFile = (scratch / "err").string();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int out = stdoutFd >= 0 ? stdoutFd : open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(125);
+  if (asOtherUser && geteuid() == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(126);
+  }
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+inline Result Wait(pid_t pid, const fs::path& scratch) {
+  Result r;
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid) {
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  r.out = test_support::ReadFile(scratch / "out");
+  r.err = test_support::ReadFile(scratch / "err");
+  return r;
+}
+
+/// Runs the program to its end.
+inline Result Run(const std::vector<std::string>& args, const fs::path& scratch, bool asOtherUser = false) {
+  return Wait(Start(args, scratch, asOtherUser), scratch);
+}
+
+/// A record with levels 1 to `won` won with two stars and 3000 points, the next one open.
+inline std::string WonRecord(int won) {
+  std::string r;
+  for (int level = 1; level <= 999; ++level) {
+    if (level <= won) {
+      r += "+1-2-3000";
+    } else {
+      r += level == won + 1 ? "+1-0-0" : "+0-0-0";
+    }
+  }
+  return r;
+}
+
+/// A store as a player who won `won` levels leaves it, closed.
+inline void WriteStore(const fs::path& file, int won) {
+  auto store = engine::SqlitePreferenceStore::Open(file);
+  store->SetInt("RATE_DATA", 0);
+  store->SetInt("LEVEL_RATING", won);
+  store->SetInt("LevelMax", won + 1);
+  store->SetFloat("MUSIC_VOLUME", 1.0f);
+  store->SetFloat("SOUND_VOLUME", 1.0f);
+  store->SetInt("Accepted", 1);
+  store->SetString("TIP_DATA", "FALSE");
+  store->SetString("USER_DATA", WonRecord(won));
+}
+
+}  // namespace program
