@@ -413,8 +413,12 @@ struct SqliteOpener {
     sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
 
     std::string answer;
-    // The first read of the file: a file that is not a database fails here.
-    if (auto f = QueryText(db, "PRAGMA quick_check", answer, 3)) return f;
+    // The first read of the file: a file that is not a database fails here. Our SQL is fixed,
+    // so a plain error here comes from the file too ("unsupported file format").
+    if (auto f = QueryText(db, "PRAGMA quick_check", answer, 3)) {
+      f->fileUnusable = f->fileUnusable || (f->code & 0xff) == SQLITE_ERROR;
+      return f;
+    }
     if (answer != "ok") return Failure{SQLITE_CORRUPT, "integrity check: " + OneLine(answer), true};
     if (bytesBefore > 0) {
       if (auto f = QueryText(db, "PRAGMA page_count", answer)) return f;
