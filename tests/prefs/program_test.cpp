@@ -108,7 +108,8 @@ TEST_F(ProgramTest, StoreCutShortOrEmptiedIsSaidAndTheGameStartsAfresh) {
     SCOPED_TRACE(bytes.size());
     fs::remove_all(data);
     WriteFile(Store(), bytes);
-    const Result r = StartGame();
+    // Nothing was kept, the privacy consent neither: the bot goes straight to the game scene.
+    const Result r = program::Run(With({"--headless", "--autoplay", "1-1"}), scratch);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.Lines(bytes.empty() ? "was an empty file" : "only 1 bytes long"), 1) << r.err;
     EXPECT_EQ(r.Lines(kFresh), 1) << r.err;
