@@ -18,10 +18,10 @@ void BuildConsentScene(engine::Scene& scene, const StartupConfig& config) {
   w::AddImage(root, "Background", {0, 0}, scene.referenceResolution, "art/bg_home.svg");
 
   const w::Dialog dialog =
-      w::AddDialog(root, "PrivacyPolicyDialog", "art/panel.svg", {640, 800}, {"privacy_title", "Privacy policy"});
+      w::AddDialog(root, "PrivacyPolicyDialog", "art/panel.svg", {640, 800}, {"PRIVACY_TITLE", "Privacy policy"});
   dialog.root->SetActive(true);
   w::AddLabel(dialog.panel, "PrivacyText", {0, 140}, {540, 220},
-              {"privacy_text", "Before you play, please read how we look after your data."},
+              {"PRIVACY_TEXT", "Before you play, please read how we look after your data."},
               {.size = 34, .color = w::kInk, .bold = false});
 
   engine::Button* link = w::AddButton(dialog.panel, "PrivacyLink", {0, -30}, {520, 80}, "");
@@ -29,12 +29,12 @@ void BuildConsentScene(engine::Scene& scene, const StartupConfig& config) {
   auto* opener = link->gameObject()->AddComponent<OpenURLPPScript>();
   opener->Url = config.privacyPolicyUrl;
   link->onClick.push_back([opener] { opener->OpenURL(); });
-  w::AddLabel(link->gameObject(), "Caption", {0, 0}, {520, 60}, {"privacy_link", "Read the privacy policy"},
+  w::AddLabel(link->gameObject(), "Caption", {0, 0}, {520, 60}, {"PRIVACY_LINK", "Read the privacy policy"},
               {.size = 32, .color = kLink, .bold = true});
   w::AddImage(link->gameObject(), "Underline", {0, -26}, {300, 3}, "", kLink);
 
   engine::Button* accept =
-      w::AddPillButton(dialog.panel, "AcceptButton", {0, -230}, {320, 120}, "green", {"privacy_accept", "Accept"});
+      w::AddPillButton(dialog.panel, "AcceptButton", {0, -230}, {320, 120}, "green", {"PRIVACY_ACCEPT", "Accept"});
   auto* okay = accept->gameObject()->AddComponent<LoadGameAfterPP>();
   okay->ppB = accept;
   accept->onClick.push_back([okay] { okay->Okay(); });

@@ -145,8 +145,8 @@ TEST(StartupTest, ConsentTextsComeFromTheLanguageFile) {
   Start s(dir.path(), "German");
   s.eng.Frame(kFrame);
   const std::string accept = s.Find("AcceptButton")->Find("Caption")->GetComponent<engine::Text>()->text;
-  EXPECT_EQ(accept, localisation::Localisation::GetString(s.eng.services, "privacy_accept"));
-  EXPECT_NE(accept, "privacy_accept");
+  EXPECT_EQ(accept, localisation::Localisation::GetString(s.eng.services, "PRIVACY_ACCEPT"));
+  EXPECT_NE(accept, "PRIVACY_ACCEPT");
   EXPECT_EQ(localisation::Localisation::ParseCount(), 1);
 }
 
