@@ -558,10 +558,10 @@ std::string WriteAccessHint(const fs::path& file) {
     return "the file belongs to another user: run the game as that user, or take it over with chown";
   if (::access(dir.c_str(), W_OK) != 0)
     return "the folder " + dir.string() + " is not writable: chmod u+w on it, or use --data-dir to pick another";
-  if (fs::exists(file, ec) && ::access(file.c_str(), W_OK) != 0)
-    return "the file is not writable: chmod u+w " + file.string();
   if (fs::exists(file, ec) && ::access(file.c_str(), R_OK) != 0)
     return "the file is not readable: chmod u+rw " + file.string();
+  if (fs::exists(file, ec) && ::access(file.c_str(), W_OK) != 0)
+    return "the file is not writable: chmod u+w " + file.string();
   return "check the permissions of " + dir.string() + " and the files in it, or use --data-dir to pick another";
 }
 
