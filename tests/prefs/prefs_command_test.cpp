@@ -1,4 +1,6 @@
 // "tilematch prefs": listing and reading the store from the command line.
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <sstream>
 
@@ -71,6 +73,17 @@ TEST_F(PrefsCommandTest, GetPrintsTheStoredValue) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, expected);
   }
+}
+
+TEST_F(PrefsCommandTest, BytesSomeoneElseStoredAreListedWithEveryControlByteEscaped) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path() / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES ('USER_DATA', x'2B312D00031B0A7F41')", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const Outcome r = Prefs({"list", "--data-dir", Dir()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\nUSER_DATA\tbytes\t+1-\\x00\\x03\\x1b\\n\\x7fA\n"), std::string::npos) << r.out;
 }
 
 TEST_F(PrefsCommandTest, GetOfAnAbsentKeyFailsWithExitCodeOne) {

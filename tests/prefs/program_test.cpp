@@ -117,23 +117,21 @@ TEST_F(ProgramTest, StoreCutShortOrEmptiedIsSaidAndTheGameStartsAfresh) {
 }
 
 TEST_F(ProgramTest, StoreThatCanBeReadButNotWrittenIsReadAndPlayGoesOn) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the files to another user";
   struct Case {
     const char* name;
     fs::perms folder, file;
   };
-  const fs::perms rx = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                       fs::perms::others_read | fs::perms::others_exec;
-  const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                       fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  const auto mode = [](unsigned bits) { return static_cast<fs::perms>(bits); };
   const std::vector<Case> cases = {
       // The game runs as another user than the one owning the files.
-      {"another user's file", rx, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read},
-      {"file without write permission", fs::perms::all, fs::perms::owner_read | fs::perms::others_read},
-      {"folder without write permission", rx, rw},
+      {"another user's file", mode(0755), mode(0644)},
+      {"file without write permission", mode(0777), mode(0444)},
+      {"folder without write permission", mode(0555), mode(0666)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Root plays as another user; anyone else is that user already, and cannot give files away.
+    if (geteuid() != 0 && &c == &cases.front()) continue;
     fs::permissions(data, fs::perms::owner_all);
     fs::remove_all(data);
     WriteStore(Store(), 60);
@@ -153,6 +151,20 @@ TEST_F(ProgramTest, StoreThatCanBeReadButNotWrittenIsReadAndPlayGoesOn) {
     EXPECT_TRUE(ReadFile(Store()) == before) << "the store is left as it was";
     EXPECT_FALSE(fs::exists(data / "prefs.sqlite.damaged"));
   }
+}
+
+TEST_F(ProgramTest, StoreThatCannotBeReadAtAllIsLeftAloneAndTheLogSaysHowToFixIt) {
+  WriteStore(Store(), 60);
+  const std::string before = ReadFile(Store());
+  fs::permissions(Store(), fs::perms::none);
+  const Result r = program::Run(With({"--headless", "--autoplay", "1-1"}), scratch, true);
+  fs::permissions(Store(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.Lines("Preferences: cannot read " + Store().string()), 1) << r.err;
+  EXPECT_EQ(r.Lines("to keep them:"), 1) << r.err;
+  EXPECT_EQ(r.Lines(kFresh), 1) << r.err;
+  EXPECT_TRUE(ReadFile(Store()) == before);
+  EXPECT_FALSE(fs::exists(data / "prefs.sqlite.damaged")) << "a file we may not read is not damaged";
 }
 
 TEST_F(ProgramTest, OddRecordsAreKeptAndTheBackupCanBePutBack) {
