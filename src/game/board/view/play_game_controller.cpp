@@ -143,6 +143,7 @@ void PlayGameController::ClearCache() {
   if (engine::Scene* scene = gameObject()->scene())
     for (engine::GameObject* o : AllCard) scene->Destroy(o);
   AllCard.clear();
+  views_.clear();
   // A fresh table: no cards, no selection, no history, no shuffle run. A re-lay still scheduled
   // by the old table went with the tweens; its flag goes with the old table too.
   table_ = {};
@@ -194,6 +195,7 @@ void PlayGameController::InitListCard(const Board* given) {
     record.CanClick = false;
     view->Show(record);
     AllCard.push_back(obj);
+    views_.push_back(view);
   }
 }
 
@@ -210,8 +212,8 @@ void PlayGameController::FilterPerLayer() {
 }
 
 CardTemplateController* PlayGameController::View(int id) const {
-  if (id < 0 || id >= static_cast<int>(AllCard.size())) return nullptr;
-  return AllCard[static_cast<std::size_t>(id)]->GetComponent<CardTemplateController>();
+  if (id < 0 || id >= static_cast<int>(views_.size())) return nullptr;
+  return views_[static_cast<std::size_t>(id)];
 }
 
 engine::Vec2 PlayGameController::CellPosition(int position) const {

@@ -164,6 +164,7 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   engine::Routine TimeLoop();
 
   Table table_;
+  std::vector<CardTemplateController*> views_;  ///< the view of each card, index = card id
   WinGameController* winController_ = nullptr;
   /// The shrink tween of each taken card until it ends (an undo of the card cancels it).
   std::unordered_map<int, int> takeTweens_;
