@@ -4,12 +4,16 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/board/blocking.hpp"
 #include "game/board/score.hpp"
 #include "game/board/view/card_template_controller.hpp"
 #include "game/board/view/play_game_controller.hpp"
+#include "engine/log.hpp"
+#include "game/flow/screens/home_controller.hpp"
+#include "game/flow/screens/level_controller.hpp"
 #include "game/flow/screens/scene_manager.hpp"
 #include "scenes/game_scenes.hpp"
 
@@ -19,7 +23,10 @@ namespace {
 using game::board::CardTemplateController;
 using game::board::GameStatus;
 using game::board::PlayGameController;
+using game::flow::LevelController;
+using game::flow::MapData;
 using game::flow::SceneManager;
+using game::flow::TemplateLevelController;
 
 constexpr double kFrame = 1.0 / 60.0;
 
@@ -38,20 +45,45 @@ void TapCard(engine::Engine& eng, CardTemplateController* card) {
   eng.Frame(kFrame);
 }
 
-}  // namespace
+// Taps away whatever covers the table or the dialog the bot wants: a shown ad (its close
+// button), the rate question ("later"), the tip page ("OK"). True when it tapped something.
+bool ClearObstacles(engine::Engine& eng) {
+  engine::Scene* scene = eng.scene();
+  if (!scene) return false;
+  for (const char* cover : {"AdOverlayPanel", "Rate", "Tip"}) {
+    engine::GameObject* o = scene->Find(cover);
+    if (!o || !o->activeInHierarchy()) continue;
+    const char* button = std::string_view(cover) == "AdOverlayPanel" ? "AdOverlayClose"
+                         : std::string_view(cover) == "Rate"         ? "RateLater"
+                                                                     : "TipClose";
+    engine::GameObject* b = scene->Find(button);
+    if (!b || !b->activeInHierarchy()) continue;  // a rewarded ad's countdown: wait
+    const engine::Rect r = b->WorldRect();
+    eng.TapAt({r.x, r.y});
+    eng.Frame(kFrame);
+    return true;
+  }
+  return false;
+}
 
-LevelResult PlayLevel(engine::Engine& eng, int level, double maxGameSeconds) {
+// Runs frames (clearing what covers the game) until `done` holds or `seconds` of game time pass.
+template <class Pred>
+bool RunUntil(engine::Engine& eng, Pred done, double seconds) {
+  const double end = eng.Now() + seconds;
+  while (!done()) {
+    if (eng.Now() >= end) return false;
+    if (!ClearObstacles(eng)) eng.Frame(kFrame);
+  }
+  return true;
+}
+
+// Plays the table on the play screen to the end by tapping the first free pair each move.
+LevelResult PlayTable(engine::Engine& eng, PlayGameController* play, int level, double maxGameSeconds) {
   LevelResult result;
   result.level = level;
-  PlayGameController* play = Controller(eng);
-  SceneManager* sm = SceneManager::instance;
-  if (!play || !sm) return result;
-  sm->SelectLevel(level);
-  play->InitTable();
-  play->ShowPlayGame();
-
   const double giveUp = eng.Now() + maxGameSeconds;
   while (play->CurrentStatus != GameStatus::Win && eng.Now() < giveUp) {
+    if (ClearObstacles(eng)) continue;
     // A move waits for the table to take taps; shuffles and re-lays run on their own.
     if (!play->canClick || play->CurrentStatus != GameStatus::Normal) {
       eng.Frame(kFrame);
@@ -81,6 +113,49 @@ LevelResult PlayLevel(engine::Engine& eng, int level, double maxGameSeconds) {
   return result;
 }
 
+bool Shown(const engine::PanelGroup* g) { return g && g->alpha == 1.0f; }
+
+// A sideways drag across the level select's middle, through the scene's pointer routing.
+void Drag(engine::Engine& eng, float dx) {
+  const engine::Vec2 from{dx < 0 ? 200.0f : -200.0f, 100};
+  eng.PushPointerDown(from);
+  for (int i = 1; i <= 4; ++i) eng.PushPointerMove({from.x + dx * static_cast<float>(i) / 4, from.y});
+  eng.PushPointerUp({from.x + dx, from.y});
+  eng.Frame(kFrame);
+}
+
+// From the level select, on whatever page it opened, to level `level`'s button, and a tap on it.
+bool ChooseLevel(engine::Engine& eng, LevelController* select, int level) {
+  const int page = (level - 1) / LevelController::LevelPerPage + 1;
+  for (int guard = 0; select->currentPageShown() != page && guard < 200; ++guard) {
+    Drag(eng, select->currentPageShown() < page ? -160.0f : 160.0f);
+    RunUntil(eng, [&] { return !select->turning(); }, 5.0);
+  }
+  if (select->currentPageShown() != page) return false;
+  for (engine::GameObject* container : select->Pages) {
+    if (!container || container->localPosition.x != 0) continue;
+    for (auto& child : container->children()) {
+      auto* button = child->GetComponent<TemplateLevelController>();
+      if (!button || button->data().Level != level) continue;
+      const engine::Rect r = child->WorldRect();
+      eng.TapAt({r.x, r.y});
+      eng.Frame(kFrame);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+LevelResult PlayLevel(engine::Engine& eng, int level, double maxGameSeconds) {
+  PlayGameController* play = Controller(eng);
+  SceneManager* sm = SceneManager::instance;
+  if (!play || !sm) return LevelResult{level};
+  sm->OpenLevelNow(level);
+  return PlayTable(eng, play, level, maxGameSeconds);
+}
+
 std::string ResultLine(const LevelResult& r) {
   std::ostringstream s;
   s << "{\"level\":" << r.level << ",\"cleared\":" << (r.cleared ? "true" : "false") << ",\"pairs\":" << r.pairs
@@ -94,8 +169,31 @@ int RunAutoplay(engine::Engine& eng, int first, int last, std::ostream& out) {
   int levels = 0, cleared = 0;
   long long pairs = 0, shuffles = 0, relays = 0, seconds = 0, stars = 0;
   int stuck = 0;
+
+  // In through the front door: the overlay, home, "play", the level select, the level's button.
+  PlayGameController* play = Controller(eng);
+  SceneManager* sm = SceneManager::instance;
+  if (!play || !sm || !sm->HomeController || !sm->LevelController) return 1;
+  auto* homeGroup = sm->HomeController->gameObject()->GetComponent<engine::PanelGroup>();
+  auto* levelGroup = sm->LevelController->gameObject()->GetComponent<engine::PanelGroup>();
+  const auto playShown = [&] { return Shown(play->PlayGame); };
+  bool entered = RunUntil(eng, [&] { return Shown(homeGroup); }, 10.0);
+  if (entered) {
+    eng.Tap("PlayButton");
+    entered = RunUntil(eng, [&] { return Shown(levelGroup); }, 10.0);
+  }
+  const MapData* firstRecord =
+      first >= 1 && first <= static_cast<int>(sm->AllMapData.size()) ? &sm->AllMapData[static_cast<std::size_t>(first - 1)] : nullptr;
+  if (entered && firstRecord && !firstRecord->IsLock) {
+    entered = ChooseLevel(eng, sm->LevelController, first) && RunUntil(eng, playShown, 10.0);
+  } else {
+    engine::Log("bot: level " + std::to_string(first) + " is locked on the level select; opening it directly");
+    entered = false;
+  }
+  if (!entered) sm->OpenLevelNow(first);
+
   for (int level = first; level <= last; ++level) {
-    const LevelResult r = PlayLevel(eng, level);
+    const LevelResult r = PlayTable(eng, play, level, 3600.0);
     out << ResultLine(r) << "\n";
     ++levels;
     cleared += r.cleared ? 1 : 0;
@@ -105,6 +203,18 @@ int RunAutoplay(engine::Engine& eng, int first, int last, std::ostream& out) {
     relays += r.relays;
     seconds += r.gameSeconds;
     stars += r.stars;
+    if (level == last) break;
+    // On by the win dialog's "next": the wait, the overlay, the next table.
+    bool next = false;
+    if (r.cleared && play->Win && RunUntil(eng, [&] { return play->Win->activeInHierarchy(); }, 5.0)) {
+      RunUntil(eng, [&] { return !ClearObstacles(eng); }, 5.0);
+      eng.Tap("Next");
+      next = RunUntil(eng, [&] { return playShown() && play->CurrentLevel == level + 1; }, 10.0);
+    }
+    if (!next) {
+      engine::Log("bot: level " + std::to_string(level + 1) + " opened directly");
+      sm->OpenLevelNow(level + 1);
+    }
   }
   out << "{\"levels\":" << levels << ",\"cleared\":" << cleared << ",\"stuck\":" << stuck << ",\"pairs\":" << pairs
       << ",\"shuffles\":" << shuffles << ",\"relays\":" << relays << ",\"stars\":" << stars

@@ -1,5 +1,6 @@
 #pragma once
-// The bot: plays levels through the real play controller and its tap handlers, headless.
+// The bot: plays levels headless through the real game scene, tapping through the real hit
+// test: in through the home screen and the level select, on through the win dialog's "next".
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ struct LevelResult {
   int gameSeconds = 0;
 };
 
-/// Loads the game scene when it is not loaded yet, sets up `level` and plays it to the end:
+/// Loads the game scene when it is not loaded yet, opens `level` directly and plays it to the end:
 /// each move taps the first free pair (the pair the hint would show); no paid aids. Gives up
 /// after `maxGameSeconds` of game time.
 LevelResult PlayLevel(engine::Engine& eng, int level, double maxGameSeconds = 3600.0);
@@ -28,8 +29,11 @@ LevelResult PlayLevel(engine::Engine& eng, int level, double maxGameSeconds = 36
 /// One JSON line of a level's result.
 std::string ResultLine(const LevelResult& r);
 
-/// Plays levels first to last, printing one JSON object per level and a summary line; frames of
-/// 1/60 s. Returns 0 when every level was cleared, 1 otherwise.
+/// Plays levels first to last through the screens: waits for the home screen, taps "play",
+/// turns the level select to `first` by drags and taps it, then after each win taps "next". It
+/// taps away a shown ad, the rate question and the tip page. A locked `first` is opened
+/// directly (the level select would refuse it). Prints one JSON object per level and a summary
+/// line; frames of 1/60 s. Returns 0 when every level was cleared, 1 otherwise.
 int RunAutoplay(engine::Engine& eng, int first, int last, std::ostream& out);
 
 }  // namespace bot

@@ -44,10 +44,11 @@ void Button::Click() {
 }
 
 void ScrollView::OnBeginDrag(Vec2 p) {
-  if (onBeginDrag) onBeginDrag(p);
+  if (enabled && onBeginDrag) onBeginDrag(p);
 }
 
 void ScrollView::OnDrag(Vec2 p, Vec2 delta) {
+  if (!enabled) return;
   if (moveContent && content) {
     if (horizontal) content->localPosition.x += delta.x;
     if (vertical) content->localPosition.y += delta.y;
@@ -56,7 +57,7 @@ void ScrollView::OnDrag(Vec2 p, Vec2 delta) {
 }
 
 void ScrollView::OnEndDrag(Vec2 p) {
-  if (onEndDrag) onEndDrag(p);
+  if (enabled && onEndDrag) onEndDrag(p);
 }
 
 void Animation::Play() {

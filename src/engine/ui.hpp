@@ -93,15 +93,38 @@ class ScrollView : public ComponentT<ScrollView>, public PointerHandler {
   bool vertical = false;
   /// Whether dragging moves the content itself (off: only the listeners hear the drag).
   bool moveContent = true;
+  /// Off: the view takes no drags (and a drag already under way moves nothing more).
+  bool enabled = true;
   std::function<void(Vec2)> onBeginDrag;
   std::function<void(Vec2, Vec2)> onDrag;
   std::function<void(Vec2)> onEndDrag;
 
-  bool HandlesDrag() const override { return true; }
+  bool HandlesDrag() const override { return enabled; }
   void OnBeginDrag(Vec2 p) override;
   void OnDrag(Vec2 p, Vec2 delta) override;
   void OnEndDrag(Vec2 p) override;
   void Remap(const CloneMap& map) override { content = map.Map(content); }
+};
+
+/// Something the player drags by itself (a slider's knob): it hears the drag in canvas units
+/// and moves only as its listeners say.
+class DragHandle : public ComponentT<DragHandle>, public PointerHandler {
+ public:
+  std::function<void(Vec2)> onDrag;
+  std::function<void(Vec2)> onEndDrag;
+  bool HandlesDrag() const override { return true; }
+  void OnBeginDrag(Vec2 p) override {
+    if (onDrag) onDrag(p);
+  }
+  void OnDrag(Vec2 p, Vec2) override {
+    if (onDrag) onDrag(p);
+  }
+  void OnEndDrag(Vec2 p) override {
+    if (onEndDrag) onEndDrag(p);
+  }
+  /// Copies bind their own listeners.
+  DragHandle() = default;
+  DragHandle(const DragHandle& o) : ComponentT<DragHandle>(o), PointerHandler() {}
 };
 
 /// The canvas's reference resolution: the renderer scales it to fit the window.

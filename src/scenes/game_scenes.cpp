@@ -3,25 +3,24 @@
 #include "AdMobWrapper/AdMobSetup.hpp"
 #include "Localisation/LocalisedText.hpp"
 #include "game/board/view/play_game_controller.hpp"
+#include "game/flow/screens/home_controller.hpp"
+#include "game/flow/screens/level_controller.hpp"
+#include "game/flow/screens/loading_controller.hpp"
 #include "game/flow/screens/scene_manager.hpp"
 #include "scenes/play_screen.hpp"
+#include "scenes/screens.hpp"
 
 namespace scenes {
 namespace {
 
-// Until the home screen and the level select exist, the game opens straight on a table.
+// A level asked for on the command line opens at once, after every other object has started
+// (the table takes its grid origin at its start).
 class PlayStarter : public engine::ComponentT<PlayStarter> {
  public:
-  std::optional<int> startLevel;
-  game::board::PlayGameController* play = nullptr;
+  int startLevel = 0;
   void Start() override {
-    auto* sm = game::flow::SceneManager::instance;
-    if (!sm || !play) return;
-    sm->SelectLevel(startLevel.value_or(sm->LastLevel));
-    play->InitTable();
-    play->ShowPlayGame();
+    if (auto* sm = game::flow::SceneManager::instance) sm->OpenLevelNow(startLevel);
   }
-  void Remap(const engine::CloneMap& map) override { play = map.Map(play); }
 };
 
 void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
@@ -32,14 +31,29 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   engine::GameObject* managerObj = root->AddChild("SceneManager");
   auto* manager = managerObj->AddComponent<game::flow::SceneManager>();
 
-  BuildSounds(root);
-  game::board::PlayGameController* play = BuildPlayScreen(root);
-  manager->PlayGameController = play;
+  manager->Tips = TipTexts();
 
-  engine::GameObject* starterObj = root->AddChild("PlayStarter");
-  auto* starter = starterObj->AddComponent<PlayStarter>();
-  starter->startLevel = config.startLevel;
-  starter->play = play;
+  BuildSounds(root);
+  // The three screens, the overlay above them, then the settings dialog, which opens over
+  // the home screen or the table.
+  game::flow::HomeController* home = BuildHomeScreen(root, nullptr);
+  game::flow::LevelController* level = BuildLevelScreen(root, config.ads != nullptr);
+  game::board::PlayGameController* play = BuildPlayScreen(root);
+  BuildPlayDialogs(play->gameObject(), play);
+  game::flow::LoadingController* loading = BuildLoadingOverlay(root);
+  engine::GameObject* settings = BuildSettingsDialog(root);
+  home->PopupSetting = settings;
+  play->Setting = settings;
+  manager->PlayGameController = play;
+  manager->HomeController = home;
+  manager->LevelController = level;
+  manager->LoadingController = loading;
+
+  if (config.startLevel) {
+    manager->OpenLevelAtStart = *config.startLevel;
+    auto* starter = root->AddChild("PlayStarter")->AddComponent<PlayStarter>();
+    starter->startLevel = *config.startLevel;
+  }
 
   if (config.ads) AdMobWrapper::AddAdsObjects(scene);
   // Last, so the ads draw over everything and take taps first.

@@ -12,7 +12,6 @@
 #include "game/board/view/card_template_controller.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/board/view/top_object_controller.hpp"
-#include "game/board/view/win_game_controller.hpp"
 
 namespace scenes {
 namespace {
@@ -77,15 +76,6 @@ RoundButton MakeRoundButton(GameObject* parent, const std::string& name, Vec2 po
   engine::Image* iconImg = Img(iconObj, icon);
   if (!caption.empty()) Label(o, "Caption", caption, {0, -size * 0.5f - 20}, {170, 34}, 24);
   return {o, button, iconImg};
-}
-
-engine::Button* MakePillButton(GameObject* parent, const std::string& name, Vec2 pos, const std::string& colour,
-                               const std::string& caption) {
-  GameObject* o = Obj(parent, name, pos, {256, 96});
-  Img(o, "art/btn_pill_" + colour + ".svg", kWhite, true);
-  auto* button = o->AddComponent<engine::Button>();
-  Label(o, "Caption", caption, {0, 4}, {240, 60}, 38);
-  return button;
 }
 
 // Pictures used when the tile set files cannot be read: fruit, food and animals.
@@ -205,76 +195,6 @@ void BuildHud(GameObject* screen, PlayGameController* play) {
   }
 }
 
-GameObject* BuildDialogBase(GameObject* screen, const std::string& name, const std::string& panel, Vec2 panelSize,
-                            const std::string& title) {
-  GameObject* dialog = Obj(screen, name, {0, 0}, {720, 1280});
-  Img(dialog, "", {0.05f, 0.03f, 0.02f, 0.62f}, true);  // modal: the table takes no taps
-  GameObject* body = Obj(dialog, "Panel", {0, 30}, panelSize);
-  Img(body, panel, kWhite, true);
-  Label(body, "Title", title, {0, panelSize.y / 2 - 62 * panelSize.y / (panel.find("small") != std::string::npos ? 440.0f : 800.0f)},
-        {520, 70}, 44);
-  dialog->SetActive(false);
-  return dialog;
-}
-
-void BuildPauseDialog(GameObject* screen, PlayGameController* play) {
-  GameObject* dialog = BuildDialogBase(screen, "Pause", "art/panel_small.svg", {600, 412}, "Paused");
-  GameObject* body = dialog->Find("Panel");
-  Label(body, "Text", "Take a breath.", {0, 30}, {520, 60}, 32, kInk, false);
-  auto* resume = MakePillButton(body, "Resume", {0, -96}, "green", "Resume");
-  resume->onClick.push_back([dialog, play] {
-    dialog->SetActive(false);
-    game::audio::PlaySound(game::audio::SoundIngame::Click);
-    play->UnPause();
-  });
-  play->Pause = dialog;
-}
-
-void BuildWinDialog(GameObject* screen, PlayGameController* play) {
-  GameObject* dialog = BuildDialogBase(screen, "Win", "art/panel.svg", {600, 750}, "Well done!");
-  GameObject* body = dialog->Find("Panel");
-  auto* win = dialog->AddComponent<game::board::WinGameController>();
-  win->PlayGame = play;
-  win->LeaveDelay = 0.3f;  // no interstitial yet: leave almost at once
-
-  GameObject* stars = Obj(body, "Stars", {0, 150}, {520, 190});
-  constexpr std::array<Vec2, 3> kStarAt = {Vec2{-150, -10}, Vec2{0, 20}, Vec2{150, -10}};
-  std::array<GameObject*, 3> starObjs{};
-  for (int k = 0; k < 3; ++k) {
-    const float size = k == 1 ? 150.0f : 124.0f;
-    GameObject* slot = Obj(stars, "Slot" + std::to_string(k + 1), kStarAt[static_cast<std::size_t>(k)], {size, size});
-    Img(slot, "art/star_slot.svg");
-    GameObject* star = Obj(stars, "Star" + std::to_string(k + 1), kStarAt[static_cast<std::size_t>(k)], {size, size});
-    win->ListStar.push_back(Img(star, "art/star.svg"));
-    starObjs[static_cast<std::size_t>(k)] = star;
-  }
-  // The stars pop in one after another; each earned one sounds.
-  auto* sound = stars->AddComponent<game::board::AddStarSound>();
-  sound->Controller = win;
-  auto* anim = stars->AddComponent<engine::Animation>();
-  anim->duration = 1.3f;
-  anim->onSample = [starObjs](float t) {
-    for (std::size_t k = 0; k < starObjs.size(); ++k) {
-      const float local = std::clamp((t - 0.25f - 0.3f * static_cast<float>(k)) / 0.3f, 0.0f, 1.0f);
-      const float s = engine::ApplyEase(engine::Ease::OutBack, local);
-      starObjs[k]->localScale = {s, s};
-    }
-  };
-  for (int k = 0; k < 3; ++k)
-    anim->events.push_back({0.4f + 0.3f * static_cast<float>(k), [sound] { sound->AddSound(); }});
-
-  Label(body, "ScoreCaption", "Score", {-120, -10}, {200, 44}, 30, kInk, false);
-  win->ScoreText = Label(body, "ScoreText", "0", {-120, -60}, {220, 60}, 46, kInk);
-  Label(body, "TimeCaption", "Time", {120, -10}, {200, 44}, 30, kInk, false);
-  win->Time = Label(body, "Time", "00 : 00", {120, -60}, {220, 60}, 46, kInk);
-
-  auto* retry = MakePillButton(body, "Retry", {-134, -236}, "orange", "Retry");
-  retry->onClick.push_back([win] { win->OnRetryClick(); });
-  auto* next = MakePillButton(body, "Next", {134, -236}, "green", "Next");
-  next->onClick.push_back([win] { win->OnNextLevel(); });
-  play->Win = dialog;
-}
-
 }  // namespace
 
 PlayGameController* BuildPlayScreen(GameObject* parent) {
@@ -354,8 +274,6 @@ PlayGameController* BuildPlayScreen(GameObject* parent) {
   auto settings = MakeRoundButton(band, "SettingButton", {285, 38}, 92, "blue", "art/icon_settings.svg", "");
   settings.button->onClick.push_back([play] { play->OnSettingClick(); });
 
-  BuildPauseDialog(screen, play);
-  BuildWinDialog(screen, play);
   return play;
 }
 

@@ -18,7 +18,7 @@ namespace scenes {
 void BuildSounds(engine::GameObject* parent);
 
 /// The play screen: background, table with its layers and card template, markers, heads-up
-/// display, buttons, and the pause and win dialogs.
+/// display and buttons.
 game::board::PlayGameController* BuildPlayScreen(engine::GameObject* parent);
 
 /// The faces of a tile set: one emoji a line from `text`; blank lines are skipped.

@@ -89,6 +89,8 @@ class Game {
   explicit Game(std::optional<int> level = 1, std::uint32_t seed = 7, engine::PreferenceStore* store = nullptr)
       : rng(seed), looks(engine::CosmeticSeed(seed)) {
     eng.services.prefs = store ? store : &memory;
+    // The tip page opens at the first level start and would cover the table these tests tap.
+    if (!eng.services.prefs->HasKey("TIP_DATA")) eng.services.prefs->SetString("TIP_DATA", "FALSE");
     eng.services.random = &rng;
     eng.services.cosmetic = &looks;
     eng.services.audio = &audio;

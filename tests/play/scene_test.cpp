@@ -20,8 +20,11 @@ TEST(Start, OpensOnTheGivenLevelLockedOrNotAndElseOnTheLastUnlocked) {
     EXPECT_EQ(g.play->PlayGame->alpha, 1.0f);
   }
   {
+    // Without a level the game starts at the home screen: no table is laid yet.
     Game g(std::nullopt);
-    EXPECT_EQ(g.play->CurrentLevel, 1);
+    EXPECT_EQ(g.play->CurrentLevel, 0);
+    EXPECT_EQ(g.play->PlayGame->alpha, 0.0f);
+    EXPECT_EQ(g.manager().LastLevel, 1);
   }
   {
     Game g(5000);  // no such level: the last one, with a log line

@@ -68,8 +68,11 @@ TEST(Sound, EffectsOfTheTablePlayThroughTheirSources) {
 }
 
 TEST(SoundToggles, AMissingMusicFlagResetsBothAndEachButtonFlipsItsOwn) {
-  Game g;
-  g.memory.SetInt("Sound", 1);
+  // The scene's own toggles start with the scene and meet the missing flag first.
+  engine::MemoryPreferenceStore store;
+  store.SetInt("Sound", 1);
+  Game g(1, 7, &store);
+  EXPECT_EQ(store.GetInt("Sound", -1), 0);
   engine::GameObject* o = g.eng.scene()->root()->AddChild("Toggles");
   auto* t = o->AddComponent<SoundController>();
   for (const char* name : {"SoundOn", "MusicOn", "SoundOff", "MusicOff", "SoundExtra", "MusicExtra"}) o->AddChild(name);
@@ -80,13 +83,13 @@ TEST(SoundToggles, AMissingMusicFlagResetsBothAndEachButtonFlipsItsOwn) {
   t->sound = o->Find("SoundExtra");
   t->music = o->Find("MusicExtra");
   g.eng.Frame(kFrame);  // starts
-  EXPECT_EQ(g.memory.GetInt("Music", -1), 0);
-  EXPECT_EQ(g.memory.GetInt("Sound", -1), 0);
+  EXPECT_EQ(store.GetInt("Music", -1), 0);
+  EXPECT_EQ(store.GetInt("Sound", -1), 0);
   EXPECT_FALSE(t->soundOff->activeSelf());
   EXPECT_TRUE(t->soundOnn->activeSelf());
 
   t->MusicControll();
-  EXPECT_EQ(g.memory.GetInt("Music"), 1);
+  EXPECT_EQ(store.GetInt("Music"), 1);
   EXPECT_TRUE(t->musicOff->activeSelf());
   EXPECT_FALSE(t->musicOnn->activeSelf());
   EXPECT_FALSE(t->music->activeSelf());
@@ -94,13 +97,13 @@ TEST(SoundToggles, AMissingMusicFlagResetsBothAndEachButtonFlipsItsOwn) {
   g.eng.Frame(kFrame);
   EXPECT_EQ(t->m, 1);
   t->MusicControll();
-  EXPECT_EQ(g.memory.GetInt("Music"), 0);
+  EXPECT_EQ(store.GetInt("Music"), 0);
   EXPECT_TRUE(t->musicOnn->activeSelf());
 
   t->SoundControll();
-  EXPECT_EQ(g.memory.GetInt("Sound"), 1);
+  EXPECT_EQ(store.GetInt("Sound"), 1);
   EXPECT_TRUE(t->soundOff->activeSelf());
-  EXPECT_FLOAT_EQ(g.memory.GetFloat("MUSIC_VOLUME"), 1.0f);  // the flags leave the volumes alone
+  EXPECT_FLOAT_EQ(store.GetFloat("MUSIC_VOLUME"), 1.0f);  // the flags leave the volumes alone
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST(WinDialog, NextSetsUpTheFollowingLevelAndRetryTheSameOne) {
   TakeThePair(g);
   g.Tap("Next");
   g.Tap("Next");  // a second tap while leaving is not a second "next"
-  g.eng.RunFor(1.0);
+  g.eng.RunFor(2.6);  // the wait for an interstitial, then the overlay
   EXPECT_FALSE(g.play->Win->activeSelf());
   EXPECT_EQ(g.play->CurrentLevel, 21);
   EXPECT_EQ(g.manager().LastLevel, 21);
@@ -128,20 +128,21 @@ TEST(WinDialog, NextSetsUpTheFollowingLevelAndRetryTheSameOne) {
   g.Lay(OnePair());
   TakeThePair(g);
   g.Tap("Retry");
-  g.eng.RunFor(1.0);
+  g.eng.RunFor(2.6);
   EXPECT_EQ(g.play->CurrentLevel, 21);
   EXPECT_EQ(g.CardsOnTable(), 60);
   EXPECT_FALSE(g.play->Win->activeSelf());
 }
 
-TEST(WinDialog, NextAfterTheLastLevelPlaysItAgain) {
+TEST(WinDialog, NextAfterTheLastLevelBuildsItAgainAndOpensTheLevelSelect) {
   Game g(999);
   g.Lay(OnePair());
   TakeThePair(g);
   g.Tap("Next");
-  g.eng.RunFor(1.0);
+  g.eng.RunFor(2.6);
   EXPECT_EQ(g.play->CurrentLevel, 999);
   EXPECT_EQ(g.CardsOnTable(), 60);
+  EXPECT_EQ(g.play->PlayGame->alpha, 0.0f);
 }
 
 TEST(Progress, AWonLevelIsThereAtTheNextStartFromTheStoreFile) {
@@ -149,7 +150,7 @@ TEST(Progress, AWonLevelIsThereAtTheNextStartFromTheStoreFile) {
   {
     auto store = engine::SqlitePreferenceStore::OpenInFolder(dir.path);
     Game g(std::nullopt, 11, store.get());
-    EXPECT_EQ(g.play->CurrentLevel, 1);  // a fresh store opens on level 1
+    EXPECT_EQ(g.manager().LastLevel, 1);  // a fresh store opens on level 1
     const bot::LevelResult r = bot::PlayLevel(g.eng, 1);
     ASSERT_TRUE(r.cleared);
     EXPECT_EQ(r.pairs, 20);
@@ -158,8 +159,7 @@ TEST(Progress, AWonLevelIsThereAtTheNextStartFromTheStoreFile) {
   Game g(std::nullopt, 12, store.get());
   EXPECT_GE(g.manager().AllMapData[0].Star, 1);
   EXPECT_FALSE(g.manager().AllMapData[1].IsLock);
-  EXPECT_EQ(g.manager().LastLevel, 2);
-  EXPECT_EQ(g.play->CurrentLevel, 2);  // without --level the game opens on the last unlocked level
+  EXPECT_EQ(g.manager().LastLevel, 2);  // the level select opens on its page
 }
 
 }  // namespace

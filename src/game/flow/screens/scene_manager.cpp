@@ -5,6 +5,11 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "game/flow/progress_load.hpp"
+#include "game/board/view/play_game_controller.hpp"
+#include "game/flow/screens/home_controller.hpp"
+#include "game/flow/screens/level_controller.hpp"
+#include "game/flow/screens/loading_controller.hpp"
+#include "game/flow/screens/screen.hpp"
 
 namespace game::flow {
 
@@ -27,8 +32,11 @@ void SceneManager::OnDestroy() {
 }
 
 void SceneManager::Remap(const engine::CloneMap& map) {
-  (void)map;
   CurrentMapData = nullptr;  // a copy has its own list
+  PlayGameController = map.Map(PlayGameController);
+  LoadingController = map.Map(LoadingController);
+  HomeController = map.Map(HomeController);
+  LevelController = map.Map(LevelController);
 }
 
 void SceneManager::CreateNewDataUser() {
@@ -72,6 +80,55 @@ MapData* SceneManager::SelectLevel(int level) {
   CurrentMapData = &AllMapData[static_cast<std::size_t>(clamped - 1)];
   LastLevel = CurrentMapData->Level;
   return CurrentMapData;
+}
+
+// ---- Screens and pacing -------------------------------------------------------------------------
+
+void SceneManager::Start() {
+  if (OpenLevelAtStart == 0) {
+    if (LoadingController) LoadingController->ShowLoading(SwitchScene::Home);
+  } else if (LoadingController) {
+    HideScreen(LoadingController->gameObject()->GetComponent<engine::PanelGroup>());
+  }
+  if (HomeController) HomeController->HideHome();
+  if (LevelController) LevelController->HideLevel();
+  if (PlayGameController) PlayGameController->HidePlayGame();
+}
+
+void SceneManager::Update(float dt) {
+  if (isShowInterstitial) return;
+  _preTimeShowAds += dt;
+  if (_preTimeShowAds >= TimeShowInterstitial) {
+    _preTimeShowAds = 0;
+    isShowInterstitial = true;
+  }
+}
+
+void SceneManager::OpenLevelNow(int level) {
+  SelectLevel(level);
+  if (HomeController) HomeController->HideHome();
+  if (LevelController) LevelController->HideLevel();
+  if (PlayGameController) PlayGameController->InitTable();
+  // After the table's set-up: a transition still under way would show its own screen.
+  if (LoadingController) LoadingController->Cancel();
+  if (PlayGameController) PlayGameController->ShowPlayGame();
+}
+
+void SceneManager::ShowBanner(bool) { lastBanner = true; }
+
+void SceneManager::OnHideIntertitialBanner() {
+  lastBanner = true;
+  isShowInterstitial = false;
+  isLoadBanner = false;
+  if (LoadToLevelScene) {
+    LoadToLevelScene = false;
+    if (HomeController) HomeController->LoadLevel();
+  }
+}
+
+bool SceneManager::TipOpensAtLevelStart() {
+  // An absent switch opens the page at the next level start (and is stored then).
+  return !prefs().HasKey(TIP_DATA) || prefs().GetString(TIP_DATA) == "TRUE";
 }
 
 }  // namespace game::flow

@@ -17,6 +17,10 @@ class PlayGameController;
 
 namespace game::flow {
 
+class LoadingController;
+class HomeController;
+class LevelController;
+
 class SceneManager : public engine::ComponentT<SceneManager> {
  public:
   static constexpr int LevelMax = game::flow::LevelMax;  ///< number of levels
@@ -39,6 +43,11 @@ class SceneManager : public engine::ComponentT<SceneManager> {
   static SceneManager* instance;  ///< the single instance, set at creation
   bool isLoadBanner = false;
   game::board::PlayGameController* PlayGameController = nullptr;  ///< the play screen (scene)
+  game::flow::LoadingController* LoadingController = nullptr;     ///< the loading overlay (scene)
+  game::flow::HomeController* HomeController = nullptr;           ///< the home screen (scene)
+  game::flow::LevelController* LevelController = nullptr;         ///< the level select (scene)
+  /// Non-zero: the run opens straight on this level (the scene opens it), without the overlay.
+  int OpenLevelAtStart = 0;
   bool lastBanner = false;
   bool LoadToLevelScene = false;
 
@@ -51,12 +60,31 @@ class SceneManager : public engine::ComponentT<SceneManager> {
   bool IsOffTip();
   /// Flips the tip switch.
   void SetTip();
+  /// What the tip switch says, without storing anything: whether the tip page will open at the
+  /// next level start.
+  bool TipOpensAtLevelStart();
+
+  // Interstitial pacing hooks.
+  void ShowBanner(bool isNormal);
+  void HideBanner() {}
+  void ShowIntertitialBanner() {}
+  void LoadNewIntertitialBanner() {}
+  void OnLoadIntertitialBannerSuccess() { isLoadBanner = true; }
+  bool CanShowIntertitialBanner() const { return isLoadBanner && isShowInterstitial; }
+  void OnHideIntertitialBanner();
 
   /// Makes `level` the current one (clamped to the levels there are) and the one the level
   /// select opens on. Returns the record.
   MapData* SelectLevel(int level);
+  /// Opens `level` on the play screen at once, locked or not, with no transition: every other
+  /// screen and the overlay are hidden (the command line's and the bot's direct way in).
+  void OpenLevelNow(int level);
 
   void Awake() override;
+  /// The start-up: the overlay fills towards the home screen while the three screens hide.
+  void Start() override;
+  /// Counts the interstitial pacing interval.
+  void Update(float dt) override;
   void OnDestroy() override;
   void Remap(const engine::CloneMap& map) override;
 

@@ -1,0 +1,50 @@
+#include "game/flow/screens/loading_controller.hpp"
+
+#include "engine/engine.hpp"
+#include "game/board/view/play_game_controller.hpp"
+#include "game/flow/screens/home_controller.hpp"
+#include "game/flow/screens/level_controller.hpp"
+#include "game/flow/screens/scene_manager.hpp"
+#include "game/flow/screens/screen.hpp"
+
+namespace game::flow {
+
+void LoadingController::Awake() { Loading = gameObject()->GetComponent<engine::PanelGroup>(); }
+
+void LoadingController::ShowLoading(SwitchScene switchTo) {
+  if (SceneManager::instance) SceneManager::instance->lastBanner = true;
+  ShowScreen(Loading);
+  // The overlay lies above the three screens, under the dialogs of the whole canvas.
+  OnValueChange(0);
+  tween_ = tweens().Value(0, 1, Duration(switchTo), [this](float v) { OnValueChange(v); },
+                 [this, switchTo] { HideLoading(switchTo); }, gameObject()->LifeToken());
+}
+
+void LoadingController::HideLoading(SwitchScene switchTo) {
+  if (SceneManager* sm = SceneManager::instance) {
+    switch (switchTo) {
+      case SwitchScene::Home:
+        if (sm->HomeController) sm->HomeController->ShowHome();
+        break;
+      case SwitchScene::Level:
+        if (sm->LevelController) sm->LevelController->ShowLevel();
+        break;
+      default:
+        if (sm->PlayGameController) sm->PlayGameController->ShowPlayGame();
+        break;
+    }
+  }
+  HideScreen(Loading);
+}
+
+void LoadingController::Cancel() {
+  tweens().Cancel(tween_);
+  tween_ = 0;
+  HideScreen(Loading);
+}
+
+void LoadingController::OnValueChange(float _value) {
+  if (SliderBar) SliderBar->fillAmount = _value;
+}
+
+}  // namespace game::flow

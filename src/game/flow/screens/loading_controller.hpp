@@ -1,0 +1,38 @@
+#pragma once
+// The loading overlay: it covers the screens while a timed transition runs, its bar filling
+// from empty to full, and then shows the screen the transition leads to.
+#include "engine/object.hpp"
+#include "engine/ui.hpp"
+
+namespace game::flow {
+
+class LoadingController : public engine::ComponentT<LoadingController> {
+ public:
+  /// The screen a transition leads to.
+  enum class SwitchScene : int { Home = 0, Level = 1, PlayGame = 2 };
+
+  engine::Image* SliderBar = nullptr;  ///< the progress bar (scene)
+
+  /// Starts a transition: 4.0 s towards the home screen, 1.0 s towards the others.
+  void ShowLoading(SwitchScene switchTo);
+  /// Ends it: shows the target screen, then hides the overlay.
+  void HideLoading(SwitchScene switchTo);
+
+  /// Stops a transition under way without showing its screen, and hides the overlay.
+  void Cancel();
+
+  /// Seconds a transition to `to` lasts.
+  static float Duration(SwitchScene to) { return to == SwitchScene::Home ? 4.0f : 1.0f; }
+
+  void Awake() override;
+  void Remap(const engine::CloneMap& map) override { SliderBar = map.Map(SliderBar); }
+
+ private:
+  void OnValueChange(float _value);
+  engine::PanelGroup* Loading = nullptr;
+  int tween_ = 0;
+};
+
+using SwitchScene = LoadingController::SwitchScene;
+
+}  // namespace game::flow

@@ -1,0 +1,115 @@
+#include "game/flow/screens/win_game_controller.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "AdMobWrapper/AdMobInterstitial.hpp"
+#include "audio/sound_manager.hpp"
+#include "engine/engine.hpp"
+#include "game/board/view/play_game_controller.hpp"
+#include "game/flow/screens/home_controller.hpp"
+#include "game/flow/screens/loading_controller.hpp"
+#include "game/flow/screens/scene_manager.hpp"
+#include "game/flow/screens/screen.hpp"
+
+namespace game::board {
+
+using audio::PlaySound;
+using flow::RateGameController;
+using flow::SceneManager;
+using flow::SwitchScene;
+using flow::SetShown;
+using audio::SoundIngame;
+
+void WinGameController::Remap(const engine::CloneMap& map) {
+  loading = map.Map(loading);
+  ScoreText = map.Map(ScoreText);
+  Time = map.Map(Time);
+  for (auto*& s : ListStar) s = map.Map(s);
+}
+
+void WinGameController::OnEnable() {
+  leaving_ = false;
+  // Ten counted level starts and wins on, the rate question opens over the win.
+  SceneManager* sm = SceneManager::instance;
+  if (sm && sm->PlayGameController && sm->PlayGameController->Rate && RateGameController::IsDue(prefs()))
+    sm->PlayGameController->Rate->SetActive(true);
+}
+
+void WinGameController::InitStar(int star, int score, int curTime) {
+  if (ScoreText) ScoreText->text = std::to_string(score);
+  curTime = std::max(curTime, 0);
+  minutes = std::min(curTime / 60, 99);
+  seconds = curTime % 60;
+  char text[24];
+  std::snprintf(text, sizeof text, "%02d : %02d", minutes, seconds);
+  if (Time) Time->text = text;
+  Star = star;
+  for (int k = 0; k < static_cast<int>(ListStar.size()); ++k)
+    if (ListStar[static_cast<std::size_t>(k)]) ListStar[static_cast<std::size_t>(k)]->gameObject()->SetActive(k < star);
+}
+
+// A second tap while the dialog waits to leave would leave twice: "next" would then skip a
+// level nobody has won. The first tap decides.
+void WinGameController::OnNextLevel() {
+  if (leaving_) return;
+  leaving_ = true;
+  tweens().Start(OnNextKlick(), gameObject()->LifeToken());
+}
+
+void WinGameController::OnRetryClick() {
+  if (leaving_) return;
+  leaving_ = true;
+  tweens().Start(OnRetKlick(), gameObject()->LifeToken());
+}
+
+void WinGameController::OnBackClick() {
+  if (leaving_) return;
+  SceneManager* sm = SceneManager::instance;
+  PlaySound(SoundIngame::Click);
+  gameObject()->SetActive(false);
+  if (!sm) return;
+  if (sm->PlayGameController) sm->PlayGameController->HidePlayGame();
+  if (sm->LoadingController) sm->LoadingController->ShowLoading(SwitchScene::Level);
+}
+
+engine::Routine WinGameController::OnNextKlick() {
+  AdMobWrapper::AdMobInterstitial::ShowById(0);
+  co_await engine::WaitSeconds{kLeaveWait};
+  SetShown(loading, false);
+  SceneManager* sm = SceneManager::instance;
+  if (!sm || !sm->CurrentMapData) co_return;
+  PlayGameController* play = sm->PlayGameController;
+  const int won = sm->CurrentMapData->Level;
+  PlaySound(SoundIngame::Click);
+  gameObject()->SetActive(false);
+  if (play) play->HidePlayGame();
+  if (won < static_cast<int>(sm->AllMapData.size())) {
+    sm->CurrentMapData = &sm->AllMapData[static_cast<std::size_t>(won)];
+    sm->LastLevel = sm->CurrentMapData->Level;
+    if (play) play->InitTable();
+    if (sm->LoadingController) sm->LoadingController->ShowLoading(SwitchScene::PlayGame);
+  } else {
+    // After the last level its table is built again, hidden, and the level select opens.
+    if (play) play->InitTable();
+    if (sm->LoadingController) sm->LoadingController->ShowLoading(SwitchScene::Level);
+  }
+  if (play) play->SetLevel();
+}
+
+engine::Routine WinGameController::OnRetKlick() {
+  AdMobWrapper::AdMobInterstitial::ShowById(0);
+  SetShown(loading, false);
+  co_await engine::WaitSeconds{kLeaveWait};
+  SceneManager* sm = SceneManager::instance;
+  if (!sm) co_return;
+  PlaySound(SoundIngame::Click);
+  gameObject()->SetActive(false);
+  if (sm->PlayGameController) {
+    sm->PlayGameController->HidePlayGame();
+    sm->PlayGameController->InitTable();
+  }
+  if (sm->LoadingController) sm->LoadingController->ShowLoading(SwitchScene::PlayGame);
+}
+
+}  // namespace game::board

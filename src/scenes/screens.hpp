@@ -1,0 +1,39 @@
+#pragma once
+// Builders of the screens and dialogs around the table: the loading overlay, the home screen
+// with its quit dialog, the level select, the settings dialog, and the dialogs over the play
+// screen (tip page, pause, win, rate). Each adds its objects under `parent` and wires them.
+#include <string>
+#include <vector>
+
+#include "engine/object.hpp"
+
+namespace game::board {
+class PlayGameController;
+}
+namespace game::flow {
+class HomeController;
+class LevelController;
+class LoadingController;
+}  // namespace game::flow
+
+namespace scenes {
+
+/// The overlay that covers the screens during a transition, with its filling bar.
+game::flow::LoadingController* BuildLoadingOverlay(engine::GameObject* parent);
+
+/// The home screen and its quit dialog; `settings` is the settings dialog it opens.
+game::flow::HomeController* BuildHomeScreen(engine::GameObject* parent, engine::GameObject* settings);
+
+/// The level select with its 45 pooled buttons; with `banner`, the banner ad at its bottom edge.
+game::flow::LevelController* BuildLevelScreen(engine::GameObject* parent, bool banner);
+
+/// The settings dialog, over whichever screen opened it. Starts switched off.
+engine::GameObject* BuildSettingsDialog(engine::GameObject* parent);
+
+/// The dialogs of the play screen: tip page, pause, win and rate, wired to `play`.
+void BuildPlayDialogs(engine::GameObject* playScreen, game::board::PlayGameController* play);
+
+/// The tip texts, in page order.
+std::vector<std::string> TipTexts();
+
+}  // namespace scenes

@@ -1,0 +1,160 @@
+#include "settings/setting_sound_controller.hpp"
+
+#include <algorithm>
+
+#include "audio/sound_manager.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "game/board/view/play_game_controller.hpp"
+#include "game/flow/screens/scene_manager.hpp"
+#include "game/flow/screens/screen.hpp"
+
+namespace game::settings {
+
+using audio::PlaySound;
+using audio::SoundIngame;
+using audio::SoundManager;
+using flow::SceneManager;
+
+namespace {
+constexpr int kBackgrounds = 3;
+
+board::PlayGameController* Play() {
+  return SceneManager::instance ? SceneManager::instance->PlayGameController : nullptr;
+}
+bool PlayShown() {
+  board::PlayGameController* play = Play();
+  return play && flow::IsShown(play->PlayGame);
+}
+bool IsMusicKnob(const engine::GameObject* slide) { return slide && slide->name == "MusicControl"; }
+}  // namespace
+
+void SettingSoundController::Awake() {
+  for (engine::GameObject* knob : {MusicKnob, SoundKnob}) {
+    if (!knob) continue;
+    auto* handle = knob->GetComponent<engine::DragHandle>();
+    if (!handle) handle = knob->AddComponent<engine::DragHandle>();
+    handle->onDrag = [this, knob](engine::Vec2 p) { OnDrag(knob, p); };
+    handle->onEndDrag = [this, knob](engine::Vec2) { OnEndDrag(knob); };
+  }
+}
+
+void SettingSoundController::Remap(const engine::CloneMap& map) {
+  for (auto** img : {&BgPlay, &TileSet, &DefaultHight, &SliderMusic, &SliderSound}) *img = map.Map(*img);
+  for (auto** o : {&off, &Onn, &MusicKnob, &SoundKnob}) *o = map.Map(*o);
+}
+
+void SettingSoundController::InitUI() {
+  auto& store = prefs();
+  CurrentPlayBg = store.GetInt("BgPlayGames", 0);
+  // A damaged index leaves the preview as it was.
+  if (BgPlay && CurrentPlayBg >= 0 && CurrentPlayBg < static_cast<int>(BgPlayGames.size()))
+    BgPlay->sprite = BgPlayGames[static_cast<std::size_t>(CurrentPlayBg)];
+  if (store.GetInt("TileSet", 0) != 0) {
+    if (TileSet) TileSet->sprite = TileSet2;
+    IsSet1 = false;
+  } else {
+    if (TileSet) TileSet->sprite = TileSet1;
+    IsSet1 = true;
+  }
+  if (!store.HasKey("DefaultHight")) store.SetInt("DefaultHight", 1);
+
+  // The controls show what is stored, not what they showed when the dialog last closed.
+  isDefaultHight = store.GetInt("DefaultHight", 0) != 0;
+  ShowSwitch();
+  if (SoundManager* sound = SoundManager::instance) {
+    SetPosSlider(MusicKnob, sound->currentMusic);
+    SetPosSlider(SoundKnob, sound->currentSound);
+  } else {
+    SetPosSlider(MusicKnob, store.GetFloat("MUSIC_VOLUME", 1.0f));
+    SetPosSlider(SoundKnob, store.GetFloat("SOUND_VOLUME", 1.0f));
+  }
+}
+
+void SettingSoundController::ShowSwitch() {
+  flow::SetShown(Onn, isDefaultHight);
+  flow::SetShown(off, !isDefaultHight);
+  if (DefaultHight) DefaultHight->sprite = isDefaultHight ? On : Off;
+}
+
+void SettingSoundController::OnSwitchBg(bool isLeft) {
+  PlaySound(SoundIngame::Click);
+  if (isLeft) {
+    --CurrentPlayBg;
+    if (CurrentPlayBg < 0) CurrentPlayBg = kBackgrounds - 1;
+  } else {
+    ++CurrentPlayBg;
+    if (CurrentPlayBg > kBackgrounds - 1) CurrentPlayBg = 0;
+  }
+  // A damaged stored index steps from where the guard of the play screen puts it.
+  if (CurrentPlayBg < 0 || CurrentPlayBg >= kBackgrounds) CurrentPlayBg = 0;
+  prefs().SetInt("BgPlayGames", CurrentPlayBg);
+  const auto index = static_cast<std::size_t>(CurrentPlayBg);
+  if (PlayShown()) {
+    board::PlayGameController* play = Play();
+    if (play->BgPlay && index < play->BgPlayGame.size()) play->BgPlay->sprite = play->BgPlayGame[index];
+  }
+  if (BgPlay && index < BgPlayGames.size()) BgPlay->sprite = BgPlayGames[index];
+}
+
+void SettingSoundController::OnTileSetClick() {
+  PlaySound(SoundIngame::Click);
+  if (IsSet1) {
+    if (TileSet) TileSet->sprite = TileSet2;
+    prefs().SetInt("TileSet", 1);
+  } else {
+    if (TileSet) TileSet->sprite = TileSet1;
+    prefs().SetInt("TileSet", 0);
+  }
+  IsSet1 = !IsSet1;
+}
+
+void SettingSoundController::OnDefaultHightClick() {
+  PlaySound(SoundIngame::Click);
+  prefs().SetInt("DefaultHight", isDefaultHight ? 0 : 1);
+  isDefaultHight = !isDefaultHight;
+  ShowSwitch();
+}
+
+void SettingSoundController::OnCloseClick() {
+  PlaySound(SoundIngame::Click);
+  gameObject()->SetActive(false);
+  if (PlayShown()) Play()->UnPause();
+}
+
+float SettingSoundController::GetVolume(const engine::GameObject* slide) const {
+  if (!slide) return 0;
+  return (slide->WorldPosition().x - startValue) / (endValue - startValue);
+}
+
+void SettingSoundController::SetPosSlider(engine::GameObject* slide, float value) {
+  if (!slide) return;
+  const float v = std::clamp(value, 0.0f, 1.0f);
+  slide->SetWorldPosition({(endValue - startValue) * v + startValue, slide->WorldPosition().y});
+  engine::Image* fill = IsMusicKnob(slide) ? SliderMusic : SliderSound;
+  if (fill) fill->SetFill(v);
+}
+
+void SettingSoundController::OnDrag(engine::GameObject* slide, engine::Vec2 pointer) {
+  if (!slide) return;
+  const float x = std::clamp(pointer.x, startValue, endValue);
+  slide->SetWorldPosition({x, slide->WorldPosition().y});
+  engine::Image* fill = IsMusicKnob(slide) ? SliderMusic : SliderSound;
+  if (fill) fill->SetFill(GetVolume(slide));
+}
+
+void SettingSoundController::OnEndDrag(engine::GameObject* slide) {
+  const float v = std::clamp(GetVolume(slide), 0.0f, 1.0f);
+  SoundManager* sound = SoundManager::instance;
+  if (IsMusicKnob(slide)) {
+    if (sound) sound->SetMusic(v);
+    else prefs().SetFloat("MUSIC_VOLUME", v);
+  } else {
+    prefs().SetFloat("SOUND_VOLUME", v);
+    if (sound) sound->currentSound = v;
+  }
+}
+
+void SettingSoundController::OnMusicKlick() { engine::Log("Music"); }
+
+}  // namespace game::settings
