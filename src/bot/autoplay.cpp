@@ -39,6 +39,12 @@ PlayGameController* Controller(engine::Engine& eng) {
   return screen ? screen->GetComponent<PlayGameController>() : nullptr;
 }
 
+// The scene manager of this engine's scene (a test may run two games side by side).
+SceneManager* Manager(engine::Engine& eng) {
+  engine::GameObject* o = eng.scene() ? eng.scene()->Find("SceneManager") : nullptr;
+  return o ? o->GetComponent<SceneManager>() : nullptr;
+}
+
 void TapCard(engine::Engine& eng, CardTemplateController* card) {
   const engine::Rect r = card->gameObject()->WorldRect();
   eng.TapAt({r.x, r.y});
@@ -150,7 +156,7 @@ bool ChooseLevel(engine::Engine& eng, LevelController* select, int level) {
 
 LevelResult PlayLevel(engine::Engine& eng, int level, double maxGameSeconds) {
   PlayGameController* play = Controller(eng);
-  SceneManager* sm = SceneManager::instance;
+  SceneManager* sm = Manager(eng);
   if (!play || !sm) return LevelResult{level};
   sm->OpenLevelNow(level);
   return PlayTable(eng, play, level, maxGameSeconds);
@@ -172,7 +178,7 @@ int RunAutoplay(engine::Engine& eng, int first, int last, std::ostream& out) {
 
   // In through the front door: the overlay, home, "play", the level select, the level's button.
   PlayGameController* play = Controller(eng);
-  SceneManager* sm = SceneManager::instance;
+  SceneManager* sm = Manager(eng);
   if (!play || !sm || !sm->HomeController || !sm->LevelController) return 1;
   auto* homeGroup = sm->HomeController->gameObject()->GetComponent<engine::PanelGroup>();
   auto* levelGroup = sm->LevelController->gameObject()->GetComponent<engine::PanelGroup>();

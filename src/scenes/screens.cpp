@@ -273,7 +273,9 @@ engine::GameObject* BuildSettingsDialog(GameObject* parent) {
   // Tile set: a card of the chosen set; a tap switches sets.
   AddLabel(body, "TileLabel", {150, 60}, {220, 44}, {"TILES", "Tiles"}, Ink(30));
   engine::Button* tiles = AddButton(body, "TileSetButton", {150, -70}, {110, 144}, "art/card_face.svg", [s] { s->OnTileSetClick(); });
-  const std::vector<engine::SpriteRef> set0 = LoadTileSet(0), set1 = LoadTileSet(1);
+  const engine::Engine* run = parent->scene() ? parent->scene()->engine() : nullptr;
+  const std::vector<engine::SpriteRef> set0 = LoadTileSet(0, run ? &run->services : nullptr);
+  const std::vector<engine::SpriteRef> set1 = LoadTileSet(1, run ? &run->services : nullptr);
   s->TileSet1 = set0.empty() ? nullptr : set0.front();
   s->TileSet2 = set1.empty() ? nullptr : set1.front();
   s->TileSet = AddImage(tiles->gameObject(), "TilePreview", {-5, 6}, {76, 76}, "");

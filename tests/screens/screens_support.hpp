@@ -21,6 +21,7 @@
 #include "game/flow/screens/scene_manager.hpp"
 #include "game/flow/screens/tip_controller.hpp"
 #include "game/flow/screens/win_game_controller.hpp"
+#include "AdMobWrapper/sdk/AdsSdk.hpp"
 #include "scenes/game_scenes.hpp"
 #include "settings/setting_sound_controller.hpp"
 
@@ -77,7 +78,7 @@ class Game {
  public:
   /// Starts the scene with what `seed` puts in the store first; no level: the normal start-up.
   explicit Game(std::function<void(engine::PreferenceStore&)> seed = {}, std::optional<int> level = std::nullopt,
-                std::shared_ptr<AdMobWrapper::sdk::SimulatedAdsSdk> ads = {})
+                std::shared_ptr<AdMobWrapper::sdk::AdsSdk> ads = {})
       : rng(5) {
     if (seed) seed(store);
     eng.services.prefs = &store;
