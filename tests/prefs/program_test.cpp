@@ -311,7 +311,8 @@ TEST_F(ProgramTest, StoreLockedByAnotherProgramDoesNotHoldThePlayUp) {
   EXPECT_NE(r.out.find("\"levels\":6,\"cleared\":6"), std::string::npos) << r.out;
   EXPECT_EQ(r.Lines("locked by another program; changes are held"), 1) << r.err;
   // It never let go while the game ran: the log says what did not reach the file.
-  EXPECT_EQ(r.Lines("stayed locked by another program; not written: "), 1) << r.err;
+  EXPECT_EQ(r.Lines("could not take the held changes before the game closed (database is locked); not written: "), 1)
+      << r.err;
   EXPECT_EQ(r.Lines("\"USER_DATA\""), 1) << r.err;
   EXPECT_EQ(Restore().out.find("now\tUSER_DATA: 1 level unlocked (up to level 1), 0 stars\n"), 0u);
 }

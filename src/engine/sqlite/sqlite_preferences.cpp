@@ -577,7 +577,8 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
     if (!held_.empty()) {
       std::string keys;
       for (const auto& [k, v] : held_) keys += (keys.empty() ? "" : ", ") + Quoted(k);
-      Log("Preferences: " + path_.string() + " stayed locked by another program; not written: " + OneLine(keys));
+      Log("Preferences: " + path_.string() + " could not take the held changes before the game closed (" +
+          OneLine(sqlite3_errmsg(db_)) + "); not written: " + OneLine(keys));
     }
   }
   for (sqlite3_stmt* s : {st_.has, st_.get, st_.set, st_.list}) sqlite3_finalize(s);
@@ -797,9 +798,7 @@ bool SqlitePreferenceStore::WriteHeld(int waitMs) {
     heldLogged_ = false;
     return true;
   }
-  if (!IsBusyCode(rc)) {
-    Log("Preferences: writing held values failed: " + OneLine(sqlite3_errmsg(db_)));
-  }
+  // Said once when the first value was held; a retry that fails again is no news.
   return false;
 }
 
@@ -823,17 +822,20 @@ void SqlitePreferenceStore::Write(std::string_view key, Value v) {
   const int rc = WriteNow(key, v);
   sqlite3_busy_timeout(db_, kReadBusyTimeoutMs);
   if (rc == SQLITE_DONE) return;
+  // Locked by someone else, or a full or failing disk: the value is held (the game reads it
+  // back) and written at the next chance, and the log hears of it once, not at every write.
+  const std::string why = OneLine(sqlite3_errmsg(db_));
+  held_[std::string(key)] = std::move(v);
+  lastRetry_ = std::chrono::steady_clock::now();
+  if (heldLogged_) return;
+  heldLogged_ = true;
   if (IsBusyCode(rc)) {
-    held_[std::string(key)] = std::move(v);
-    lastRetry_ = std::chrono::steady_clock::now();
-    if (!heldLogged_) {
-      heldLogged_ = true;
-      Log("Preferences: " + path_.string() +
-          " is locked by another program; changes are held and written as soon as it lets go");
-    }
-    return;
+    Log("Preferences: " + path_.string() +
+        " is locked by another program; changes are held and written as soon as it lets go");
+  } else {
+    Log("Preferences: writing " + Quoted(key) + " to " + path_.string() + " failed (" + why +
+        "); changes are held and written at the next chance");
   }
-  Log("Preferences: writing " + Quoted(key) + " failed: " + OneLine(sqlite3_errmsg(db_)));
 }
 
 void SqlitePreferenceStore::SetInt(std::string_view key, int value) {
