@@ -7,6 +7,8 @@
 #include "engine/engine.hpp"
 #include "engine/ui.hpp"
 #include "engine/widgets.hpp"
+#include "Localisation/Localisation.hpp"
+#include "Localisation/LocalisedText.hpp"
 
 namespace AdMobWrapper {
 namespace {
@@ -134,6 +136,26 @@ void AdOverlay::Build() {
   AddText(close_, "AdOverlayCloseLabel", {0, 4}, {280, 80}, "Close", 44, kWhite, true);
   AddText(panel_, "AdOverlayNote", {0, -460}, {640, 50}, "Sample ad, shown by the simulated ads SDK", 26, kDim, false);
   panel_->SetActive(false);
+  LocaliseTexts(self);
+}
+
+void AdOverlay::Say(GameObject* textObject, const char* key, const char* english) {
+  auto* text = textObject ? textObject->GetComponent<engine::Text>() : nullptr;
+  engine::Engine* e = loadedEngine();
+  if (!text) return;
+  if (e) localisation::ShowText(text, e->services, key, english);
+  else SetText(text, english);
+}
+
+void AdOverlay::LocaliseTexts(GameObject* root) {
+  static constexpr std::pair<const char*, const char*> kKeys[] = {
+      {"AdOverlayBadgeLabel", "AD_BADGE"}, {"AdOverlayBannerLabel", "AD_TITLE"}, {"AdOverlayTitle", "AD_TITLE"},
+      {"AdOverlayCloseLabel", "CLOSE"},    {"AdOverlayNote", "AD_NOTE"},
+  };
+  for (const auto& [name, key] : kKeys)
+    if (root->name == name)
+      if (auto* t = root->GetComponent<engine::Text>()) Say(root, key, t->text.c_str());
+  for (const auto& child : root->children()) LocaliseTexts(child.get());
 }
 
 void AdOverlay::Update(float) {
@@ -153,6 +175,7 @@ void AdOverlay::ShowBanners(const std::vector<sdk::BannerState>& banners) {
     if (!b.visible) continue;
     if (used == strips_.size()) {
       strips_.push_back(AddStrip(gameObject(), used));
+      LocaliseTexts(strips_.back());
       panel_->SetAsLastSibling();  // a full-screen ad stays above every banner
     }
     GameObject* strip = strips_[used++];
@@ -185,7 +208,8 @@ void AdOverlay::ShowFullScreen(const std::optional<sdk::FullScreenState>& ad) {
     panel_->SetActive(ad.has_value());
     if (!ad) return;
     const bool rewarded = ad->kind == sdk::FullScreenKind::Rewarded;
-    SetText(kind_->GetComponent<engine::Text>(), rewarded ? "Rewarded video" : "Interstitial");
+    if (rewarded) Say(kind_, "AD_REWARDED", "Rewarded video");
+    else Say(kind_, "AD_INTERSTITIAL", "Interstitial");
     shownAt_ = Now();
     secondsLeft_ = -1;
     close_->SetActive(!rewarded);
@@ -200,7 +224,10 @@ void AdOverlay::ShowFullScreen(const std::optional<sdk::FullScreenState>& ad) {
     const int seconds = static_cast<int>(std::ceil(left));
     if (seconds != secondsLeft_) {
       secondsLeft_ = seconds;
-      SetText(countdown_->GetComponent<engine::Text>(), ("Reward in " + std::to_string(seconds) + " s").c_str());
+      const engine::Engine* e = loadedEngine();
+      const std::string pattern =
+          e ? localisation::TextOr(e->services, "AD_REWARD_IN", "Reward in {0} s") : "Reward in {0} s";
+      SetText(countdown_->GetComponent<engine::Text>(), localisation::Format(pattern, std::to_string(seconds)).c_str());
     }
     // Real time passes without input or game tweens: keep frames coming until it is over.
     if (engine::Engine* e = loadedEngine()) e->RequestFrame();
@@ -209,7 +236,7 @@ void AdOverlay::ShowFullScreen(const std::optional<sdk::FullScreenState>& ad) {
   if (!close_->activeSelf()) {
     secondsLeft_ = 0;
     progress_->SetFill(1);
-    SetText(countdown_->GetComponent<engine::Text>(), "Reward earned");
+    Say(countdown_, "AD_REWARD_EARNED", "Reward earned");
     close_->SetActive(true);
   }
 }

@@ -48,6 +48,10 @@ class AdOverlay : public engine::ComponentT<AdOverlay> {
   void OnCloseClick();
   double Now() const;
   static void SetText(engine::Text* text, const char* value);
+  /// A text of the ad in the player's language (English when there is none).
+  void Say(engine::GameObject* textObject, const char* key, const char* english);
+  /// The fixed texts below `root` in the player's language.
+  void LocaliseTexts(engine::GameObject* root);
 
   engine::GameObject* panel_ = nullptr;
   engine::GameObject* kind_ = nullptr;

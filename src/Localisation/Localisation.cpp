@@ -77,6 +77,18 @@ std::string Localisation::GetString(const engine::Services& services, std::strin
   return s ? std::move(*s) : std::string(key);
 }
 
+std::string TextOr(const engine::Services& services, std::string_view key, std::string_view fallback) {
+  std::optional<std::string> s = Localisation::TryGetString(services, key);
+  if (!s || *s == kUnknownString) return std::string(fallback);
+  return std::move(*s);
+}
+
+std::string Format(std::string_view pattern, std::string_view value) {
+  std::string out(pattern);
+  if (const auto at = out.find("{0}"); at != std::string::npos) out.replace(at, 3, value);
+  return out;
+}
+
 void Localisation::Reset() {
   CurrentLanguage = Languages::Undefined;
   Strings = {};

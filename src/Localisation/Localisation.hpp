@@ -61,4 +61,10 @@ class Localisation {
   static inline int parses_ = 0;
 };
 
+/// For texts that code sets: the key's text, or `fallback` (the English text) when no file loads
+/// or the file lacks the key.
+std::string TextOr(const engine::Services& services, std::string_view key, std::string_view fallback);
+/// `pattern` with "{0}" replaced by `value` (numbers and times are formatted, not keyed).
+std::string Format(std::string_view pattern, std::string_view value);
+
 }  // namespace localisation

@@ -66,6 +66,13 @@ LocalisedUIText* Localise(engine::Text* text) {
   return l;
 }
 
+void ShowText(engine::Text* text, const engine::Services& services, std::string_view key, std::string_view english) {
+  if (!text) return;
+  std::string value = TextOr(services, key, english);
+  if (Localisation::LanguageLoaded) text->font = FontForLanguage(Localisation::CurrentLanguage);
+  if (text->text != value) text->text = std::move(value);
+}
+
 int LocaliseLabels(engine::GameObject* root) {
   int n = 0;
   auto* key = root->GetComponent<engine::widgets::TextKey>();

@@ -4,10 +4,15 @@
 // LocalisedString the size) where a language needs another look.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Localisation/Languages.hpp"
 #include "engine/ui.hpp"
+
+namespace engine {
+struct Services;
+}
 
 namespace localisation {
 
@@ -57,6 +62,10 @@ class LocalisedUIText : public engine::ComponentT<LocalisedUIText> {
 LocalisedUIText* Localise(engine::GameObject* object, const std::string& key, bool bold = false);
 /// The same for a text already holding its key.
 LocalisedUIText* Localise(engine::Text* text);
+/// Puts the key's text (or `english` when there is none) in `text`, in the font of the player's
+/// language: for texts that code fills in.
+void ShowText(engine::Text* text, const engine::Services& services, std::string_view key, std::string_view english);
+
 /// Every label below `root` built with a key (a `widgets::TextKey`) and not yet localised
 /// shows its key and gets a LocalisedUIText, so it reads in the player's language at start.
 /// Returns how many labels it took.

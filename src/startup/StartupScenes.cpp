@@ -31,7 +31,6 @@ void BuildConsentScene(engine::Scene& scene, const StartupConfig& config) {
   link->onClick.push_back([opener] { opener->OpenURL(); });
   w::AddLabel(link->gameObject(), "Caption", {0, 0}, {520, 60}, {"PRIVACY_LINK", "Read the privacy policy"},
               {.size = 32, .color = kLink, .bold = true});
-  w::AddImage(link->gameObject(), "Underline", {0, -26}, {300, 3}, "", kLink);
 
   engine::Button* accept =
       w::AddPillButton(dialog.panel, "AcceptButton", {0, -230}, {320, 120}, "green", {"PRIVACY_ACCEPT", "Accept"});

@@ -191,6 +191,31 @@ TEST_F(LocalisationTest, LanguageIsNotDetectedAgainOnceLoaded) {
   EXPECT_EQ(Localisation::GetCurrentLanguage(eng_.services), Languages::Russian);
 }
 
+TEST_F(LocalisationTest, TextsThatCodeSetsFallBackToTheirEnglish) {
+  File("English", kEnglish);
+  File("Russian", kRussian);
+  eng_.services.device.language = "Russian";
+  engine::GameObject obj("Label");
+  auto* text = obj.AddComponent<engine::Text>();
+  localisation::ShowText(text, eng_.services, "quit", "Quit");
+  EXPECT_EQ(text->text, "Выход");
+  EXPECT_EQ(text->font, localisation::FontForLanguage(Languages::Russian));
+  localisation::ShowText(text, eng_.services, "reward_in", "Reward in {0} s");
+  EXPECT_EQ(text->text, "Reward in {0} s") << "a key the file lacks keeps its English";
+  EXPECT_EQ(localisation::Format(text->text, "5"), "Reward in 5 s");
+  EXPECT_EQ(localisation::Format("{0} / 2997", "12"), "12 / 2997");
+  EXPECT_EQ(localisation::Format("no place", "12"), "no place");
+}
+
+TEST_F(LocalisationTest, TextsThatCodeSetsWithoutAnyFileShowEnglish) {
+  engine::GameObject obj("Label");
+  auto* text = obj.AddComponent<engine::Text>();
+  text->font = "fonts/Mine.ttf";
+  localisation::ShowText(text, eng_.services, "quit", "Quit");
+  EXPECT_EQ(text->text, "Quit");
+  EXPECT_EQ(text->font, "fonts/Mine.ttf");
+}
+
 TEST(DeviceLanguageMappingTest, EnvironmentToLanguage) {
   struct Case {
     const char* lcAll;
