@@ -98,6 +98,7 @@ class Component {
   GameObject* owner_ = nullptr;
   bool awoken_ = false;
   bool started_ = false;
+  bool startQueued_ = false;  ///< waiting in the scene's start queue
   bool enabledCalled_ = false;
 };
 

@@ -67,7 +67,11 @@ void Scene::ActivateComponent(Component* c) {
     c->enabledCalled_ = true;
     c->OnEnable();
   }
-  if (!c->started_) pendingStart_.push_back(c);
+  // Shown and hidden again before a frame: still one place in the queue, not one per showing.
+  if (!c->started_ && !c->startQueued_) {
+    c->startQueued_ = true;
+    pendingStart_.push_back(c);
+  }
 }
 
 void Scene::Activated(GameObject* obj) {
@@ -160,8 +164,10 @@ void Scene::Update(float dt) {
   auto starts = std::move(pendingStart_);
   pendingStart_.clear();
   for (Component* c : starts) {
+    c->startQueued_ = false;
     if (c->started_ || c->gameObject()->destroyed()) continue;
     if (!c->gameObject()->activeInHierarchy()) {
+      c->startQueued_ = true;
       pendingStart_.push_back(c);  // starts when it is active again
       continue;
     }

@@ -46,6 +46,8 @@ class Scene {
   /// Runs the creation and start calls of every active object: creation of all before any start.
   void Begin();
   bool begun() const { return begun_; }
+  /// Components waiting for their first start call.
+  std::size_t PendingStarts() const { return pendingStart_.size(); }
 
   /// Copies a template tree under `parent` (nullptr: the template's own parent).
   GameObject* Instantiate(const GameObject* templ, GameObject* parent = nullptr);

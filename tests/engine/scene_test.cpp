@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -207,4 +208,27 @@ TEST_F(SceneTest, ComponentsReachTheServicesOfTheEngineThatLoadedTheirScene) {
   Scene loose("loose");
   auto* orphan = loose.root()->AddChild("o")->AddComponent<ServiceReader>();
   EXPECT_THROW(orphan->tweens(), std::logic_error);
+}
+
+TEST_F(SceneTest, AnObjectShownAndHiddenBeforeAFrameWaitsOnceForItsStart) {
+  std::vector<std::string> log;
+  g_log = &log;
+  eng.RegisterScene("s", [](Scene& s) {
+    GameObject* d = s.root()->AddChild("dialog");
+    d->AddComponent<Probe>();
+    d->SetActive(false);
+  });
+  eng.LoadScene("s");
+  GameObject* d = eng.scene()->Find("dialog");
+  for (int i = 0; i < 100; ++i) {
+    d->SetActive(true);
+    d->SetActive(false);
+  }
+  EXPECT_EQ(eng.scene()->PendingStarts(), 1u);
+  eng.Frame(1.0 / 60);  // hidden: it keeps waiting, still once
+  EXPECT_EQ(eng.scene()->PendingStarts(), 1u);
+  d->SetActive(true);
+  eng.Frame(1.0 / 60);
+  EXPECT_EQ(eng.scene()->PendingStarts(), 0u);
+  g_log = nullptr;
 }
