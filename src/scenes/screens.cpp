@@ -214,7 +214,7 @@ game::flow::LevelController* BuildLevelScreen(GameObject* parent, bool banner) {
   AddButton(screen, "LevelBack", {-285, 565}, {92, 92}, "art/btn_round_orange.svg", [level] { level->OnBackClick(); });
   AddImage(screen->Find("LevelBack"), "Icon", {0, 3}, {48, 48}, "art/icon_back.svg");
   AddLabel(screen, "LevelTitle", {0, 565}, {400, 70}, {"LEVELS", "Levels"}, {.size = 52, .color = kWhite});
-  AddImage(screen, "StarIcon", {-80, 470}, {56, 56}, "art/star.svg");
+  AddImage(screen, "StarIcon", {-110, 470}, {56, 56}, "art/star.svg");
   level->StarText = AddText(screen, "StarText", {40, 470}, {220, 56}, "0 / 2997",
                             {.size = 38, .color = kWhite, .align = engine::TextAlign::Left});
 
@@ -248,31 +248,31 @@ engine::GameObject* BuildSettingsDialog(GameObject* parent) {
   s->startValue = panelAt.x + kTrackX - kTrackW / 2;
   s->endValue = panelAt.x + kTrackX + kTrackW / 2;
   auto slider = [&](const char* name, const Caption& caption, float y, const char* knobName) {
-    AddLabel(body, std::string(name) + "Label", {-200, y}, {150, 50}, caption, {.size = 32, .color = kInk, .align = engine::TextAlign::Left});
+    AddLabel(body, std::string(name) + "Label", {-190, y}, {130, 50}, caption, {.size = 32, .color = kInk, .align = engine::TextAlign::Left});
     AddImage(body, std::string(name) + "Track", {kTrackX, y}, {kTrackW, 31}, "art/slider_track.svg");
     engine::Image* fill = AddImage(body, std::string(name) + "Fill", {kTrackX, y}, {kTrackW, 31}, "art/slider_fill.svg");
     GameObject* knob = AddImage(body, knobName, {kTrackX + kTrackW / 2, y}, {60, 60}, "art/slider_knob.svg", kWhite, true)->gameObject();
     return std::pair{fill, knob};
   };
-  auto [musicFill, musicKnob] = slider("Music", {"MUSIC", "Music"}, 250, "MusicControl");
-  auto [soundFill, soundKnob] = slider("Sound", {"EFFECTS", "Effects"}, 150, "SoundControl");
+  auto [musicFill, musicKnob] = slider("Music", {"MUSIC", "Music"}, 190, "MusicControl");
+  auto [soundFill, soundKnob] = slider("Sound", {"EFFECTS", "Effects"}, 110, "SoundControl");
   s->SliderMusic = musicFill;
   s->SliderSound = soundFill;
   s->MusicKnob = musicKnob;
   s->SoundKnob = soundKnob;
 
   // Background: a small picture of the play screen, stepped with the arrows.
-  AddLabel(body, "BgLabel", {-140, 60}, {240, 44}, {"BACKGROUND", "Background"}, Ink(30));
+  AddLabel(body, "BgLabel", {-140, 35}, {240, 44}, {"BACKGROUND", "Background"}, Ink(30));
   for (int i = 0; i < 3; ++i) s->BgPlayGames.push_back(engine::MakeSprite("art/bg_play_" + std::to_string(i) + ".svg"));
-  s->BgPlay = AddImage(body, "BgPreview", {-140, -70}, {108, 192}, "art/bg_play_0.svg");
-  AddButton(body, "BgLeft", {-245, -70}, {64, 64}, "art/btn_round_blue.svg", [s] { s->OnSwitchBg(true); });
+  s->BgPlay = AddImage(body, "BgPreview", {-140, -75}, {96, 170}, "art/bg_play_0.svg");
+  AddButton(body, "BgLeft", {-240, -75}, {64, 64}, "art/btn_round_blue.svg", [s] { s->OnSwitchBg(true); });
   AddImage(body->Find("BgLeft"), "Icon", {0, 2}, {34, 34}, "art/icon_arrow_left.svg");
-  AddButton(body, "BgRight", {-35, -70}, {64, 64}, "art/btn_round_blue.svg", [s] { s->OnSwitchBg(false); });
+  AddButton(body, "BgRight", {-40, -75}, {64, 64}, "art/btn_round_blue.svg", [s] { s->OnSwitchBg(false); });
   AddImage(body->Find("BgRight"), "Icon", {0, 2}, {34, 34}, "art/icon_arrow_right.svg");
 
   // Tile set: a card of the chosen set; a tap switches sets.
-  AddLabel(body, "TileLabel", {150, 60}, {220, 44}, {"TILES", "Tiles"}, Ink(30));
-  engine::Button* tiles = AddButton(body, "TileSetButton", {150, -70}, {110, 144}, "art/card_face.svg", [s] { s->OnTileSetClick(); });
+  AddLabel(body, "TileLabel", {150, 35}, {220, 44}, {"TILES", "Tiles"}, Ink(30));
+  engine::Button* tiles = AddButton(body, "TileSetButton", {150, -75}, {110, 144}, "art/card_face.svg", [s] { s->OnTileSetClick(); });
   const engine::Engine* run = parent->scene() ? parent->scene()->engine() : nullptr;
   const std::vector<engine::SpriteRef> set0 = LoadTileSet(0, run ? &run->services : nullptr);
   const std::vector<engine::SpriteRef> set1 = LoadTileSet(1, run ? &run->services : nullptr);
@@ -282,13 +282,13 @@ engine::GameObject* BuildSettingsDialog(GameObject* parent) {
   s->TileSet->sprite = s->TileSet1;
 
   // Automatic highlighting of free cards.
-  AddLabel(body, "HighlightLabel", {-80, -215}, {360, 50}, {"AUTO_HIGHLIGHT", "Highlight free cards"}, Ink(30));
-  engine::Button* sw = AddButton(body, "HighlightSwitch", {190, -215}, {120, 64}, "art/switch_on.svg", [s] { s->OnDefaultHightClick(); });
+  AddLabel(body, "HighlightLabel", {-80, -210}, {360, 50}, {"AUTO_HIGHLIGHT", "Highlight free cards"}, Ink(30));
+  engine::Button* sw = AddButton(body, "HighlightSwitch", {190, -210}, {120, 64}, "art/switch_on.svg", [s] { s->OnDefaultHightClick(); });
   s->DefaultHight = sw->gameObject()->GetComponent<engine::Image>();
   s->On = engine::MakeSprite("art/switch_on.svg");
   s->Off = engine::MakeSprite("art/switch_off.svg");
 
-  AddPillButton(body, "SettingsClose", {0, -305}, {240, 88}, "green", {"CLOSE", "Close"}, [s] { s->OnCloseClick(); });
+  AddPillButton(body, "SettingsClose", {0, -288}, {220, 80}, "green", {"CLOSE", "Close"}, [s] { s->OnCloseClick(); });
   return d.root;
 }
 
@@ -300,7 +300,7 @@ void BuildTipPage(GameObject* screen, game::board::PlayGameController* play) {
   auto d = engine::widgets::AddDialog(screen, "Tip", "art/panel.svg", {620, 780}, {"TIP_TITLE", "How to play"});
   auto* tip = d.root->AddComponent<game::flow::TipController>();
   GameObject* body = d.panel;
-  GameObject* frame = AddImage(body, "TipPictures", {0, 180}, {440, 220}, "", {0.98f, 0.9f, 0.74f, 1})->gameObject();
+  GameObject* frame = AddNode(body, "TipPictures", {0, 150}, {440, 220});
   for (const char* art : {"art/tip_free.svg", "art/tip_layers.svg", "art/tip_stars.svg"}) {
     GameObject* p = AddImage(frame, "TipPicture", {0, 0}, {440, 220}, art)->gameObject();
     p->SetActive(tip->pict.empty());
@@ -311,15 +311,15 @@ void BuildTipPage(GameObject* screen, game::board::PlayGameController* play) {
     AddImage(b->gameObject(), "Icon", {0, 2}, {34, 34}, icon);
     return b;
   };
-  arrow("PictPrev", {-262, 180}, "art/icon_arrow_left.svg", [tip] { tip->OnKlickLeft(); });
-  arrow("PictNext", {262, 180}, "art/icon_arrow_right.svg", [tip] { tip->OnKlickRight(); });
-  tip->TipData = AddText(body, "TipText", {0, -20}, {440, 170}, "", Ink(28));
-  tip->Left = arrow("TipPrev", {-262, -20}, "art/icon_arrow_left.svg", [tip] { tip->OnChangeTipClick(true); });
-  tip->Right = arrow("TipNext", {262, -20}, "art/icon_arrow_right.svg", [tip] { tip->OnChangeTipClick(false); });
-  tip->Checker = AddCheckBox(body, "TipCheck", {-200, -165}, [tip] { tip->OnClickTipChecker(); });
-  AddLabel(body, "TipCheckLabel", {40, -165}, {380, 50}, {"TIP_DONT_SHOW", "Don't show at level start"},
+  arrow("PictPrev", {-262, 150}, "art/icon_arrow_left.svg", [tip] { tip->OnKlickLeft(); });
+  arrow("PictNext", {262, 150}, "art/icon_arrow_right.svg", [tip] { tip->OnKlickRight(); });
+  tip->TipData = AddText(body, "TipText", {0, -45}, {440, 170}, "", Ink(28));
+  tip->Left = arrow("TipPrev", {-262, -45}, "art/icon_arrow_left.svg", [tip] { tip->OnChangeTipClick(true); });
+  tip->Right = arrow("TipNext", {262, -45}, "art/icon_arrow_right.svg", [tip] { tip->OnChangeTipClick(false); });
+  tip->Checker = AddCheckBox(body, "TipCheck", {-200, -185}, [tip] { tip->OnClickTipChecker(); });
+  AddLabel(body, "TipCheckLabel", {40, -185}, {380, 50}, {"TIP_DONT_SHOW", "Don't show at level start"},
            {.size = 28, .color = kInk, .bold = false, .align = engine::TextAlign::Left});
-  AddPillButton(body, "TipClose", {0, -285}, {240, 88}, "green", {"OK", "OK"}, [tip] { tip->OnHideTip(); });
+  AddPillButton(body, "TipClose", {0, -282}, {220, 80}, "green", {"OK", "OK"}, [tip] { tip->OnHideTip(); });
   play->Tip = d.root;
 }
 
@@ -327,15 +327,15 @@ void BuildPauseDialog(GameObject* screen, game::board::PlayGameController* play)
   auto d = engine::widgets::AddDialog(screen, "Pause", "art/panel.svg", {600, 750}, {"PAUSED", "Paused"});
   auto* pause = d.root->AddComponent<game::flow::PauseGameController>();
   GameObject* body = d.panel;
-  AddPillButton(body, "Resume", {0, 200}, {300, 112}, "green", {"RESUME", "Resume"}, [pause] { pause->OnResumeClick(); });
-  AddPillButton(body, "PauseRetry", {0, 70}, {300, 112}, "orange", {"RETRY", "Retry"}, [pause] { pause->OnRetryClick(); });
-  AddPillButton(body, "PauseBack", {0, -60}, {300, 112}, "blue", {"LEVEL_SELECT", "Levels"}, [pause] { pause->OnBackClick(); });
-  pause->Checker = AddCheckBox(body, "PauseTip", {-170, -170}, [pause] { pause->OnClickTipChecker(); });
+  AddPillButton(body, "Resume", {0, 170}, {300, 112}, "green", {"RESUME", "Resume"}, [pause] { pause->OnResumeClick(); });
+  AddPillButton(body, "PauseRetry", {0, 50}, {300, 112}, "orange", {"RETRY", "Retry"}, [pause] { pause->OnRetryClick(); });
+  AddPillButton(body, "PauseBack", {0, -70}, {300, 112}, "blue", {"LEVEL_SELECT", "Levels"}, [pause] { pause->OnBackClick(); });
+  pause->Checker = AddCheckBox(body, "PauseTip", {-170, -175}, [pause] { pause->OnClickTipChecker(); });
   pause->CheckBox = pause->Checker->gameObject()->parent()->GetComponent<engine::Image>();
-  AddLabel(body, "PauseTipLabel", {50, -170}, {360, 50}, {"TIP_AT_START", "Tips at level start"},
+  AddLabel(body, "PauseTipLabel", {50, -175}, {360, 50}, {"TIP_AT_START", "Tips at level start"},
            {.size = 28, .color = kInk, .bold = false, .align = engine::TextAlign::Left});
   pause->Number = Digits();
-  AddSoundToggles(body, {-70, -280}, {70, -280}, 92);
+  AddSoundToggles(body, {-70, -272}, {70, -272}, 88);
   play->Pause = d.root;
 }
 

@@ -93,14 +93,16 @@ TEST(Table, TileSetOneUsesItsOwnFacesOverlayAndHintMarkers) {
   EXPECT_EQ(g.Card(0)->Block->sprite, g.play->Block1);
 }
 
-TEST(Table, BackgroundFollowsThePreferenceAndIgnoresABadIndex) {
+TEST(Table, BackgroundFollowsThePreferenceAndABadIndexGetsTheFirst) {
   Game g;
-  g.memory.SetInt("BgPlayGames", 2);
-  g.play->InitTable();
-  EXPECT_EQ(g.play->BgPlay->sprite, g.play->BgPlayGame[2]);
-  g.memory.SetInt("BgPlayGames", 7);
-  g.play->InitTable();
-  EXPECT_EQ(g.play->BgPlay->sprite, g.play->BgPlayGame[2]);
+  for (const int bad : {7, -1}) {
+    g.memory.SetInt("BgPlayGames", 2);
+    g.play->InitTable();
+    EXPECT_EQ(g.play->BgPlay->sprite, g.play->BgPlayGame[2]);
+    g.memory.SetInt("BgPlayGames", bad);
+    g.play->InitTable();
+    EXPECT_EQ(g.play->BgPlay->sprite, g.play->BgPlayGame[0]) << bad;
+  }
 }
 
 TEST(Table, LevelMaxOnlyGrows) {

@@ -92,9 +92,11 @@ void PlayGameController::InitTableWith(const Board& layers) {
 
 void PlayGameController::PrepareTable() {
   auto& store = prefs();
-  const int bg = pref::Get(store, pref::BgPlayGames);
-  if (BgPlay && bg >= 0 && bg < static_cast<int>(BgPlayGame.size()))
-    BgPlay->sprite = BgPlayGame[static_cast<std::size_t>(bg)];
+  // A damaged index (outside the list) gets the first background, as the settings dialog's
+  // guard does: the table is never left on the background of the level before.
+  int bg = pref::Get(store, pref::BgPlayGames);
+  if (bg < 0 || bg >= static_cast<int>(BgPlayGame.size())) bg = 0;
+  if (BgPlay && !BgPlayGame.empty()) BgPlay->sprite = BgPlayGame[static_cast<std::size_t>(bg)];
 
   // Tile set 1 has its own faces, overlay and hint markers; a scene without them keeps set 0.
   const bool set1 = pref::Get(store, pref::TileSet) == 1;

@@ -1,0 +1,120 @@
+// Takes the game to one of its screens headless, then shows that screen in a real window and
+// saves a screenshot of it (or, with --stay, keeps the window open for an idle measurement).
+//   tm_screens_shots STATE FILE [--stay]
+// STATE: overlay, home, levels, levels-middle, win, pause, tip, settings.
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "engine/engine.hpp"
+#include "engine/platform/resources.hpp"
+#include "engine/sdl/window.hpp"
+#include "game/board/view/card_template_controller.hpp"
+#include "game/board/view/play_game_controller.hpp"
+#include "game/flow/screens/scene_manager.hpp"
+#include "scenes/game_scenes.hpp"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+std::string Progress(int unlocked, int stars) {
+  // Stars vary from level to level so a page shows every count.
+  std::string s;
+  for (int level = 1; level <= 999; ++level) {
+    const bool open = level <= unlocked, won = level < unlocked;
+    const int st = won ? 1 + (level * stars) % 3 : 0;
+    s += "+" + std::string(open ? "1" : "0") + "-" + std::to_string(st) + "-" + std::to_string(won ? 3000 + st * 900 : 0);
+  }
+  return s;
+}
+
+void Tap(engine::Engine& eng, std::string_view name) {
+  if (!eng.Tap(name)) std::cerr << "shots: no object " << name << "\n";
+  eng.Frame(kFrame);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: tm_screens_shots STATE FILE [--stay]\n";
+    return 2;
+  }
+  const std::string state = argv[1], file = argv[2];
+  const bool stay = argc > 3 && std::string(argv[3]) == "--stay";
+
+  engine::Resources resources = engine::Resources::Locate(std::filesystem::path(TM_SOURCE_DIR) / "assets");
+  engine::MemoryPreferenceStore store;
+  if (state != "tip") store.SetString("TIP_DATA", "FALSE");
+  if (state == "levels-middle") store.SetString("USER_DATA", Progress(500, 2));
+  engine::Random random(3), looks(4);
+  engine::NullAudioDevice silence;
+  engine::Engine eng;
+  eng.services.prefs = &store;
+  eng.services.random = &random;
+  eng.services.cosmetic = &looks;
+  eng.services.audio = &silence;
+  eng.services.readResource = [&resources](std::string_view path) { return resources.ReadText(path); };
+  eng.services.openUrl = [](std::string_view) {};
+
+  scenes::GameConfig config;
+  if (state == "win" || state == "pause" || state == "tip") config.startLevel = 5;
+  scenes::RegisterGameScenes(eng, config);
+  eng.LoadScene(0);
+  eng.Frame(kFrame);
+
+  if (state == "overlay") {
+    eng.RunFor(1.0);
+  } else if (state == "home") {
+    eng.RunFor(4.1);
+  } else if (state == "levels" || state == "levels-middle") {
+    eng.RunFor(4.1);
+    Tap(eng, "PlayButton");
+    eng.RunFor(3.1);
+  } else if (state == "settings") {
+    eng.RunFor(4.1);
+    Tap(eng, "SettingButtonHome");
+  } else if (state == "pause") {
+    eng.RunFor(1.0);
+    Tap(eng, "PauseButton");
+  } else if (state == "tip") {
+    eng.RunFor(0.5);
+  } else if (state == "win") {
+    // Clears the table pair by pair through the rules' own hint.
+    auto* play = game::flow::SceneManager::instance->PlayGameController;
+    play->CurrentPoint = 4000;  // two stars
+    while (play->CurrentStatus != game::board::GameStatus::Win && eng.Now() < 600) {
+      if (!play->canClick) {
+        eng.Frame(kFrame);
+        continue;
+      }
+      play->NormalPoint = 0;
+      const auto cards = play->ListCardCanClick;
+      bool tapped = false;
+      for (std::size_t i = 0; i < cards.size() && !tapped; ++i)
+        for (std::size_t j = i + 1; j < cards.size() && !tapped; ++j)
+          if (cards[i]->CurrentCard.CardIndex == cards[j]->CurrentCard.CardIndex) {
+            play->OnSelectCardClick(cards[i]);
+            play->OnSelectCardClick(cards[j]);
+            tapped = true;
+          }
+      eng.Frame(kFrame);
+    }
+    eng.RunFor(2.0);
+  } else {
+    std::cerr << "shots: unknown state " << state << "\n";
+    return 2;
+  }
+
+  engine::sdl::WindowOptions w;
+  w.width = 540;
+  w.height = 960;
+  w.assetsRoot = resources.Root();
+  w.audio = false;
+  if (!stay) {
+    w.runSeconds = 0.05;
+    w.screenshot = file;
+  }
+  return engine::sdl::Run(eng, w);
+}
