@@ -68,6 +68,35 @@ TEST(Table, GridCornersLieWhereTheOriginSays) {
             (engine::Vec2{g.play->StartPosX + 14 * g.play->WidthPerCard, g.play->StartPosY - 14 * g.play->HeightPerCard}));
 }
 
+TEST(Table, EveryCardOfAStackShowsAndTheLargestTableStaysBetweenTheBands) {
+  Game g;
+  // The four corners of the grid, each with a stack of four cards on the same cell.
+  std::initializer_list<At> corners = {{0, 0}, {1, 14}, {2, 210}, {3, 224}};
+  g.Lay(Table({corners, corners, corners, corners}));
+  const engine::Rect top = g.eng.scene()->Find("TopBand")->WorldRect();
+  const engine::Rect bottom = g.eng.scene()->Find("BottomBand")->WorldRect();
+  const float above = bottom.y + bottom.h / 2, below = top.y - top.h / 2;
+  for (std::size_t id = 0; id < g.play->AllCard.size(); ++id) {
+    SCOPED_TRACE(id);
+    const engine::Rect r = g.play->AllCard[id]->WorldRect();
+    EXPECT_GE(r.x - r.w / 2, -360.0f);
+    EXPECT_LE(r.x + r.w / 2, 360.0f);
+    EXPECT_GE(r.y - r.h / 2, above);
+    EXPECT_LE(r.y + r.h / 2, below);
+  }
+  // Each card of a stack lies up and left of the one below by more than the card's edge (6 of
+  // its 64 units, drawn at the table's scale), so every edge of the stack shows.
+  for (std::size_t corner = 0; corner < 4; ++corner) {
+    for (std::size_t layer = 1; layer < 4; ++layer) {
+      const engine::Rect upper = g.play->AllCard[layer * 4 + corner]->WorldRect();
+      const engine::Rect lower = g.play->AllCard[(layer - 1) * 4 + corner]->WorldRect();
+      const float edge = 6.0f * upper.w / 64.0f;
+      EXPECT_GT(lower.x - upper.x, edge);
+      EXPECT_GT(upper.y - lower.y, edge);
+    }
+  }
+}
+
 TEST(Table, TileSetOneUsesItsOwnFacesOverlayAndHintMarkers) {
   Game g;
   EXPECT_EQ(g.play->MainSpriteCard, g.play->SpriteCard);

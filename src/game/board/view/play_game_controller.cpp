@@ -73,6 +73,9 @@ void PlayGameController::Remap(const engine::CloneMap& map) {
     *o = map.Map(*o);
   TopController = map.Map(TopController);
   for (auto*& g : TemplateGroup) g = map.Map(g);
+  for (auto*& o : AllCard) o = map.Map(o);
+  for (auto*& v : views_) v = map.Map(v);
+  MirrorTable();
 }
 
 // ---- Set-up -------------------------------------------------------------------------------
