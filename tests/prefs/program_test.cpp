@@ -88,6 +88,15 @@ TEST_F(ProgramTest, DamagedStoreWithEveryKeyReadableOpensOnTheSameLevel) {
   ASSERT_EQ(first.code, 0) << first.err;
   EXPECT_EQ(first.Lines("was damaged"), 1) << first.err;
   EXPECT_EQ(first.Lines("kept 8 keys in a fresh store"), 1) << first.err;
+  // SQLite's report of several lines sits inside that one line.
+  std::istringstream lines(first.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("was damaged") != std::string::npos) {
+      EXPECT_NE(line.find("Main freelist"), std::string::npos) << line;
+      EXPECT_NE(line.find("is never used"), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(first.Lines("is never used"), 1) << first.err;
   EXPECT_EQ(first.Lines(kWon60), 1) << first.err;
   EXPECT_TRUE(ReadFile(data / "prefs.sqlite.damaged") == bytes);
 
