@@ -88,16 +88,26 @@ TEST(KillTest, NoReportedWinIsLostWhenTheBotIsKilledAtRandomMoments) {
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> delayMs(30, 1500);
 
-  constexpr int kKills = 12;
+  // At least a dozen kills, and more on a slow machine until enough wins were reported.
+  constexpr int kKills = 12, kWins = 20, kMostRuns = 60;
   std::map<int, int> reported;  // level -> most stars reported for it
   int next = 1;
-  for (int run = 0; run < kKills; ++run) {
+  int runs = 0;
+  for (int run = 0; run < kMostRuns && (run < kKills || static_cast<int>(reported.size()) < kWins); ++run) {
+    ++runs;
     Terminal term;
     ASSERT_TRUE(term.ok());
     const pid_t bot = program::Start({"--headless", "--autoplay", std::to_string(next) + "-999", "--seed",
                                       std::to_string(run + 1), "--data-dir", data.string()},
                                      root.path(), false, term.slave());
     std::string out;
+    // Every other run the clock starts at the first report, so that a slow start-up does not
+    // eat the run; the others may die while the game is still starting.
+    if (run % 2 == 1) {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (out.find('\n') == std::string::npos && std::chrono::steady_clock::now() < giveUp)
+        out += term.Drain(5);
+    }
     const auto killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs(rng));
     while (std::chrono::steady_clock::now() < killAt) out += term.Drain(5);
     ASSERT_EQ(kill(bot, SIGKILL), 0);
@@ -111,8 +121,9 @@ TEST(KillTest, NoReportedWinIsLostWhenTheBotIsKilledAtRandomMoments) {
     }
     if (next > 999) next = 1;
   }
+  RecordProperty("kills", std::to_string(runs));
   RecordProperty("wins_reported", std::to_string(reported.size()));
-  ASSERT_GT(reported.size(), 10u) << "the runs were too short to test anything";
+  ASSERT_GE(reported.size(), static_cast<std::size_t>(kWins)) << "the runs were too short to test anything";
 
   // What the next start reads.
   const program::Result stored =
