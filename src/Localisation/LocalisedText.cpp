@@ -66,6 +66,13 @@ LocalisedUIText* Localise(engine::Text* text) {
   return l;
 }
 
+void LocalisedTextList::Awake() {
+  if (!texts) return;
+  for (std::size_t i = 0; i < texts->size() && i < keys.size(); ++i)
+    (*texts)[i] = TextOr(services(), keys[i], (*texts)[i]);
+  if (shownIn && Localisation::LanguageLoaded) shownIn->font = FontForLanguage(Localisation::CurrentLanguage);
+}
+
 void ShowText(engine::Text* text, const engine::Services& services, std::string_view key, std::string_view english) {
   if (!text) return;
   std::string value = TextOr(services, key, english);

@@ -62,6 +62,16 @@ class LocalisedUIText : public engine::ComponentT<LocalisedUIText> {
 LocalisedUIText* Localise(engine::GameObject* object, const std::string& key, bool bold = false);
 /// The same for a text already holding its key.
 LocalisedUIText* Localise(engine::Text* text);
+/// A list of texts that code shows one at a time (the tip pages): at creation each is replaced by
+/// its key's text, and the text object they appear in takes the language's font.
+class LocalisedTextList : public engine::ComponentT<LocalisedTextList> {
+ public:
+  std::vector<std::string>* texts = nullptr;  ///< English as authored; localised in place
+  std::vector<std::string> keys;              ///< one per text, same order
+  engine::Text* shownIn = nullptr;
+  void Awake() override;
+};
+
 /// Puts the key's text (or `english` when there is none) in `text`, in the font of the player's
 /// language: for texts that code fills in.
 void ShowText(engine::Text* text, const engine::Services& services, std::string_view key, std::string_view english);

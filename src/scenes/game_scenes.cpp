@@ -2,6 +2,7 @@
 
 #include "AdMobWrapper/AdMobSetup.hpp"
 #include "Localisation/LocalisedText.hpp"
+#include "startup/AndroidBuuton.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/flow/screens/home_controller.hpp"
 #include "game/flow/screens/level_controller.hpp"
@@ -58,8 +59,13 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   if (config.ads) AdMobWrapper::AddAdsObjects(scene);
   // Last, so the ads draw over everything and take taps first.
   if (config.ads && config.addAdsView) config.addAdsView(scene);
-  // Every label built with a key reads in the player's language.
+  // The back key, then every label built with a key and the tip pages in the player's language.
+  startup::AddAndroidBuuton(root);
   localisation::LocaliseLabels(root);
+  auto* tips = managerObj->AddComponent<localisation::LocalisedTextList>();
+  tips->texts = &manager->Tips;
+  for (std::size_t i = 0; i < manager->Tips.size(); ++i) tips->keys.push_back("TIP_" + std::to_string(i + 1));
+  if (engine::GameObject* shown = root->FindDeep("TipText")) tips->shownIn = shown->GetComponent<engine::Text>();
 }
 
 }  // namespace

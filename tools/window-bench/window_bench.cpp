@@ -3,6 +3,7 @@
 // server for a new top-level window being mapped, then ends the program; prints each time and
 // the median in milliseconds.
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +54,11 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+      // The program's own output would drown the timings.
+      if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+      }
       execv(argv[2], argv + 2);
       _exit(127);
     }

@@ -1,0 +1,136 @@
+// The back key in the game scene: one action per press, by the screen and dialog in front.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Localisation/Localisation.hpp"
+#include "engine/audio.hpp"
+#include "engine/engine.hpp"
+#include "engine/preferences.hpp"
+#include "game/board/view/play_game_controller.hpp"
+#include "scenes/game_scenes.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+std::optional<std::string> ReadAsset(std::string_view path) {
+  std::ifstream in(std::string(TM_SOURCE_DIR "/assets/") + std::string(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class BackKeyTest : public ::testing::Test {
+ protected:
+  void Start(std::optional<int> level = std::nullopt) {
+    localisation::Localisation::Reset();
+    eng.services.prefs = &store;
+    eng.services.random = &rng;
+    eng.services.cosmetic = &rng;
+    eng.services.audio = &audio;
+    eng.services.readResource = ReadAsset;
+    scenes::GameConfig config;
+    config.startLevel = level;
+    scenes::RegisterGameScenes(eng, config);
+    eng.LoadScene(0);
+    eng.Frame(kFrame);
+  }
+  ~BackKeyTest() override { localisation::Localisation::Reset(); }
+
+  void Back() {
+    eng.PushBackKey();
+    eng.Frame(kFrame);
+  }
+  void Tap(const char* name) {
+    ASSERT_NE(eng.Tap(name), nullptr) << name;
+    eng.Frame(kFrame);
+  }
+  bool Active(const char* name) {
+    engine::GameObject* o = eng.scene()->Find(name);
+    return o && o->activeInHierarchy();
+  }
+  float Opacity(const char* screen) {
+    return eng.scene()->Find(screen)->GetComponent<engine::PanelGroup>()->alpha;
+  }
+  game::board::PlayGameController* Play() {
+    return eng.scene()->Find("PlayGame")->GetComponent<game::board::PlayGameController>();
+  }
+
+  test_support::LogCapture log;
+  engine::MemoryPreferenceStore store;
+  engine::Random rng{9};
+  engine::NullAudioDevice audio;
+  engine::Engine eng;
+};
+
+TEST_F(BackKeyTest, OnHomeItOpensAndClosesTheQuitQuestion) {
+  Start();
+  eng.RunFor(4.05);  // the start-up overlay, then home
+  ASSERT_EQ(Opacity("Home"), 1.0f);
+  ASSERT_FALSE(Active("QuitGame"));
+  Back();
+  EXPECT_TRUE(Active("QuitGame"));
+  Back();
+  EXPECT_FALSE(Active("QuitGame"));
+  Back();
+  EXPECT_TRUE(Active("QuitGame")) << "a second round opens it again";
+  EXPECT_FALSE(eng.quitRequested()) << "Back never leaves the game by itself";
+}
+
+TEST_F(BackKeyTest, OnTheLevelSelectItGoesHome) {
+  Start();
+  eng.RunFor(4.05);
+  Tap("PlayButton");
+  eng.RunFor(3.05);
+  ASSERT_EQ(Opacity("Level"), 1.0f);
+  ASSERT_EQ(Opacity("Home"), 0.0f);
+  Back();
+  EXPECT_EQ(Opacity("Home"), 1.0f);
+  EXPECT_EQ(Opacity("Level"), 0.0f);
+  EXPECT_FALSE(Active("QuitGame")) << "one press, one action";
+}
+
+TEST_F(BackKeyTest, DuringPlayItClosesTheDialogInFrontOrPauses) {
+  store.SetString("TIP_DATA", "FALSE");  // no tip page at the level's start
+  Start(3);
+  ASSERT_EQ(Opacity("PlayGame"), 1.0f);
+  ASSERT_FALSE(Active("Tip"));
+
+  // None in front: the pause dialog opens; Back again resumes the game.
+  Back();
+  EXPECT_TRUE(Active("Pause"));
+  EXPECT_EQ(Play()->CurrentStatus, game::board::GameStatus::Pause);
+  Back();
+  EXPECT_FALSE(Active("Pause"));
+  EXPECT_EQ(Play()->CurrentStatus, game::board::GameStatus::Normal);
+
+  // The settings dialog over the table is simply hidden.
+  Tap("SettingButton");
+  ASSERT_TRUE(Active("Setting"));
+  Back();
+  EXPECT_FALSE(Active("Setting"));
+  EXPECT_FALSE(Active("Pause")) << "one press, one action";
+
+  // The tip page too.
+  eng.scene()->Find("Tip")->SetActive(true);
+  Back();
+  EXPECT_FALSE(Active("Tip"));
+  EXPECT_FALSE(Active("Pause"));
+}
+
+TEST_F(BackKeyTest, MidTransitionItDoesNothing) {
+  Start();
+  eng.Frame(kFrame);
+  // The start-up overlay is running: home is not yet showing, nor is the play screen.
+  auto* home = eng.scene()->Find("Home")->GetComponent<engine::PanelGroup>();
+  home->alpha = 0.5f;
+  Back();
+  EXPECT_FALSE(Active("QuitGame"));
+  EXPECT_FALSE(Active("Pause"));
+  EXPECT_EQ(home->alpha, 0.5f) << "not taken for the level select's Back either";
+}
+
+}  // namespace
