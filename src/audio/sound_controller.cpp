@@ -1,5 +1,7 @@
 #include "audio/sound_controller.hpp"
 
+#include "audio/switches.hpp"
+
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "game/flow/pref_keys.hpp"
@@ -13,7 +15,12 @@ void Show(engine::GameObject* o, bool on) {
   if (o) o->SetActive(on);
 }
 
+std::uint64_t g_switchesVersion = 0;  // main thread only
+
 }  // namespace
+
+std::uint64_t SwitchesVersion() { return g_switchesVersion; }
+void SwitchesChanged() { ++g_switchesVersion; }
 
 void SoundController::Remap(const engine::CloneMap& map) {
   for (auto** p : {&soundOnn, &musicOnn, &soundOff, &musicOff, &sound, &music}) *p = map.Map(*p);
@@ -25,7 +32,9 @@ void SoundController::Start() {
   if (!store.HasKey(kMusic)) {
     store.SetInt(kMusic, 0);
     store.SetInt(kSound, 0);
+    SwitchesChanged();
   }
+  seen_ = SwitchesVersion();
   s = store.GetInt(kSound, 0);
   m = store.GetInt(kMusic, 0);
   ShowSound();
@@ -45,6 +54,9 @@ void SoundController::ShowMusic() {
 }
 
 void SoundController::Update(float) {
+  // The stored switches, as of the last write anywhere.
+  if (seen_ == SwitchesVersion()) return;
+  seen_ = SwitchesVersion();
   auto& store = prefs();
   const int lastS = s, lastM = m;
   s = store.GetInt(kSound, 0);
@@ -62,11 +74,13 @@ void SoundController::MusicControll() {
     Show(musicOnn, true);
     Show(music, true);
     prefs().SetInt(kMusic, 0);
+    SwitchesChanged();
   } else {
     Show(musicOff, true);
     Show(musicOnn, false);
     Show(music, false);
     prefs().SetInt(kMusic, 1);
+    SwitchesChanged();
   }
 }
 
@@ -77,11 +91,13 @@ void SoundController::SoundControll() {
     Show(soundOnn, true);
     Show(sound, true);
     prefs().SetInt(kSound, 0);
+    SwitchesChanged();
   } else if (s == 0) {
     Show(soundOff, true);
     Show(soundOnn, false);
     Show(sound, false);
     prefs().SetInt(kSound, 1);
+    SwitchesChanged();
   }
 }
 

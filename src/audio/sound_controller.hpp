@@ -1,5 +1,7 @@
 #pragma once
 // The music and effects on/off buttons: each stores its flag and shows its indicators.
+#include <cstdint>
+
 #include "engine/object.hpp"
 
 namespace game::audio {
@@ -27,6 +29,7 @@ class SoundController : public engine::ComponentT<SoundController> {
  private:
   void ShowSound();  // the effects indicators for s
   void ShowMusic();  // the music indicators for m
+  std::uint64_t seen_ = ~std::uint64_t{0};  // the switches' version s and m were read at
 };
 
 }  // namespace game::audio

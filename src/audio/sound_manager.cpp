@@ -1,5 +1,7 @@
 #include "audio/sound_manager.hpp"
 
+#include "audio/switches.hpp"
+
 #include "engine/engine.hpp"
 
 namespace game::audio {
@@ -30,9 +32,22 @@ void SoundManager::SetInitData() {
   currentMusic = store.GetFloat(MUSIC_VOLUME, 1.0f);
 }
 
-// The switches are the player's: "off" means silence, whatever the two volumes say.
-bool SoundManager::MusicSwitchedOff() { return flow::pref::Get(prefs(), flow::pref::Music) == 1; }
-bool SoundManager::SoundSwitchedOff() { return flow::pref::Get(prefs(), flow::pref::Sound) == 1; }
+// The switches are the player's: "off" means silence, whatever the two volumes say. They are
+// read from the store again only after a toggle wrote one.
+void SoundManager::ReadSwitches() {
+  if (switchesSeen_ == SwitchesVersion()) return;
+  switchesSeen_ = SwitchesVersion();
+  musicSwitch_ = flow::pref::Get(prefs(), flow::pref::Music) == 1;
+  soundSwitch_ = flow::pref::Get(prefs(), flow::pref::Sound) == 1;
+}
+bool SoundManager::MusicSwitchedOff() {
+  ReadSwitches();
+  return musicSwitch_;
+}
+bool SoundManager::SoundSwitchedOff() {
+  ReadSwitches();
+  return soundSwitch_;
+}
 
 std::uint64_t SoundManager::DeviceSerial() const {
   const engine::AudioDevice* dev = services().audio;

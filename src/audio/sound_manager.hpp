@@ -56,8 +56,12 @@ class SoundManager : public engine::ComponentT<SoundManager> {
   void Remap(const engine::CloneMap& map) override;
 
  private:
+  void ReadSwitches();
   bool MusicSwitchedOff();
   bool SoundSwitchedOff();
+  std::uint64_t switchesSeen_ = ~std::uint64_t{0};  // the switches' version last read
+  bool musicSwitch_ = false;    // "Music" is 1
+  bool soundSwitch_ = false;    // "Sound" is 1
   std::uint64_t DeviceSerial() const;
   bool musicOff_ = false;       // the music switch as of the last frame
   bool soundOff_ = false;       // the effects switch as of the last frame

@@ -146,26 +146,31 @@ TEST_F(DiskSound, MusicStartedOnTheSilentDeviceMovesToTheRealOneAndSharesNoVoice
   EXPECT_EQ(mixer_->VolumeOf(music->voice()), 0.25f);
 }
 
-// The switches are the player's: music off is silence on the device, on again is music again,
-// and the two volumes stay what they were.
-TEST_F(DiskSound, TheSwitchesSilenceMusicAndEffectsOnTheDeviceAndLeaveTheVolumes) {
+// The switches are the player's: music off on the home screen is silence on the device, on
+// again is music again, and the two volumes stay what they were.
+TEST_F(DiskSound, TheHomeScreensSwitchesSilenceMusicAndEffectsOnTheDeviceAndLeaveTheVolumes) {
   GameOn game(mixer_.get());
   game.Load();
   SoundManager& sm = game.manager();
+  game.eng.RunFor(4.1);  // the loading overlay, then the home screen
   game.RunReal(0.4);
 
-  game.store.SetInt("Music", 1);
+  ASSERT_TRUE(game.eng.Tap("MusicToggle"));
   game.eng.Frame(1.0 / 60.0);
+  EXPECT_EQ(game.store.GetInt("Music", -1), 1);
   EXPECT_FALSE(sm.BgMusic->isPlaying());
   const std::size_t offAt = RecordedSoFar();
   game.RunReal(1.0);
   const std::size_t onAt = RecordedSoFar();
 
-  game.store.SetInt("Music", 0);
+  ASSERT_TRUE(game.eng.Tap("MusicToggle"));
   game.RunReal(0.5);
+  EXPECT_EQ(game.store.GetInt("Music", -1), 0);
   EXPECT_TRUE(sm.BgMusic->isPlaying());
 
-  game.store.SetInt("Sound", 1);
+  ASSERT_TRUE(game.eng.Tap("SoundToggle"));
+  game.eng.Frame(1.0 / 60.0);
+  EXPECT_EQ(game.store.GetInt("Sound", -1), 1);
   sm.SoundOn(SoundIngame::Click);
   EXPECT_FALSE(sm.AllSound[static_cast<std::size_t>(SoundIngame::Click)]->isPlaying());
   EXPECT_FLOAT_EQ(game.store.GetFloat("MUSIC_VOLUME", -1), 1.0f);
