@@ -113,12 +113,18 @@ void Engine::Frame(double dt) {
   for (const Input& in : pending) {
     if (!scene_) break;
     switch (in.kind) {
-      case Input::Kind::Down: scene_->PointerDown(in.p); break;
+      case Input::Kind::Down:
+        focus_.Hide();
+        scene_->PointerDown(in.p);
+        break;
       case Input::Kind::Move: scene_->PointerMove(in.p); break;
       case Input::Kind::Up: scene_->PointerUp(in.p); break;
       case Input::Kind::Leave: scene_->PointerLeave(); break;
       case Input::Kind::Back: backDown_ = true; break;
-      case Input::Kind::Key: keysDown_.push_back(in.key); break;
+      case Input::Kind::Key:
+        focus_.OnKey(*scene_, in.key);
+        keysDown_.push_back(in.key);
+        break;
       case Input::Kind::Wheel: wheel_ += in.notches; break;
     }
   }

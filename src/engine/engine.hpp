@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/audio.hpp"
+#include "engine/focus.hpp"
 #include "engine/http/http.hpp"
+#include "engine/keys.hpp"
 #include "engine/math.hpp"
 #include "engine/preferences.hpp"
 #include "engine/random.hpp"
@@ -48,16 +50,6 @@ struct Services {
 
 using SceneBuilder = std::function<void(Scene&)>;
 
-/// Keys the game reads besides the back key (Escape and the Android back key stay `PushBackKey`).
-enum class Key { Left, Right, Up, Down, Enter, Space, Tab, Letter };
-
-/// One key press (repeats of a held key are not reported).
-struct KeyPress {
-  Key key = Key::Enter;
-  char letter = 0;  ///< 'a' to 'z' for Key::Letter
-  bool ctrl = false;
-  bool shift = false;
-};
 
 class Engine {
  public:
@@ -71,6 +63,9 @@ class Engine {
   Random& cosmeticRandom() { return services.cosmetic ? *services.cosmetic : ownCosmetic_; }
 
   Timeline& timeline() { return timeline_; }
+  /// The keyboard focus among the scene's buttons; it acts on the keys before components see them.
+  KeyboardFocus& focus() { return focus_; }
+  const KeyboardFocus& focus() const { return focus_; }
   Scene* scene() { return scene_.get(); }
 
   /// Registers a scene; its position is the order of registration.
@@ -142,6 +137,7 @@ class Engine {
   bool switching_ = false;  ///< a scene is being built and started
   bool backDown_ = false;
   std::vector<KeyPress> keysDown_;
+  KeyboardFocus focus_;
   int wheel_ = 0;
   bool frameRequested_ = false;
   bool quit_ = false;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <functional>
 
+#include "engine/engine.hpp"
+#include "engine/focus.hpp"
 #include "engine/scene.hpp"
 
 namespace engine {
@@ -39,11 +41,30 @@ inline std::uint64_t Bits(float f) {
   return u;
 }
 
+// Four bars around `r`, `gap` away from its edges and `width` thick.
+void AddFrame(const Rect& r, float gap, float width, const Color& c, std::vector<DrawItem>& out) {
+  const float w = r.w + 2 * gap, h = r.h + 2 * gap;
+  const float x0 = r.x - w / 2 - width / 2, x1 = r.x + w / 2 + width / 2;
+  const float y0 = r.y - h / 2 - width / 2, y1 = r.y + h / 2 + width / 2;
+  auto bar = [&](Rect b) { out.push_back({DrawItem::Kind::Image, b, c, nullptr, 1.0f, nullptr}); };
+  bar({r.x, y1, w + 2 * width, width});
+  bar({r.x, y0, w + 2 * width, width});
+  bar({x0, r.y, width, h});
+  bar({x1, r.y, width, h});
+}
+
+void AddFocusRing(const Rect& r, const FocusRingStyle& s, std::vector<DrawItem>& out) {
+  AddFrame(r, s.gap - s.edgeWidth, s.bandWidth + 2 * s.edgeWidth, s.edge, out);
+  AddFrame(r, s.gap, s.bandWidth, s.band, out);
+}
+
 }  // namespace
 
 std::vector<DrawItem> BuildDrawList(const Scene& scene) {
   std::vector<DrawItem> out;
   Walk(scene, scene.root(), Color{1, 1, 1, 1}, out);
+  if (const Engine* e = scene.engine())
+    if (const Button* b = e->focus().Shown(scene)) AddFocusRing(b->gameObject()->WorldRect(), FocusRingStyle{}, out);
   return out;
 }
 

@@ -66,6 +66,11 @@ class Scene {
   void PointerLeave();
   /// The topmost object under p that catches taps inside groups whose touch switch is on.
   GameObject* HitTest(Vec2 p) const;
+  /// The tap handler a tap at p would reach.
+  PointerHandler* TapTargetAt(Vec2 p) const {
+    GameObject* hit = HitTest(p);
+    return hit ? ClickHandlerFor(hit) : nullptr;
+  }
   /// The tap handler under the pointer (none after a touch, or once the pointer left).
   const PointerHandler* hovered() const { return hoverLife_.expired() ? nullptr : hover_; }
   /// The tap handler held down, while the pointer still lies over it and no drag began.

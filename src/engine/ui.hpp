@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/bitmap.hpp"
+#include "engine/keys.hpp"
 #include "engine/object.hpp"
 #include "engine/scene.hpp"
 
@@ -61,6 +62,10 @@ class Button : public ComponentT<Button>, public PointerHandler {
   Color hoverTint{0.88f, 0.88f, 0.88f, 1.0f};
   Color pressedTint{0.7f, 0.7f, 0.7f, 1.0f};
   Color disabledTint{0.62f, 0.62f, 0.62f, 0.55f};
+  /// Whether the keyboard focus can land here (off for tap catchers that are not a choice).
+  bool focusable = true;
+  /// Keys that press this button while it can be reached, e.g. {Key::Letter, 'u'}.
+  std::vector<KeyPress> keys;
   /// The tint for now, given what the pointer is doing in `scene`.
   Color Tint(const Scene& scene) const;
   std::vector<std::function<void()>> onClick;
@@ -72,7 +77,7 @@ class Button : public ComponentT<Button>, public PointerHandler {
   Button() = default;
   Button(const Button& o)
       : ComponentT<Button>(o), PointerHandler(), interactable(o.interactable), hoverTint(o.hoverTint),
-        pressedTint(o.pressedTint), disabledTint(o.disabledTint) {}
+        pressedTint(o.pressedTint), disabledTint(o.disabledTint), focusable(o.focusable), keys(o.keys) {}
 };
 
 /// A group of UI: its opacity multiplies everything below it; its touch switch decides whether
