@@ -99,7 +99,8 @@ int Run(const app::Options& o) {
       std::cerr << "tilematch: the bot did not get past the start-up scenes\n";
       return 1;
     }
-    return bot::RunAutoplay(eng, o.autoplay->first, o.autoplay->second, std::cout);
+    return bot::RunAutoplay(eng, o.autoplay->first, o.autoplay->second, std::cout,
+                            o.autoplayKeys ? bot::Play::Keys : bot::Play::Taps);
   }
 
   eng.LoadScene(0);

@@ -49,6 +49,7 @@ std::string Usage() {
          "  --fullscreen          start in fullscreen (F11 toggles)\n"
          "  --level N             open the play screen on level N\n"
          "  --autoplay A-B        (with --headless) a bot plays levels A to B and prints JSON lines\n"
+         "  --autoplay-keys       (with --autoplay) the bot plays with the arrow keys and Enter\n"
          "  --demo                show the engine's own check scene\n"
          "  --accept-privacy-policy  accept the privacy policy (as the first start's Accept does)\n"
          "  --ads-fill-rate R     simulated ads: share of loads that succeed (0 to 1)\n"
@@ -111,6 +112,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       int n;
       if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 999) return fail("--level needs a level from 1 to 999");
       o.level = n;
+    } else if (a == "--autoplay-keys") {
+      o.autoplayKeys = true;
     } else if (a == "--autoplay") {
       if (!value(v)) return fail("--autoplay needs levels as FIRST-LAST");
       const auto dash = v.find('-');
@@ -128,6 +131,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.autoplay && !o.headless) return fail("--autoplay runs only with --headless");
+  if (o.autoplayKeys && !o.autoplay) return fail("--autoplay-keys goes with --autoplay");
   return r;
 }
 

@@ -21,6 +21,7 @@ struct Options {
   bool acceptPrivacyPolicy = false;  ///< the player accepts the privacy policy on the command line                 ///< the engine's own check scene instead of the game
   std::optional<int> level;          ///< open the play screen on this level
   std::optional<std::pair<int, int>> autoplay;  ///< levels for the bot
+  bool autoplayKeys = false;         ///< the bot plays with the keyboard
   std::vector<std::string> extra;    ///< options for subsystems: "--ads-fill-rate 0.5" and such
 };
 

@@ -102,6 +102,8 @@ Button* KeyboardFocus::Step(const std::vector<Button*>& reach, const KeyPress& k
     case Key::Down: dir = {0, -1}; break;
     default: return nullptr;
   }
+  // Buttons within 45 degrees of the arrow come first; then anything on that side of the focus.
+  // Without a focus to move from, an arrow takes what lies nearest that way, or nearest at all.
   Button* best = nullptr;
   float bestScore = std::numeric_limits<float>::max();
   for (Button* b : reach) {
@@ -110,8 +112,8 @@ Button* KeyboardFocus::Step(const std::vector<Button*>& reach, const KeyPress& k
     const float along = (c.x - from.x) * dir.x + (c.y - from.y) * dir.y;
     const float side = std::fabs((c.x - from.x) * dir.y - (c.y - from.y) * dir.x);
     if (along <= 1.0f && onOne) continue;
-    // Without a focus to move from, an arrow takes what lies nearest that way, or nearest at all.
-    const float score = (along > 1.0f ? along : 4 * std::fabs(along) + 1e4f) + 2 * side;
+    float score = along > 1.0f ? along + 2 * side : 4 * std::fabs(along) + 2 * side + 2e4f;
+    if (along > 1.0f && side > along) score += 1e4f;
     if (score < bestScore) {
       bestScore = score;
       best = b;

@@ -12,6 +12,7 @@
 #include "game/board/view/card_template_controller.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/board/view/top_object_controller.hpp"
+#include "scenes/play_keys.hpp"
 
 namespace scenes {
 namespace {
@@ -274,6 +275,7 @@ PlayGameController* BuildPlayScreen(GameObject* parent) {
   auto settings = MakeRoundButton(band, "SettingButton", {285, 38}, 92, "blue", "art/icon_settings.svg", "");
   settings.button->onClick.push_back([play] { play->OnSettingClick(); });
 
+  BindPlayKeys(screen, play->TemplateCard);
   return play;
 }
 
