@@ -1,12 +1,14 @@
 #include "bot/autoplay.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/ui.hpp"
 #include "game/board/blocking.hpp"
 #include "game/board/score.hpp"
 #include "game/board/view/card_template_controller.hpp"
@@ -51,6 +53,43 @@ void TapCard(engine::Engine& eng, CardTemplateController* card) {
   eng.Frame(kFrame);
 }
 
+engine::Button* Ringed(engine::Engine& eng) { return eng.scene() ? eng.focus().Shown(*eng.scene()) : nullptr; }
+
+// One key press as the window would deliver it, then a frame; counts a ring on a locked card.
+void Press(engine::Engine& eng, PlayGameController* play, engine::Key key, LevelResult& result) {
+  engine::KeyPress k;
+  k.key = key;
+  eng.PushKey(k);
+  eng.Frame(kFrame);
+  ++result.keys;
+  if (engine::Button* b = Ringed(eng))
+    if (auto* card = b->gameObject()->GetComponent<CardTemplateController>();
+        card && std::find(play->ListCardCanClick.begin(), play->ListCardCanClick.end(), card) == play->ListCardCanClick.end())
+      ++result.ringOnLocked;
+}
+
+// Moves the ring onto `card` with the arrows, the way a player steers towards it; Tab through
+// everything as a last resort. Then Enter takes it.
+void KeyCard(engine::Engine& eng, PlayGameController* play, CardTemplateController* card, LevelResult& result) {
+  auto* target = card->gameObject()->GetComponent<engine::Button>();
+  const engine::Rect to = card->gameObject()->WorldRect();
+  for (int i = 0; i < 40 && Ringed(eng) != target; ++i) {
+    engine::Button* at = Ringed(eng);
+    if (!at) {
+      Press(eng, play, engine::Key::Down, result);  // shows the ring
+      continue;
+    }
+    const engine::Rect from = at->gameObject()->WorldRect();
+    const float dx = to.x - from.x, dy = to.y - from.y;
+    Press(eng, play,
+          std::fabs(dx) > std::fabs(dy) ? (dx > 0 ? engine::Key::Right : engine::Key::Left)
+                                        : (dy > 0 ? engine::Key::Up : engine::Key::Down),
+          result);
+  }
+  for (int i = 0; i < 400 && Ringed(eng) != target; ++i) Press(eng, play, engine::Key::Tab, result);
+  Press(eng, play, engine::Key::Enter, result);
+}
+
 // Taps away whatever covers the table or the dialog the bot wants: a shown ad (its close
 // button), the rate question ("later"), the tip page ("OK"). True when it tapped something.
 bool ClearObstacles(engine::Engine& eng) {
@@ -84,9 +123,10 @@ bool RunUntil(engine::Engine& eng, Pred done, double seconds) {
 }
 
 // Plays the table on the play screen to the end by tapping the first free pair each move.
-LevelResult PlayTable(engine::Engine& eng, PlayGameController* play, int level, double maxGameSeconds) {
+LevelResult PlayTable(engine::Engine& eng, PlayGameController* play, int level, double maxGameSeconds, Play mode) {
   LevelResult result;
   result.level = level;
+  result.play = mode;
   const double giveUp = eng.Now() + maxGameSeconds;
   while (play->CurrentStatus != GameStatus::Win && eng.Now() < giveUp) {
     if (ClearObstacles(eng)) continue;
@@ -104,8 +144,13 @@ LevelResult PlayTable(engine::Engine& eng, PlayGameController* play, int level, 
     }
     CardTemplateController* a = play->ListCardCanClick[static_cast<std::size_t>(pair->first)];
     CardTemplateController* b = play->ListCardCanClick[static_cast<std::size_t>(pair->second)];
-    TapCard(eng, a);
-    TapCard(eng, b);
+    if (mode == Play::Keys) {
+      KeyCard(eng, play, a, result);
+      KeyCard(eng, play, b, result);
+    } else {
+      TapCard(eng, a);
+      TapCard(eng, b);
+    }
   }
   // The win's own frame work (dialog, save) is done within the frame that cleared the table.
   const auto& stats = play->Stats();
@@ -154,27 +199,30 @@ bool ChooseLevel(engine::Engine& eng, LevelController* select, int level) {
 
 }  // namespace
 
-LevelResult PlayLevel(engine::Engine& eng, int level, double maxGameSeconds) {
+LevelResult PlayLevel(engine::Engine& eng, int level, double maxGameSeconds, Play mode) {
   PlayGameController* play = Controller(eng);
   SceneManager* sm = Manager(eng);
   if (!play || !sm) return LevelResult{level};
   sm->OpenLevelNow(level);
-  return PlayTable(eng, play, level, maxGameSeconds);
+  return PlayTable(eng, play, level, maxGameSeconds, mode);
 }
 
 std::string ResultLine(const LevelResult& r) {
   std::ostringstream s;
   s << "{\"level\":" << r.level << ",\"cleared\":" << (r.cleared ? "true" : "false") << ",\"pairs\":" << r.pairs
     << ",\"shuffles\":" << r.shuffles << ",\"relays\":" << r.relays << ",\"score\":" << r.score
-    << ",\"stars\":" << r.stars << ",\"game_seconds\":" << r.gameSeconds << "}";
+    << ",\"stars\":" << r.stars << ",\"game_seconds\":" << r.gameSeconds;
+  if (r.play == Play::Keys) s << ",\"keys\":" << r.keys << ",\"ring_on_locked\":" << r.ringOnLocked;
+  s << "}";
   return s.str();
 }
 
-int RunAutoplay(engine::Engine& eng, int first, int last, std::ostream& out) {
+int RunAutoplay(engine::Engine& eng, int first, int last, std::ostream& out, Play mode) {
   if (first > last) std::swap(first, last);
   int levels = 0, cleared = 0;
   long long pairs = 0, shuffles = 0, relays = 0, seconds = 0, stars = 0;
   int stuck = 0;
+  long long keys = 0, ringOnLocked = 0;
 
   // In through the front door: the overlay, home, "play", the level select, the level's button.
   PlayGameController* play = Controller(eng);
@@ -199,7 +247,7 @@ int RunAutoplay(engine::Engine& eng, int first, int last, std::ostream& out) {
   if (!entered) sm->OpenLevelNow(first);
 
   for (int level = first; level <= last; ++level) {
-    const LevelResult r = PlayTable(eng, play, level, 3600.0);
+    const LevelResult r = PlayTable(eng, play, level, 3600.0, mode);
     out << ResultLine(r) << "\n";
     ++levels;
     cleared += r.cleared ? 1 : 0;
@@ -209,6 +257,8 @@ int RunAutoplay(engine::Engine& eng, int first, int last, std::ostream& out) {
     relays += r.relays;
     seconds += r.gameSeconds;
     stars += r.stars;
+    keys += r.keys;
+    ringOnLocked += r.ringOnLocked;
     if (level == last) break;
     // On by the win dialog's "next": the wait, the overlay, the next table.
     bool next = false;
@@ -224,8 +274,10 @@ int RunAutoplay(engine::Engine& eng, int first, int last, std::ostream& out) {
   }
   out << "{\"levels\":" << levels << ",\"cleared\":" << cleared << ",\"stuck\":" << stuck << ",\"pairs\":" << pairs
       << ",\"shuffles\":" << shuffles << ",\"relays\":" << relays << ",\"stars\":" << stars
-      << ",\"game_seconds\":" << seconds << "}" << std::endl;
-  return cleared == levels ? 0 : 1;
+      << ",\"game_seconds\":" << seconds;
+  if (mode == Play::Keys) out << ",\"keys\":" << keys << ",\"ring_on_locked\":" << ringOnLocked;
+  out << "}" << std::endl;
+  return cleared == levels && ringOnLocked == 0 ? 0 : 1;
 }
 
 }  // namespace bot

@@ -10,6 +10,7 @@
 #include "bot/autoplay.hpp"
 #include "engine/focus.hpp"
 #include "engine/render.hpp"
+#include "game/flow/screens/level_controller.hpp"
 #include "play_support.hpp"
 #include "startup/StartupScenes.hpp"
 
@@ -224,17 +225,77 @@ TEST(KeyboardPlay, TheAidKeysRestWhileADialogCoversTheTable) {
   EXPECT_EQ(LookOf(g), paused);
 }
 
-TEST(KeyboardDialogs, PauseOpensAndClosesFromTheKeyboardAndHoldsTheFocus) {
-  Game g;
-  g.Lay(RowAndStack());
-  Press(g.eng, Letter('p'), 10);
-  ASSERT_EQ(g.play->CurrentStatus, GameStatus::Pause);
-  EXPECT_EQ(ReachableNames(g.eng), (std::set<std::string>{"Resume"})) << "nothing behind the dialog";
-  Press(g.eng, K(Key::Down));
-  EXPECT_EQ(Name(Ringed(g.eng)), "Resume");
-  Press(g.eng, K(Key::Enter), 10);
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Normal);
-  EXPECT_FALSE(g.eng.scene()->Find("Pause")->activeSelf());
+// Every dialog from the keyboard: opened by the key or button a player would use, holding the
+// focus while it shows (nothing behind it can be reached), and closed by Tab and Enter.
+TEST(KeyboardDialogs, EveryDialogOpensHoldsTheFocusAndClosesFromTheKeyboard) {
+  struct Step {
+    const char* button;  // Tab to it and press Enter; nullptr: press `letter`, or (0) the game opens it
+    char letter = 0;
+  };
+  struct Case {
+    const char* dialog;
+    bool onTable;  // from the play screen (else from home)
+    std::vector<Step> open;
+    const char* close;
+  };
+  const std::vector<Case> cases = {
+      {"QuitGame", false, {{"QuitButton"}}, "QuitNo"},
+      {"Setting", false, {{"SettingButtonHome"}}, "SettingsClose"},
+      {"Rate", true, {{nullptr, 0}}, "RateLater"},  // the game asks after a won level
+      {"Pause", true, {{nullptr, 'p'}}, "Resume"},
+      {"Setting", true, {{"SettingButton"}}, "SettingsClose"},
+      {"Tip", true, {{nullptr, 0}}, "TipClose"},  // shown at a level start
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dialog) + (c.onTable ? " over the table" : " over home"));
+    Game g(c.onTable ? std::optional<int>(1) : std::nullopt);
+    Wait(g.eng, 5.0);  // the loading overlay, then the screen
+    if (c.onTable) g.Lay(RowAndStack());
+    engine::GameObject* dialog = g.eng.scene()->Find(c.dialog);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_FALSE(dialog->activeInHierarchy());
+    for (const Step& s : c.open) {
+      if (s.button) {
+        ASSERT_TRUE(TabTo(g.eng, s.button)) << s.button << " cannot be reached";
+        Press(g.eng, K(Key::Enter));
+      } else if (s.letter) {
+        Press(g.eng, Letter(s.letter));
+      } else {
+        dialog->SetActive(true);
+      }
+      Wait(g.eng, 1.0);
+    }
+    ASSERT_TRUE(dialog->activeInHierarchy()) << "opened from the keyboard";
+    const std::set<std::string> reach = ReachableNames(g.eng);
+    EXPECT_FALSE(reach.empty());
+    for (const std::string& n : reach) EXPECT_NE(dialog->FindDeep(n), nullptr) << n << " lies behind the dialog";
+    ASSERT_TRUE(TabTo(g.eng, c.close));
+    Press(g.eng, K(Key::Enter));
+    Wait(g.eng, 1.5);
+    EXPECT_FALSE(dialog->activeInHierarchy()) << "closed from the keyboard";
+  }
+}
+
+TEST(KeyboardScreens, FromHomeThroughTheLevelSelectToATableByKeys) {
+  Game g(std::nullopt);
+  Wait(g.eng, 5.0);
+  ASSERT_TRUE(TabTo(g.eng, "PlayButton"));
+  Press(g.eng, K(Key::Enter));
+  Wait(g.eng, 4.0);
+  // On the level select: Tab to level 1's button.
+  bool onLevel1 = false;
+  for (int i = 0; i < 100 && !onLevel1; ++i) {
+    Press(g.eng, K(Key::Tab));
+    auto* b = Ringed(g.eng);
+    auto* level = b ? b->gameObject()->GetComponent<game::flow::TemplateLevelController>() : nullptr;
+    onLevel1 = level && level->data().Level == 1;
+  }
+  ASSERT_TRUE(onLevel1) << "level 1's button cannot be reached";
+  Press(g.eng, K(Key::Enter));
+  Wait(g.eng, 4.0);
+  EXPECT_EQ(g.play->CurrentLevel, 1);
+  EXPECT_EQ(g.play->PlayGame->alpha, 1.0f) << "the play screen shows";
+  EXPECT_GT(g.CardsOnTable(), 0);
 }
 
 TEST(KeyboardDialogs, TheWinDialogIsLeftForTheNextLevelFromTheKeyboard) {
