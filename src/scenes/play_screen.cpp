@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <optional>
 
 #include "audio/sound_manager.hpp"
@@ -9,6 +10,7 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/timeline.hpp"
+#include "engine/widgets.hpp"
 #include "game/board/view/card_template_controller.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/board/view/top_object_controller.hpp"
@@ -68,6 +70,14 @@ struct RoundButton {
   engine::Image* icon;
 };
 
+// A fixed text keeps its key (the English words in capitals), so it reads in the player's language.
+engine::Text* Keyed(engine::Text* t, const std::string& english) {
+  std::string key = english;
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  t->gameObject()->AddComponent<engine::widgets::TextKey>()->key = key;
+  return t;
+}
+
 RoundButton MakeRoundButton(GameObject* parent, const std::string& name, Vec2 pos, float size,
                             const std::string& colour, const std::string& icon, const std::string& caption) {
   GameObject* o = Obj(parent, name, pos, {size, size});
@@ -75,7 +85,7 @@ RoundButton MakeRoundButton(GameObject* parent, const std::string& name, Vec2 po
   auto* button = o->AddComponent<engine::Button>();
   GameObject* iconObj = Obj(o, "Icon", {0, size * 4.0f / 120.0f}, {size * 0.52f, size * 0.52f});
   engine::Image* iconImg = Img(iconObj, icon);
-  if (!caption.empty()) Label(o, "Caption", caption, {0, -size * 0.5f - 20}, {170, 34}, 24);
+  if (!caption.empty()) Keyed(Label(o, "Caption", caption, {0, -size * 0.5f - 20}, {170, 34}, 24), caption);
   return {o, button, iconImg};
 }
 
@@ -171,7 +181,7 @@ void BuildHud(GameObject* screen, PlayGameController* play) {
   auto* top = band->AddComponent<game::board::TopObjectController>();
   play->TopController = top;
 
-  Label(band, "LevelCaption", "LEVEL", {0, 66}, {200, 30}, 24, {1, 0.92f, 0.7f, 1});
+  Keyed(Label(band, "LevelCaption", "LEVEL", {0, 66}, {200, 30}, 24, {1, 0.92f, 0.7f, 1}), "LEVEL");
   play->Level = Label(band, "Level", "1", {0, 24}, {200, 60}, 52);
 
   GameObject* clockBox = Obj(band, "Clock", {-250, -52}, {170, 56});
