@@ -53,13 +53,15 @@ struct GameOn {
   engine::Random looks{engine::CosmeticSeed(7)};
   engine::Engine eng;
 
-  explicit GameOn(engine::AudioDevice* device) {
+  explicit GameOn(engine::AudioDevice* device, std::optional<int> level = std::nullopt) {
     eng.services.prefs = &store;
     eng.services.random = &rng;
     eng.services.cosmetic = &looks;
     eng.services.audio = device ? device : &silent;
     eng.services.readResource = ReadAsset;
-    scenes::RegisterGameScenes(eng, scenes::GameConfig{});
+    scenes::GameConfig config;
+    config.startLevel = level;
+    scenes::RegisterGameScenes(eng, config);
   }
   void Load() {
     eng.LoadScene(0);
@@ -184,6 +186,33 @@ TEST_F(DiskSound, TheHomeScreensSwitchesSilenceMusicAndEffectsOnTheDeviceAndLeav
   const auto leak = FirstSound(pcm, quietFrom, onAt);
   EXPECT_FALSE(leak) << "sound at byte " << *leak << " while the music was off";
   EXPECT_TRUE(FirstSound(pcm, onAt + kBytesPerSecond / 4)) << "no music after it was switched on again";
+}
+
+// The pause dialog's pair and the home screen's pair are one switch: flipped in the pause
+// dialog, the music stops and the home screen shows it off.
+TEST(SceneToggles, ThePauseDialogsMusicSwitchStopsTheMusicAndTheHomePairFollows) {
+  GameOn game(nullptr, 1);
+  game.store.SetString("TIP_DATA", "FALSE");
+  game.Load();
+  SoundManager& sm = game.manager();
+  ASSERT_TRUE(sm.BgMusic->isPlaying());
+  ASSERT_TRUE(game.eng.Tap("PauseButton"));
+  game.eng.Frame(1.0 / 60.0);
+  engine::GameObject* pause = game.eng.scene()->root()->FindDeep("Pause");
+  ASSERT_TRUE(pause && pause->activeInHierarchy());
+  engine::GameObject* pauseMusic = pause->FindDeep("MusicToggle");
+  ASSERT_NE(pauseMusic, nullptr);
+  const engine::Rect r = pauseMusic->WorldRect();
+  game.eng.TapAt({r.x, r.y});
+  game.eng.Frame(1.0 / 60.0);
+  EXPECT_EQ(game.store.GetInt("Music", -1), 1);
+  EXPECT_FALSE(sm.BgMusic->isPlaying());
+  EXPECT_FALSE(pauseMusic->FindDeep("On")->activeSelf());
+  EXPECT_TRUE(pauseMusic->FindDeep("Off")->activeSelf());
+  engine::GameObject* homeMusic = game.eng.scene()->root()->FindDeep("Home")->FindDeep("MusicToggle");
+  ASSERT_NE(homeMusic, nullptr);
+  EXPECT_FALSE(homeMusic->FindDeep("On")->activeSelf()) << "the home pair still shows the music on";
+  EXPECT_TRUE(homeMusic->FindDeep("Off")->activeSelf());
 }
 
 // The whole program, in a window on the offscreen driver, for a couple of real seconds.
