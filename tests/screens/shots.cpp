@@ -2,6 +2,7 @@
 // saves a screenshot of it (or, with --stay, keeps the window open for an idle measurement).
 //   tm_screens_shots STATE FILE [--stay]
 // STATE: overlay, home, levels, levels-middle, win, pause, tip, settings.
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
   eng.services.audio = &silence;
   eng.services.readResource = [&resources](std::string_view path) { return resources.ReadText(path); };
   eng.services.openUrl = [](std::string_view) {};
+  // TM_SHOTS_LANGUAGE=Arabic shows the screens in that language.
+  if (const char* lang = std::getenv("TM_SHOTS_LANGUAGE"); lang && *lang) eng.services.device.language = lang;
 
   scenes::GameConfig config;
   if (state == "win" || state == "pause" || state == "tip") config.startLevel = 5;

@@ -2,7 +2,8 @@
 """Writes assets/Localisation/<Language>.xml from the translation tables beside this script.
 
 Each translations/<Language>.tsv holds one "KEY<TAB>text" per line, in any order; English.tsv
-names every key and its order in the files. A "|" in a text marks a place where a line may break
+names every key and its order in the files. A key that a language's table lacks is written in
+English (and listed), so a new text can land before its translations. A "|" in a text marks a place where a line may break
 without a space (Thai words) and becomes a zero-width space. "\\n" is a line break.
 Usage: make_language_files.py [OUTPUT_DIR]   (default: the repository's assets/Localisation)
 """
@@ -43,10 +44,15 @@ def main():
         texts, _ = read(os.path.join(HERE, "translations", name))
         missing = [k for k in keys if k not in texts]
         extra = [k for k in texts if k not in english]
-        if missing or extra:
-            print(f"{language}: missing {missing}, unknown {extra}", file=sys.stderr)
+        if extra:
+            print(f"{language}: keys English does not have: {extra}", file=sys.stderr)
             failed = True
             continue
+        if missing:
+            # A new key reads in English until its translation comes: never "Unknown string".
+            print(f"{language}: not yet translated, written in English: {missing}", file=sys.stderr)
+            for k in missing:
+                texts[k] = english[k]
         with open(os.path.join(OUT, language + ".xml"), "w", encoding="utf-8") as f:
             f.write('<?xml version="1.0" encoding="utf-8"?>\n<strings>\n')
             for k in keys:
