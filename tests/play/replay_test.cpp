@@ -43,25 +43,39 @@ TEST(Replay, TheSameSeedDealsTheSameTablesWhateverTheLooks) {
 }
 
 #ifdef TM_TILEMATCH
-// What the program prints for levels 1 to 60 with one seed.
-std::string BotOutput(const Looks& looks) {
-  TempDir dir;
-  {
-    auto store = engine::SqlitePreferenceStore::OpenInFolder(dir.path);
-    store->SetInt("DefaultHight", looks.defaultHight);
-    store->SetInt("TileSet", looks.tileSet);
-    store->SetInt("BgPlayGames", looks.background);
+/// The program playing levels 1 to 60 with one seed, in a data folder whose store holds `looks`.
+class BotRun {
+ public:
+  explicit BotRun(const Looks& looks) {
+    {
+      auto store = engine::SqlitePreferenceStore::OpenInFolder(dir_.path);
+      store->SetInt("DefaultHight", looks.defaultHight);
+      store->SetInt("TileSet", looks.tileSet);
+      store->SetInt("BgPlayGames", looks.background);
+    }
+    command_ = std::string(TM_TILEMATCH) + " --headless --autoplay 1-60 --seed 4 --data-dir '" +
+               dir_.path.string() + "' 2>/dev/null";
+    out_ = popen(command_.c_str(), "r");
   }
-  const std::string command = std::string(TM_TILEMATCH) + " --headless --autoplay 1-60 --seed 4 --data-dir '" +
-                              dir.path.string() + "' 2>/dev/null";
-  FILE* out = popen(command.c_str(), "r");
-  if (!out) return "cannot start " + command;
-  std::string text;
-  char buf[4096];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
-  const int rc = pclose(out);
-  return rc == 0 ? text : "exit " + std::to_string(rc) + "\n" + text;
-}
+  /// What it printed (the runs go on side by side until asked).
+  std::string Output() {
+    if (!out_) return "cannot start " + command_;
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, out_)) > 0;) text.append(buf, n);
+    const int rc = pclose(out_);
+    out_ = nullptr;
+    return rc == 0 ? text : "exit " + std::to_string(rc) + "\n" + text;
+  }
+  ~BotRun() {
+    if (out_) pclose(out_);
+  }
+
+ private:
+  TempDir dir_;
+  std::string command_;
+  FILE* out_ = nullptr;
+};
 
 // Highlight mode drains the score twice as fast, which is a rule of the game: with it on, the
 // score and the stars it earns may differ, and nothing else.
@@ -69,16 +83,14 @@ std::string WithoutScore(const std::string& s) {
   return std::regex_replace(s, std::regex(R"(,"score":-?[0-9]+|,"stars":[0-9]+)"), "");
 }
 
-TEST(Replay, TheProgramPrintsTheSameGamesForOneSeedWhateverTheLooks) {
-  const std::string plain = BotOutput({0, 0, 0});
+// Whole-program runs of the bot: excluded with the other long bot runs from the sanitizer pass.
+TEST(Bot, PrintsTheSameGamesForOneSeedWhateverTheLooks) {
+  BotRun plainRun({0, 0, 0}), otherSetRun({0, 1, 2}), litRun({1, 0, 0}), litOtherSetRun({1, 1, 1});
+  const std::string plain = plainRun.Output();
   ASSERT_NE(plain.find("{\"levels\":60,\"cleared\":60,"), std::string::npos) << plain;
-  for (const Looks& looks : {Looks{0, 1, 2}}) {
-    SCOPED_TRACE(Describe(looks));
-    EXPECT_EQ(BotOutput(looks), plain);
-  }
-  for (const Looks& looks : {Looks{1, 0, 0}, Looks{1, 1, 1}}) {
-    SCOPED_TRACE(Describe(looks));
-    const std::string lit = BotOutput(looks);
+  EXPECT_EQ(otherSetRun.Output(), plain) << "TileSet 1, BgPlayGames 2";
+  for (BotRun* run : {&litRun, &litOtherSetRun}) {
+    const std::string lit = run->Output();
     EXPECT_NE(lit, plain);  // the faster drain shows in the scores
     EXPECT_EQ(WithoutScore(lit), WithoutScore(plain));
   }
