@@ -155,8 +155,8 @@ TEST_F(ProgramTest, StoreThatCanBeReadButNotWrittenIsReadAndPlayGoesOn) {
     EXPECT_EQ(r.Lines(kWon60), 1) << r.err;
     EXPECT_EQ(r.Lines("can be read but not written"), 1) << r.err;
     EXPECT_EQ(r.Lines("to keep them:"), 1) << r.err;
-    EXPECT_EQ(r.Lines("\"USER_DATA\" is kept for this run only"), 1) << r.err;
-    EXPECT_EQ(r.Lines("\"LevelMax\" is kept for this run only"), 1) << r.err;
+    EXPECT_EQ(r.Lines("\"USER_DATA\" is kept for this run only, " + Store().string() + " cannot be used"), 1) << r.err;
+    EXPECT_EQ(r.Lines("\"LevelMax\" is kept for this run only, " + Store().string() + " cannot be used"), 1) << r.err;
     EXPECT_TRUE(ReadFile(Store()) == before) << "the store is left as it was";
     EXPECT_FALSE(fs::exists(data / "prefs.sqlite.damaged"));
   }

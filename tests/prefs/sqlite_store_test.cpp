@@ -535,7 +535,10 @@ TEST_F(SqliteStoreTest, UnusableLocationKeepsValuesForThisRunOnly) {
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("this run only"), std::string::npos) << log.lines[0];
     store->SetString("TIP_DATA", "FALSE");
-    EXPECT_EQ(store->GetString("TIP_DATA"), "FALSE");
+    store->SetString("TIP_DATA", "TRUE");
+    EXPECT_EQ(store->GetString("TIP_DATA"), "TRUE");
+    ASSERT_EQ(log.lines.size(), 2u) << "each lost key is said once, not once per write";
+    EXPECT_NE(log.lines[1].find("\"TIP_DATA\" is kept for this run only"), std::string::npos) << log.lines[1];
   }
   EXPECT_EQ(ReadFile(blocker), "in the way");
   EXPECT_TRUE(fs::is_directory(folder / "keep")) << "a folder in the way is not moved or removed";

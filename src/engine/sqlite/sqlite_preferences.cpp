@@ -489,10 +489,12 @@ struct SqliteOpener {
     return Exec(db, "COMMIT");
   }
 
-  std::unique_ptr<SqlitePreferenceStore> Take(fs::path path, bool persistent, bool readOnly) {
+  std::unique_ptr<SqlitePreferenceStore> Take(fs::path path, bool persistent, bool readOnly,
+                                              bool writesLost = false) {
     if (db) sqlite3_busy_timeout(db, kReadBusyTimeoutMs);
     std::unique_ptr<SqlitePreferenceStore> store(
         new SqlitePreferenceStore(db, st, std::move(path), persistent, readOnly));
+    store->writesLost_ = writesLost;
     db = nullptr;
     st = {};
     return store;
@@ -546,7 +548,8 @@ std::unique_ptr<SqlitePreferenceStore> InMemory(SqliteOpener& opener, const fs::
   } else if (!rows.empty()) {
     opener.InsertRows(rows);
   }
-  return opener.Take(file, false, false);
+  // Every set of this run is lost at exit: each key says so once.
+  return opener.Take(file, false, false, true);
 }
 
 /// How a player gives the game its file back, for the log.
@@ -630,9 +633,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     Log("Preferences: " + where + " can be read but not written (" + f->message + "); read " +
         std::to_string(read.rows.size()) + " keys, changes are kept for this run only; to keep them: " +
         WriteAccessHint(file));
-    auto store = InMemory(opener, file, read.rows);
-    store->writesLost_ = true;
-    return store;
+    return InMemory(opener, file, read.rows);
   }
 
   // Damaged: copy what can be read into a fresh store beside it, then swap the two. A run cut
@@ -809,7 +810,7 @@ void SqlitePreferenceStore::Write(std::string_view key, Value v) {
     return;
   }
   if (writesLost_ && lostKeysLogged_.insert(std::string(key)).second) {
-    Log("Preferences: " + Quoted(key) + " is kept for this run only, " + path_.string() + " cannot be written");
+    Log("Preferences: " + Quoted(key) + " is kept for this run only, " + path_.string() + " cannot be used");
   }
   RetryHeldNow();
   if (!held_.empty()) {
