@@ -233,19 +233,21 @@ ProgramRun RunProgramFor(const fs::path& dir, double seconds) {
   return r;
 }
 
-TEST(ProgramSound, TheGameInAWindowPlaysMusicWithinTheFirstSecondUnlessTheMusicIsSwitchedOff) {
+TEST(ProgramSound, TheGameInAWindowPlaysMusicFromItsFirstSecondToTheHomeScreenUnlessSwitchedOff) {
+  // One second of splash, then the game scene and its music: four seconds of loading overlay,
+  // then the home screen.
   test_support::TempDir on;
-  // The game scene (and its music) comes after the one-second splash.
-  ProgramRun played = RunProgramFor(on.path(), 3.5);
+  ProgramRun played = RunProgramFor(on.path(), 6.5);
   ASSERT_EQ(played.code, 0) << Slurp(on.path() / "log");
-  ASSERT_GT(played.pcm.size(), 2 * kBytesPerSecond) << "the run was too short to judge";
-  EXPECT_TRUE(FirstSound(played.pcm, 0, 2 * kBytesPerSecond)) << "the game's first second was silent";
+  ASSERT_GT(played.pcm.size(), 6 * kBytesPerSecond) << "the run was too short to judge";
+  EXPECT_TRUE(FirstSound(played.pcm, 0, 3 * kBytesPerSecond)) << "the first seconds of the game scene were silent";
+  EXPECT_TRUE(FirstSound(played.pcm, 5 * kBytesPerSecond + kBytesPerSecond / 2)) << "silence on the home screen";
 
   test_support::TempDir off;
   engine::SqlitePreferenceStore::OpenInFolder(off.path())->SetInt("Music", 1);
-  ProgramRun quiet = RunProgramFor(off.path(), 3.5);
+  ProgramRun quiet = RunProgramFor(off.path(), 6.5);
   ASSERT_EQ(quiet.code, 0) << Slurp(off.path() / "log");
-  ASSERT_GT(quiet.pcm.size(), 2 * kBytesPerSecond);
+  ASSERT_GT(quiet.pcm.size(), 6 * kBytesPerSecond);
   const auto sound = FirstSound(quiet.pcm);
   EXPECT_FALSE(sound) << "sound at byte " << *sound << " with the music switched off";
 }
