@@ -75,6 +75,7 @@ void Scene::ActivateComponent(Component* c) {
 }
 
 void Scene::Activated(GameObject* obj) {
+  ++activityChanges_;
   std::vector<Component*> comps;
   CollectActive(obj, comps);
   for (Component* c : comps)
@@ -82,6 +83,7 @@ void Scene::Activated(GameObject* obj) {
 }
 
 void Scene::Deactivated(GameObject* obj) {
+  ++activityChanges_;
   std::vector<Component*> comps;
   // The object itself is inactive now; walk its subtree as it was.
   std::vector<GameObject*> all;
@@ -174,10 +176,15 @@ void Scene::Update(float dt) {
     c->started_ = true;
     c->Start();
   }
-  std::vector<Component*> comps;
+  // Every collected component is active; only an update that switches objects on or off makes
+  // the walk up the parents worth doing for the rest of the list.
+  std::vector<Component*> comps = std::move(updateList_);
+  comps.clear();
   CollectActive(root_.get(), comps);
+  const std::uint64_t changes = activityChanges_;
   for (Component* c : comps)
-    if (c->started_ && c->gameObject()->activeInHierarchy()) c->Update(dt);
+    if (c->started_ && (activityChanges_ == changes || c->gameObject()->activeInHierarchy())) c->Update(dt);
+  updateList_ = std::move(comps);
 }
 
 void Scene::CollectGarbage() { graveyard_.clear(); }

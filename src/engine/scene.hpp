@@ -1,6 +1,7 @@
 #pragma once
 // A scene: the tree of objects under one root, their lifecycle calls, template copies, deferred
 // destruction and the routing of taps, drags and the back key.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,6 +95,8 @@ class Scene {
   std::unique_ptr<GameObject> root_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;
   std::vector<Component*> pendingStart_;
+  std::vector<Component*> updateList_;  ///< kept between frames for its capacity
+  std::uint64_t activityChanges_ = 0;   ///< counts objects switched on or off (and destroyed)
   bool begun_ = false;
 
   struct Press {

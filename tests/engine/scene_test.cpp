@@ -232,3 +232,27 @@ TEST_F(SceneTest, AnObjectShownAndHiddenBeforeAFrameWaitsOnceForItsStart) {
   EXPECT_EQ(eng.scene()->PendingStarts(), 0u);
   g_log = nullptr;
 }
+
+// Switches another object off from its own update.
+class Hider : public ComponentT<Hider> {
+ public:
+  GameObject* target = nullptr;
+  void Update(float) override {
+    if (target) target->SetActive(false);
+  }
+};
+
+TEST_F(SceneTest, AnUpdateThatHidesALaterObjectStopsItsUpdateInTheSameFrame) {
+  std::vector<std::string> log;
+  g_log = &log;
+  eng.RegisterScene("s", [](Scene& s) {
+    auto* hider = s.root()->AddChild("first")->AddComponent<Hider>();
+    GameObject* box = s.root()->AddChild("box");
+    box->AddChild("inner")->AddComponent<Probe>();
+    hider->target = box;
+  });
+  eng.LoadScene("s");
+  eng.Frame(1.0 / 60);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "inner:Update"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "inner:Disable"), 1);
+}
