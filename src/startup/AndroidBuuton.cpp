@@ -11,6 +11,9 @@ namespace startup {
 namespace {
 
 // A screen is showing at opacity exactly 1 and hidden at exactly 0; a fade between is neither.
+// The more-games panel (portrait) that opens over the home screen; the coin that opens it is not it.
+constexpr const char* kMoreGamesPanel = "CrossLinksVertical";
+
 bool Showing(const engine::PanelGroup* g) { return g && g->alpha == 1.0f; }
 bool Hidden(const engine::PanelGroup* g) { return g && g->alpha == 0.0f; }
 bool Shown(const engine::GameObject* o) { return o && o->activeSelf(); }
@@ -23,6 +26,8 @@ T* On(engine::GameObject* o) {
 }  // namespace
 
 void AndroidBuuton::Start() {
+  // The panel may be added to the scene after the back key was.
+  if (!cross && gameObject()->scene()) cross = gameObject()->scene()->Find(kMoreGamesPanel);
   PGC = On<game::flow::PauseGameController>(Pause);
   TC = On<game::flow::TipController>(tip);
   PA = On<game::flow::PauseGameController>(Settings);
@@ -86,7 +91,7 @@ AndroidBuuton* AddAndroidBuuton(engine::GameObject* root) {
   b->Settings = b->Pause;  // the pause dialog is the one whose controller resumes the game
   b->tip = root->FindDeep("Tip");
   b->Quit = root->FindDeep("QuitGame");
-  if (b->HC) b->cross = b->HC->Cross;
+  b->cross = root->FindDeep(kMoreGamesPanel);
   return b;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/preferences.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "scenes/game_scenes.hpp"
+#include "startup/AndroidBuuton.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -78,6 +79,23 @@ TEST_F(BackKeyTest, OnHomeItOpensAndClosesTheQuitQuestion) {
   Back();
   EXPECT_TRUE(Active("QuitGame")) << "a second round opens it again";
   EXPECT_FALSE(eng.quitRequested()) << "Back never leaves the game by itself";
+}
+
+TEST_F(BackKeyTest, OnHomeThePanelInFrontClosesFirst) {
+  Start();
+  eng.RunFor(4.05);
+  auto* back = eng.scene()->Find("AndroidBuuton")->GetComponent<startup::AndroidBuuton>();
+  engine::GameObject* panel = eng.scene()->root()->AddChild("MoreGamesPanel");
+  back->cross = panel;
+  Back();
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_FALSE(Active("QuitGame")) << "one press, one action";
+  Back();
+  EXPECT_TRUE(Active("QuitGame"));
+  panel->SetActive(true);  // the panel over the open question
+  Back();
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_TRUE(Active("QuitGame"));
 }
 
 TEST_F(BackKeyTest, OnTheLevelSelectItGoesHome) {
