@@ -122,8 +122,8 @@ void Engine::Frame(double dt) {
       case Input::Kind::Leave: scene_->PointerLeave(); break;
       case Input::Kind::Back: backDown_ = true; break;
       case Input::Kind::Key:
-        focus_.OnKey(*scene_, in.key);
-        keysDown_.push_back(in.key);
+        // What the focus used (moving the ring, pressing a button) is not the components' to use again.
+        if (!focus_.OnKey(*scene_, in.key)) keysDown_.push_back(in.key);
         break;
       case Input::Kind::Wheel: wheel_ += in.notches; break;
     }

@@ -87,9 +87,10 @@ class Engine {
   void PushKey(KeyPress k);
   /// Mouse wheel notches: positive away from the player (up), negative towards.
   void PushWheel(int notches);
-  /// The keys pressed since the last frame, in order; valid during this frame.
+  /// The keys pressed since the last frame that the keyboard focus did not use, in order; valid
+  /// during this frame.
   const std::vector<KeyPress>& KeysDown() const { return keysDown_; }
-  /// True when `k` (and for letters, that letter) was pressed since the last frame.
+  /// True when `k` (and for letters, that letter) is among KeysDown().
   bool KeyPressed(Key k, char letter = 0) const;
   /// Wheel notches since the last frame (sum).
   int WheelNotches() const { return wheel_; }

@@ -152,8 +152,11 @@ bool KeyboardFocus::OnKey(Scene& scene, const KeyPress& key) {
     visible_ = true;
     return true;
   }
+  // Nothing lies that way: the key is the screen's (the level select turns a page with it).
+  Button* next = Step(reach, key);
+  if (!next) return false;
   visible_ = true;
-  if (Button* next = Step(reach, key)) Focus(next);
+  Focus(next);
   return true;
 }
 

@@ -22,7 +22,8 @@ std::vector<Button*> ReachableButtons(const Scene& scene);
 
 class KeyboardFocus {
  public:
-  /// Takes one key press; true when it was the focus's (moved or showed the ring, pressed a button).
+  /// Takes one key press; true when it used it (moved or showed the ring, pressed a button). An
+  /// arrow with nothing that way, or a key no button has, is left to the screen.
   bool OnKey(Scene& scene, const KeyPress& key);
   /// A pointer press hides the ring.
   void Hide() { visible_ = false; }

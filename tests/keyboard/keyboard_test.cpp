@@ -298,6 +298,29 @@ TEST(KeyboardScreens, FromHomeThroughTheLevelSelectToATableByKeys) {
   EXPECT_GT(g.CardsOnTable(), 0);
 }
 
+TEST(KeyboardScreens, OnTheLevelSelectRightAtTheRowsEndTurnsThePage) {
+  Game g(std::nullopt);
+  Wait(g.eng, 5.0);
+  ASSERT_TRUE(TabTo(g.eng, "PlayButton"));
+  Press(g.eng, K(Key::Enter));
+  Wait(g.eng, 4.0);
+  auto* select = g.eng.scene()->Find("Level")->GetComponent<game::flow::LevelController>();
+  ASSERT_EQ(select->currentPageShown(), 1);
+  for (int i = 0; i < 100 && !(Ringed(g.eng) && Ringed(g.eng)->gameObject()->GetComponent<game::flow::TemplateLevelController>()); ++i)
+    Press(g.eng, K(Key::Tab));
+  const engine::Button* start = Ringed(g.eng);
+  ASSERT_TRUE(start && start->gameObject()->GetComponent<game::flow::TemplateLevelController>()) << "no level button reached";
+  int moves = 0;
+  while (select->currentPageShown() == 1 && moves < 10) {
+    Press(g.eng, K(Key::Right));
+    Wait(g.eng, 0.5);
+    ++moves;
+  }
+  EXPECT_EQ(select->currentPageShown(), 2);
+  EXPECT_GT(moves, 1) << "Right first goes along the row";
+  EXPECT_NE(Ringed(g.eng), start);
+}
+
 TEST(KeyboardDialogs, TheWinDialogIsLeftForTheNextLevelFromTheKeyboard) {
   Game g;
   g.Lay(Table({{{0, 62}, {0, 70}}}));

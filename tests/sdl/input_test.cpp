@@ -230,7 +230,10 @@ TEST(WindowInput, GameKeysAndWheelNotchesReachTheFrame) {
   up.wheel.y = 2;
   down.wheel.y = -1;
   const Result r = RunWith({KeyEvent(SDLK_LEFT), held, KeyEvent(SDLK_RETURN), ctrlZ, KeyEvent(SDLK_F1), up, down,
-                            KeyEvent(SDLK_ESCAPE)}, 0.25, watch);
+                            KeyEvent(SDLK_ESCAPE)}, 0.25, [&](Engine& eng, Scene& s) {
+                              s.Find("button")->GetComponent<Button>()->focusable = false;  // every key is the frame's
+                              watch(eng, s);
+                            });
   ASSERT_EQ(keys.size(), 3u);  // the repeat, F1 and Escape are not game keys
   EXPECT_EQ(keys[0].key, engine::Key::Left);
   EXPECT_EQ(keys[1].key, engine::Key::Enter);
@@ -240,6 +243,30 @@ TEST(WindowInput, GameKeysAndWheelNotchesReachTheFrame) {
   EXPECT_FALSE(keys[0].ctrl);
   EXPECT_EQ(wheel, 1);
   EXPECT_EQ(r.backs, 1);
+}
+
+TEST(WindowInput, KeysTheFocusUsesAreNotSeenAgainByTheFrame) {
+  std::vector<KeyPress> keys;
+  SDL_Event u = KeyEvent(SDLK_u);
+  const Result r = RunWith({KeyEvent(SDLK_TAB), KeyEvent(SDLK_RETURN), KeyEvent(SDLK_LEFT), u}, 0.25,
+                           [&](Engine& eng, Scene& s) {
+                             struct Watch : ComponentT<Watch> {
+                               Engine* e = nullptr;
+                               std::vector<KeyPress>* keys = nullptr;
+                               void Update(float) override {
+                                 for (const KeyPress& k : e->KeysDown()) keys->push_back(k);
+                               }
+                             };
+                             auto* w = s.root()->AddChild("watcher")->AddComponent<Watch>();
+                             w->e = &eng;
+                             w->keys = &keys;
+                           });
+  // Tab rings the one button, Enter presses it; Left finds nothing that way and "u" is no
+  // button's key: those two are the frame's.
+  EXPECT_EQ(r.taps, 1);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].key, engine::Key::Left);
+  EXPECT_EQ(keys[1].letter, 'u');
 }
 
 TEST(WindowInput, ClosingTheWindowEndsTheRun) {
