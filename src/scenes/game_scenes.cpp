@@ -1,5 +1,7 @@
 #include "scenes/game_scenes.hpp"
 
+#include "Localisation/Localisation.hpp"
+
 #include "AdMobWrapper/AdMobSetup.hpp"
 #include "Localisation/LocalisedText.hpp"
 #include "startup/AndroidBuuton.hpp"
@@ -32,7 +34,12 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   engine::GameObject* managerObj = root->AddChild("SceneManager");
   auto* manager = managerObj->AddComponent<game::flow::SceneManager>();
 
-  manager->Tips = TipTexts();
+  // The tips read in the player's language (English when the language has none).
+  for (const auto& tip : TipTexts()) {
+    std::optional<std::string> text;
+    if (const engine::Engine* run = scene.engine()) text = localisation::Localisation::TryGetString(run->services, tip.key);
+    manager->Tips.push_back(text.value_or(tip.english));
+  }
 
   BuildSounds(root);
   // The three screens, the overlay above them, then the settings dialog, which opens over

@@ -87,17 +87,17 @@ engine::Image* AddCheckBox(GameObject* parent, std::string name, Vec2 pos, std::
 
 }  // namespace
 
-std::vector<std::string> TipTexts() {
+std::vector<Caption> TipTexts() {
   return {
-      "Tap two free cards with the same picture to take them off the table. Clear the table to win.",
-      "A card is free when no card lies on it and it is not hemmed in on both its left and its right. "
-      "Locked cards are shaded.",
-      "Cards lie on up to four layers. Take the top ones first: every pair you take can free the cards "
-      "below and beside it.",
-      "Stuck? The hint shows a pair (60 points), the shuffle deals the pictures anew (60 points), undo "
-      "takes matches back, and highlight shades locked cards but doubles the drain.",
-      "The score starts at 6000 and drains by a point a second; each pair adds 10. A high score at the "
-      "end earns up to three stars.",
+      {"TIP_1", "Tap two free cards with the same picture to take them off the table. Clear the table to win."},
+      {"TIP_2", "A card is free when no card lies on it and it is not hemmed in on both its left and its right. "
+                "Locked cards are shaded."},
+      {"TIP_3", "Cards lie on up to four layers. Take the top ones first: every pair you take can free the cards "
+                "below and beside it."},
+      {"TIP_4", "Stuck? The hint shows a pair (60 points), the shuffle deals the pictures anew (60 points), undo "
+                "takes matches back, and highlight shades locked cards but doubles the drain."},
+      {"TIP_5", "The score starts at 6000 and drains by a point a second; each pair adds 10. A high score at the "
+                "end earns up to three stars."},
   };
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/object.hpp"
+#include "engine/widgets.hpp"
 
 namespace game::board {
 class PlayGameController;
@@ -33,7 +34,7 @@ engine::GameObject* BuildSettingsDialog(engine::GameObject* parent);
 /// The dialogs of the play screen: tip page, pause, win and rate, wired to `play`.
 void BuildPlayDialogs(engine::GameObject* playScreen, game::board::PlayGameController* play);
 
-/// The tip texts, in page order.
-std::vector<std::string> TipTexts();
+/// The tip texts, in page order: key and English text of each.
+std::vector<engine::widgets::Caption> TipTexts();
 
 }  // namespace scenes
