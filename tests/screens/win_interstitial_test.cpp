@@ -40,7 +40,9 @@ class WinWithAds : public ::testing::Test {
     const auto bytes = AdMobWrapper::Serializer::SerializeData(d);
     AdMobWrapper::ConfigureAds([bytes](std::string_view) { return std::optional(bytes); }, sdk);
     game = std::make_unique<Game>(TipSeen, 1, sdk);
-    if (loadDelay < 1s) ASSERT_TRUE(sdk->WaitUntilIdle(10s));
+    if (loadDelay < 1s) {
+      ASSERT_TRUE(sdk->WaitUntilIdle(10s));
+    }
     game->LayOnePair();
     game->WinThePair();
     ASSERT_TRUE(game->Active("Win"));
