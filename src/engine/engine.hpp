@@ -27,6 +27,9 @@ struct DeviceFacts {
   std::string platform = "Linux";
   std::string applicationId = "org.tilematch.game";
   std::string publisherName = "Tilematch Studio";
+  /// The screen (the window on the desktop) in pixels; the front end keeps it current.
+  int screenWidth = 720;
+  int screenHeight = 1280;
 };
 
 /// The services a run provides. Pointers are owned by whoever set up the run (main or a test).

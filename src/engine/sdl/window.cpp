@@ -538,6 +538,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
       const double now = Seconds();
       const double dt = fixed ? kFixedStep : std::clamp(now - lastFrame, 0.0, planned + kMaxOvershoot);
       lastFrame = now;
+      SDL_GetRendererOutputSize(ren, &eng.services.device.screenWidth, &eng.services.device.screenHeight);
       eng.Frame(dt);
       if (eng.quitRequested()) break;
       fe.DrawIfChanged();

@@ -1,0 +1,84 @@
+#pragma once
+// Push campaigns: a window over the game for one of the maker's other games, at most one per
+// run, each campaign within its own show count and never twice within two days.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "engine/object.hpp"
+#include "engine/timeline.hpp"
+
+namespace engine {
+class PreferenceStore;
+}
+
+namespace Crosspromo {
+
+class PushCampaignsXMLDownloader;
+class PushPanel;
+
+struct PushCampaign {
+  static constexpr const char* ShowCountPrefix = "Count";
+  static constexpr const char* ShowTimePrefix = "ShowTime";
+
+  std::string PushCampaignId, AppName, PromoText, ButtonText, ButtonURL, ImageURL;
+  std::int32_t ShowCount = 0;
+
+  /// True when the campaign may show now; it has then recorded the showing. Nullopt when the
+  /// stored show time does not read back (logged): the choice ends there for this run.
+  std::optional<bool> isPassibleToShow(engine::PreferenceStore& prefs) const;
+
+ private:
+  std::optional<bool> IsTimeToShow(engine::PreferenceStore& prefs) const;
+  void markAsShowed(engine::PreferenceStore& prefs) const;
+};
+
+/// The chooser: fetches the campaign feed at start and shows the first campaign that may show.
+class PushCampaigns : public engine::ComponentT<PushCampaigns> {
+ public:
+  std::vector<PushCampaign> CurrentPushCampaigns;
+  PushCampaignsXMLDownloader* pushCampaignsXMLDownloader = nullptr;
+  PushPanel* pushPanelScript = nullptr;
+  engine::GameObject* pushPanel = nullptr;
+
+  void Start() override;
+  void OnDestroy() override;
+  void OnPushCampaignsXMLLoaded(const pugi::xml_document& ResultXML);
+  void Remap(const engine::CloneMap& map) override;
+};
+
+/// The campaign window.
+class PushPanel : public engine::ComponentT<PushPanel> {
+ public:
+  engine::GameObject* AppIcon = nullptr;
+  engine::GameObject* AppName = nullptr;
+  engine::GameObject* AppPromoText = nullptr;
+  engine::GameObject* ButtonText = nullptr;
+  std::string PushCampaignId;
+  std::string ButtonURL;
+
+  void SetAppName(const std::string& AppNameText);
+  void SetButtonText(const std::string& AppButtonString);
+  void SetAppPromoText(const std::string& AppPromoString);
+  void SetAppIcon(const std::string& ImageURL);
+  void SetButtonURL(const std::string& Url) { ButtonURL = Url; }
+  void SetPushCampaignId(const std::string& pushCampaignId) { PushCampaignId = pushCampaignId; }
+
+  void Start() override;
+  void OpenLink();
+  void CloseWindow();
+  void Remap(const engine::CloneMap& map) override;
+
+ private:
+  engine::Routine GoHomeAndDie();
+  bool closing_ = false;
+};
+
+/// The image download shared by icons and the banner: GET, decode, put the whole picture on
+/// `target`'s image in opaque white; on failure the image keeps its template look.
+engine::Routine DownloadImage(engine::Component& requester, engine::GameObject* target, std::string ImageURL);
+
+}  // namespace Crosspromo

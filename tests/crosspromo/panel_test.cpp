@@ -1,0 +1,285 @@
+// The more-games panel against the promo server: games, banner, icons, the faults of the feeds
+// and pictures, landscape tables, reopening, links and reports.
+#include <gtest/gtest.h>
+
+#include "crosspromo/Downloaders.hpp"
+#include "promo_fixture.hpp"
+
+namespace {
+
+using namespace Crosspromo;
+using promo_test::GameRun;
+using promo_test::RunOptions;
+
+struct PanelTest : ::testing::Test {
+  promo_test::SampleFolder folder;
+  std::unique_ptr<http_test::ServerFixture> server;
+  engine::MemoryPreferenceStore prefs;
+  test_support::LogCapture log;
+
+  std::string Start(promo_server::Faults faults = {}) {
+    server = std::make_unique<http_test::ServerFixture>();
+    std::filesystem::remove_all(server->dir.path());
+    std::filesystem::copy(folder.dir.path(), server->dir.path(), std::filesystem::copy_options::recursive);
+    server->Start(std::move(faults));
+    return server->base;
+  }
+  static RunOptions Quiet(int w = 720, int h = 1280) {
+    RunOptions o;
+    o.settings.crossPromoEnabled = false;  // no push window in the way
+    o.screenW = w;
+    o.screenH = h;
+    return o;
+  }
+  static std::vector<engine::GameObject*> Entries(engine::GameObject* table) {
+    std::vector<engine::GameObject*> out;
+    for (auto& c : table->children()) out.push_back(c.get());
+    return out;
+  }
+  static std::string Text(engine::GameObject* entry, const char* child) {
+    return entry->FindDeep(child)->GetComponent<engine::Text>()->text;
+  }
+  static const engine::Image* Icon(engine::GameObject* entry) {
+    return entry->FindDeep("AppIcon")->GetComponent<engine::Image>();
+  }
+  std::size_t Requested(const std::string& prefix) const {
+    return promo_test::CountStartingWith(server->server->Requests(), prefix);
+  }
+};
+
+TEST_F(PanelTest, TapOnTheCoinOpensThePortraitPanelWithGamesIconsAndBanner) {
+  GameRun run(Start(), prefs, Quiet());
+  CrossLinks* panel = run.objects.vertical;
+  run.coin->OpenCrosslinksPanel();
+  run.eng.Frame(1.0 / 60.0);
+  EXPECT_TRUE(panel->gameObject()->activeSelf());
+  EXPECT_TRUE(panel->LoadingAnimation->activeSelf());
+  ASSERT_TRUE(run.Settle());
+  EXPECT_FALSE(panel->LoadingAnimation->activeSelf());
+  EXPECT_FALSE(panel->NoConnection->activeSelf());
+  const auto entries = Entries(panel->AppsContainer);
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(Text(entries[0], "AppName"), "Tile Garden");
+  EXPECT_EQ(Text(entries[0], "AppPromoText"), "Match tiles among spring flowers & grow 60 gardens.");
+  EXPECT_EQ(Text(entries[4], "AppName"), "Sudoku Lanterns");
+  for (auto* e : entries) {
+    ASSERT_TRUE(Icon(e)->sprite);
+    ASSERT_TRUE(Icon(e)->sprite->bitmap) << Text(e, "AppName") << " kept its template icon";
+    EXPECT_EQ(Icon(e)->sprite->bitmap->width, 256);
+    EXPECT_EQ(Icon(e)->color, (engine::Color{1, 1, 1, 1}));
+  }
+  // Entries stack in feed order, each below the one before.
+  EXPECT_GT(entries[0]->localPosition.y, entries[1]->localPosition.y);
+  const auto* banner = panel->BannerPanel->GetComponent<engine::Image>();
+  ASSERT_TRUE(banner->sprite->bitmap) << "the JPEG banner did not arrive";
+  EXPECT_EQ(banner->sprite->bitmap->width, 640);
+  EXPECT_EQ(panel->BannerPanel->GetComponent<BannerPanel>()->BundleName, "org.tilematch.garden");
+  EXPECT_EQ(promo_test::CountStartingWith(log.lines, "Загружен CrossLinks XML:<?xml"), 1u);
+  EXPECT_EQ(promo_test::CountStartingWith(log.lines, "Загружен Banner XML:"), 1u);
+  EXPECT_TRUE(promo_test::Has(log.lines, "Создан URL для загрузки XML данных \"Кросс-промо\": " + server->base +
+                                             "CrossPromotionXMLOut.php?language=English&platform=Android"
+                                             "&bundlename=org.tilematch.game"));
+  EXPECT_EQ(Requested("/CrossPromotionXMLOut.php?language=English&platform=Android&bundlename=org.tilematch.game"), 1u);
+  EXPECT_EQ(Requested("/BannerXMLOut.php?language=English&platform=Android&bundlename=org.tilematch.game"), 1u);
+}
+
+TEST_F(PanelTest, ClosingAndReopeningNeitherRefetchesNorDuplicates) {
+  GameRun run(Start(), prefs, Quiet());
+  CrossLinks* panel = run.objects.vertical;
+  run.coin->OpenCrosslinksPanel();
+  ASSERT_TRUE(run.Settle());
+  panel->ClosePanel();
+  EXPECT_FALSE(panel->gameObject()->activeSelf());
+  run.eng.RunFor(1.0);
+  run.coin->OpenCrosslinksPanel();
+  ASSERT_TRUE(run.Settle());
+  EXPECT_TRUE(panel->gameObject()->activeSelf());
+  EXPECT_EQ(Entries(panel->AppsContainer).size(), 5u);
+  EXPECT_EQ(Requested("/CrossPromotionXMLOut.php"), 1u);
+  EXPECT_EQ(Requested("/BannerXMLOut.php"), 1u);
+}
+
+TEST_F(PanelTest, LandscapeMovesTheFirstTwoGamesToTheSideTable) {
+  GameRun run(Start(), prefs, Quiet(1280, 720));
+  run.coin->OpenCrosslinksPanel();
+  ASSERT_TRUE(run.Settle());
+  EXPECT_FALSE(run.objects.vertical->gameObject()->activeSelf());
+  CrossLinks* panel = run.objects.horizontal;
+  ASSERT_TRUE(panel->gameObject()->activeSelf());
+  auto* hack = panel->gameObject()->GetComponent<HorizontalLayoutHack>();
+  const auto side = Entries(hack->SideAppsTable), common = Entries(hack->CommonAppsTable);
+  ASSERT_EQ(side.size(), 2u);
+  ASSERT_EQ(common.size(), 3u);
+  EXPECT_EQ(Text(side[0], "AppName"), "Tile Garden");
+  EXPECT_EQ(Text(side[1], "AppName"), "Word Brook");
+  EXPECT_EQ(Text(common[0], "AppName"), "Solitaire Harbor");
+}
+
+TEST_F(PanelTest, LandscapeWithOneGameMovesNothing) {
+  test_support::WriteFile(folder.dir.path() / "CrossPromotionXMLOut.xml",
+                          "<?xml version=\"1.0\"?><r><g><AppName>Only</AppName><BundleName>b</BundleName><ButtonText>t"
+                          "</ButtonText><ButtonURL>u</ButtonURL><ImageURL>{base}icons/words.png</ImageURL><PromoText>p"
+                          "</PromoText></g></r>");
+  GameRun run(Start(), prefs, Quiet(1280, 720));
+  run.coin->OpenCrosslinksPanel();
+  ASSERT_TRUE(run.Settle());
+  auto* hack = run.objects.horizontal->gameObject()->GetComponent<HorizontalLayoutHack>();
+  EXPECT_EQ(Entries(hack->CommonAppsTable).size(), 1u);
+  EXPECT_EQ(Entries(hack->SideAppsTable).size(), 0u);
+}
+
+struct FeedFault {
+  const char* name;
+  promo_server::Faults faults;
+  bool serverDown;
+};
+
+TEST_F(PanelTest, AFeedThatCannotBeLoadedShowsNoConnectionAndLogsTheTextAndReason) {
+  promo_server::Faults hang, reset, garbage, error500;
+  hang.hang = true;
+  reset.reset = true;
+  garbage.garbageBytes = 10'000'000;
+  error500.error500 = true;
+  const FeedFault cases[] = {{"server down", {}, true},        {"no answer", hang, false},
+                             {"cut halfway", reset, false},    {"10 MB of garbage", garbage, false},
+                             {"HTML error 500", error500, false}};
+  for (const FeedFault& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.lines.clear();
+    const std::string base = Start(c.faults);
+    if (c.serverDown) server->server->Stop();
+    GameRun run(base, prefs, Quiet());
+    run.coin->OpenCrosslinksPanel();
+    ASSERT_TRUE(run.Settle());
+    CrossLinks* panel = run.objects.vertical;
+    EXPECT_FALSE(panel->LoadingAnimation->activeSelf());
+    EXPECT_TRUE(panel->NoConnection->activeSelf());
+    EXPECT_EQ(panel->AppsContainer->children().size(), 0u);
+    // The banner keeps its template look.
+    EXPECT_FALSE(panel->BannerPanel->GetComponent<engine::Image>()->sprite->bitmap);
+    // Each failed feed logs its (empty) text, then the reader's message: two feeds, four lines.
+    const auto empty = std::count(log.lines.begin(), log.lines.end(), std::string());
+    EXPECT_EQ(empty, 2) << "one empty response text per feed";
+    EXPECT_EQ(promo_test::CountStartingWith(log.lines, "No document element found"), 2u);
+  }
+}
+
+TEST_F(PanelTest, AFeedMissingAnElementCreatesNoEntryAndNoNoConnection) {
+  promo_server::Faults drop;
+  drop.dropElement = "PromoText";
+  drop.only = "CrossPromotion";
+  GameRun run(Start(drop), prefs, Quiet());
+  run.coin->OpenCrosslinksPanel();
+  ASSERT_TRUE(run.Settle());
+  CrossLinks* panel = run.objects.vertical;
+  EXPECT_FALSE(panel->LoadingAnimation->activeSelf());
+  EXPECT_FALSE(panel->NoConnection->activeSelf());
+  EXPECT_EQ(panel->AppsContainer->children().size(), 0u);
+  EXPECT_EQ(promo_test::CountStartingWith(log.lines, "Cross links feed not read: record 1 has no element \"PromoText\""), 1u);
+  // The banner is a feed of its own and still arrives.
+  EXPECT_TRUE(panel->BannerPanel->GetComponent<engine::Image>()->sprite->bitmap);
+}
+
+TEST_F(PanelTest, PicturesThatCannotBeShownLeaveTheTemplateLook) {
+  promo_server::Faults bad, huge;
+  bad.badPng = true;
+  huge.hugePng = true;
+  bad.only = huge.only = "/icons/";
+  for (auto [name, faults] : {std::pair{"bad PNG", bad}, std::pair{"10000 x 10000", huge}}) {
+    SCOPED_TRACE(name);
+    GameRun run(Start(faults), prefs, Quiet());
+    run.coin->OpenCrosslinksPanel();
+    ASSERT_TRUE(run.Settle(20));
+    const auto entries = Entries(run.objects.vertical->AppsContainer);
+    ASSERT_EQ(entries.size(), 5u);
+    for (auto* e : entries) {
+      EXPECT_EQ(Icon(e)->sprite->path, "crosspromo/art/icon_placeholder.svg");
+      EXPECT_FALSE(Text(e, "AppName").empty());
+    }
+    EXPECT_EQ(entries[2]->GetComponent<CrossLinksAppPanel>()->ButtonURL, "https://games.tilematch.example/solitaire");
+    // The JPEG banner is not a PNG and still arrives.
+    EXPECT_TRUE(run.objects.vertical->BannerPanel->GetComponent<engine::Image>()->sprite->bitmap);
+  }
+}
+
+TEST_F(PanelTest, TappingAGameReportsBeforeTheLinkOpensAndThePanelStays) {
+  GameRun run(Start(), prefs, Quiet());
+  run.coin->OpenCrosslinksPanel();
+  ASSERT_TRUE(run.Settle());
+  std::vector<std::string> order;
+  engine::SetLogSink([&](std::string_view l) { order.emplace_back(l); });
+  run.eng.services.openUrl = [&](std::string_view url) { order.push_back("open " + std::string(url)); };
+  auto entries = Entries(run.objects.vertical->AppsContainer);
+  run.eng.TapAt(entries[0]->WorldPosition());
+  run.eng.Frame(1.0 / 60.0);
+  ASSERT_TRUE(run.Settle());
+  const std::string report = "Cross Link Transition Report URL:" + server->base +
+                             "ReportReceiver.php?platform=Android&language=English&BundleName=org.tilematch.game"
+                             "&ReportType=CrosspromoTransition&TargetBundleName=org.tilematch.garden";
+  EXPECT_EQ(order, (std::vector<std::string>{report, "open https://games.tilematch.example/garden"}));
+  EXPECT_TRUE(run.objects.vertical->gameObject()->activeSelf());
+  EXPECT_TRUE(server->server->WaitForRequest(
+      "/ReportReceiver.php?platform=Android&language=English&BundleName=org.tilematch.game&ReportType="
+      "CrosspromoTransition&TargetBundleName=org.tilematch.garden",
+      5));
+
+  order.clear();
+  run.objects.vertical->BannerPanel->GetComponent<engine::Button>()->Click();
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_NE(order[0].find("ReportType=BannerTransition&TargetBundleName=org.tilematch.garden"), std::string::npos);
+  EXPECT_EQ(order[1], "open https://games.tilematch.example/garden?from=banner");
+  engine::SetLogSink({});
+}
+
+TEST_F(PanelTest, SocialButtonsFollowTheirFlagsAndCloseThePanelBeforeOpening) {
+  RunOptions o = Quiet();
+  o.settings.crossPromoEnabled = false;
+  GameRun run(Start(), prefs, o);
+  Main::twitterButton = false;  // as if the scene's settings had it off
+  run.coin->OpenCrosslinksPanel();
+  run.eng.Frame(1.0 / 60.0);
+  engine::GameObject* bar = run.objects.vertical->gameObject()->FindDeep("ButtonsBar");
+  EXPECT_FALSE(bar->FindDeep("Twitter")->activeSelf());
+  EXPECT_TRUE(bar->FindDeep("Facebook")->activeSelf());
+  bool closedFirst = false;
+  run.eng.services.openUrl = [&](std::string_view url) {
+    closedFirst = !run.objects.vertical->gameObject()->activeSelf();
+    run.opened.emplace_back(url);
+  };
+  bar->FindDeep("Facebook")->GetComponent<engine::Button>()->Click();
+  EXPECT_TRUE(closedFirst);
+  EXPECT_EQ(run.opened, std::vector<std::string>{Main::facebookLink});
+}
+
+TEST_F(PanelTest, FeedUrlCarriesTheDeviceLanguageAndTheBundleIdUnescaped) {
+  RunOptions o = Quiet();
+  o.language = "Russian";
+  o.settings.androidBundleId = "a b&c";
+  GameRun run(Start(), prefs, o);
+  run.coin->OpenCrosslinksPanel();
+  ASSERT_TRUE(run.Settle());
+  EXPECT_TRUE(promo_test::Has(log.lines, "Создан URL для загрузки XML данных \"Банера\": " + server->base +
+                                             "BannerXMLOut.php?language=Russian&platform=Android&bundlename=a b&c"));
+  EXPECT_EQ(Requested("/BannerXMLOut.php?language=Russian&platform=Android&bundlename=a%20b&c"), 1u);
+  // Read at the moment the URL is built: a later language shows in the next feed.
+  run.eng.services.device.language = "German";
+  EXPECT_EQ(run.objects.vertical->crossLinksXMLDownloader->GenerateCrossPromotionXMLDownloadURl(),
+            server->base + "CrossPromotionXMLOut.php?language=German&platform=Android&bundlename=a b&c");
+}
+
+TEST_F(PanelTest, LoadingIndicatorTurnsClockwiseAtItsTwoSpeeds) {
+  promo_server::Faults hang;
+  hang.hang = true;
+  GameRun run(Start(hang), prefs, Quiet());
+  run.coin->OpenCrosslinksPanel();
+  run.eng.Frame(1.0 / 60.0);
+  auto* anim = run.objects.vertical->LoadingAnimation->GetComponent<LoadingAnimation>();
+  const float outer = anim->OuterAngle, inner = anim->InnerAngle;
+  const engine::Vec2 dot = anim->OuterCircle->children()[0]->localPosition;
+  run.eng.RunFor(0.5);
+  EXPECT_NEAR(anim->OuterAngle - outer, -50.0f, 0.5f);
+  EXPECT_NEAR(anim->InnerAngle - inner, -40.0f, 0.5f);
+  EXPECT_NE(anim->OuterCircle->children()[0]->localPosition, dot);
+}
+
+}  // namespace

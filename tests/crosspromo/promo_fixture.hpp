@@ -1,0 +1,107 @@
+#pragma once
+// One run of the game's cross-promotion objects in a headless engine, talking real HTTP to the
+// promo server on 127.0.0.1 and keeping its store in a SQLite file; every run starts from a
+// fresh process state of the package.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "crosspromo/Coin.hpp"
+#include "crosspromo/CrossLinks.hpp"
+#include "crosspromo/CrosspromoScene.hpp"
+#include "crosspromo/Main.hpp"
+#include "crosspromo/PushCampaign.hpp"
+#include "engine/engine.hpp"
+#include "engine/sqlite/sqlite_preferences.hpp"
+#include "http_support.hpp"
+
+namespace promo_test {
+
+inline std::string SampleDir() { return std::string(TM_SOURCE_DIR) + "/assets/crosspromo/server"; }
+
+/// The sample server folder, copied so a test may change one file.
+struct SampleFolder {
+  test_support::TempDir dir;
+  SampleFolder() {
+    std::filesystem::copy(SampleDir(), dir.path(), std::filesystem::copy_options::recursive);
+  }
+};
+
+struct RunOptions {
+  Crosspromo::SceneSettings settings{.crossPromoEnabled = true, .debugOn = true};
+  std::string language = "English";
+  int screenW = 720, screenH = 1280;
+  bool coin = true;
+  std::string referral;  ///< what the referral stand-in answers
+  Crosspromo::LocalDateTime now{2026, 3, 1, 12, 0, 0};
+  Crosspromo::Culture culture = Crosspromo::CultureFromLocale("en_US.UTF-8");
+};
+
+/// One run of the program: a fresh package state, a new engine with the package's objects.
+class GameRun {
+ public:
+  GameRun(const std::string& serverUrl, engine::PreferenceStore& prefs, RunOptions o = {})
+      : http_(http_test::QuickOptions()), options_(std::move(o)) {
+    Crosspromo::Deployment d;
+    d.serverUrl = serverUrl;
+    if (!options_.referral.empty()) d.referralReceiver = [r = options_.referral] { return r; };
+    d.localNow = [this] { return options_.now; };
+    d.culture = options_.culture;
+    Crosspromo::Main::ResetForNewProcess(d);
+    eng.services.prefs = &prefs;
+    eng.services.http = &http_;
+    eng.services.device.language = options_.language;
+    eng.services.device.screenWidth = options_.screenW;
+    eng.services.device.screenHeight = options_.screenH;
+    eng.services.openUrl = [this](std::string_view url) { opened.emplace_back(url); };
+    eng.RegisterScene("Promo", [this](engine::Scene& scene) {
+      engine::GameObject* root = scene.root();
+      root->size = scene.referenceResolution;
+      objects = Crosspromo::AddCrosspromo(root, options_.settings);
+      if (options_.coin) coin = Crosspromo::AddCoin(root, {-270, 540});
+    });
+    eng.LoadScene(0);
+  }
+
+  /// Runs 1/60 s frames, with a little real time between them for the network, until `done`.
+  template <class Pred>
+  bool FramesUntil(Pred done, double realSeconds = 10.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      eng.Frame(1.0 / 60.0);
+    }
+    return true;
+  }
+  /// Frames until no request is under way (every answer delivered and acted on).
+  bool Settle(double realSeconds = 10.0) {
+    eng.Frame(1.0 / 60.0);
+    const bool ok = FramesUntil([&] { return http_.Pending() == 0; }, realSeconds);
+    eng.Frame(1.0 / 60.0);
+    return ok;
+  }
+  void SetNow(Crosspromo::LocalDateTime t) { options_.now = t; }
+
+  engine::CurlHttp http_;
+  RunOptions options_;
+  engine::Engine eng;
+  Crosspromo::CrosspromoObjects objects;
+  Crosspromo::Coin* coin = nullptr;
+  std::vector<std::string> opened;
+};
+
+inline std::size_t CountStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::size_t n = 0;
+  for (const auto& l : lines) n += l.rfind(prefix, 0) == 0;
+  return n;
+}
+inline bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+}  // namespace promo_test
