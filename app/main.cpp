@@ -9,8 +9,11 @@
 #include "game/flow/pref_keys.hpp"
 #include "startup/StartupScenes.hpp"
 #include "bot/autoplay.hpp"
+#include "crosspromo/Main.hpp"
 #include "demo_scene.hpp"
 #include "engine/engine.hpp"
+#include "engine/http/curl_http.hpp"
+#include "engine/sdl/image_decode.hpp"
 #include "engine/log.hpp"
 #include "engine/platform/data_dir.hpp"
 #include "engine/platform/device_info.hpp"
@@ -69,7 +72,13 @@ int Run(const app::Options& o) {
   engine::NullAudioDevice silence;
   std::unique_ptr<engine::AudioDevice> sound;
   if (!o.headless && !o.autoplay) sound = app::OpenSound(resources.Root());
+  // The network outlives the engine too: the engine forgets its requests as it goes.
+  engine::CurlHttp::Options net;
+  net.decode = engine::sdl::DecodeImage;
+  engine::CurlHttp http(net);
+  Crosspromo::Main::deployment = Crosspromo::DeploymentFromOptions(o.extra);
   engine::Engine eng;
+  eng.services.http = &http;
   eng.services.prefs = prefs.get();
   eng.services.random = &random;
   eng.services.cosmetic = &looks;

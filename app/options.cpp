@@ -27,6 +27,7 @@ bool ParseDouble(const std::string& s, double& out) {
 const std::set<std::string>& SubsystemOptions() {
   static const std::set<std::string> names{
       "--ads-fill-rate", "--ads-load-delay", "--ads-fail", "--ads-close-after", "--ads-test-mode",
+      "--promo-server", "--referral",
   };
   return names;
 }
@@ -57,6 +58,8 @@ std::string Usage() {
          "  --ads-fail KINDS      simulated ads: force failures (banner,interstitial,rewarded)\n"
          "  --ads-close-after S   simulated ads: a shown ad closes itself after S seconds\n"
          "  --ads-test-mode 0|1   use the ads SDK's test identifiers\n"
+         "  --promo-server URL    base URL of the cross-promotion server (./play starts one)\n"
+         "  --referral TEXT       what the install referral answers (the desktop has none)\n"
          "  --version             the program's version\n"
          "  --help                this text\n";
 }

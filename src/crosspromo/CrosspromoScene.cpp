@@ -57,7 +57,7 @@ PanelParts AddPanel(GameObject* canvas, const std::string& name, Vec2 paper, Vec
   GameObject* body = w::AddImage(root, "Paper", {0, 0}, paper, "crosspromo/art/panel.svg", w::kWhite, true)->gameObject();
   p.body = body;
   const float top = paper.y * 0.5f;
-  w::AddLabel(body, "Title", {0, top - 50}, {paper.x - 160, 70}, {"CrossPromoMoreGames", "More games"}, {.size = 40});
+  w::AddLabel(body, "Title", {0, top - 50}, {paper.x - 160, 70}, {"MORE_GAMES", "More games"}, {.size = 40});
   w::AddButton(body, "Close", {paper.x * 0.5f - 56, top - 50}, {72, 72}, "art/icon_close.svg",
                [links = p.links] { links->ClosePanel(); });
 
@@ -80,7 +80,7 @@ PanelParts AddPanel(GameObject* canvas, const std::string& name, Vec2 paper, Vec
 
   GameObject* none = w::AddNode(body, "NoConnection", {0, -60}, {paper.x - 80, 260});
   w::AddImage(none, "Icon", {0, 50}, {140, 140}, "crosspromo/art/no_connection.svg");
-  w::AddLabel(none, "Text", {0, -60}, {paper.x - 80, 60}, {"CrossPromoNoConnection", "No connection"},
+  w::AddLabel(none, "Text", {0, -60}, {paper.x - 80, 60}, {"CROSSPROMO_NO_CONNECTION", "No connection"},
               {.size = 34, .color = kSoftInk});
   none->SetActive(false);
   p.links->NoConnection = none;
@@ -145,7 +145,7 @@ CrosspromoObjects AddCrosspromo(GameObject* root, const SceneSettings& settings)
   GameObject* window = w::AddImage(canvas, "PushPanel", {0, 40}, {600, 720}, "crosspromo/art/panel.svg", w::kWhite, true)
                            ->gameObject();
   auto* push = window->AddComponent<PushPanel>();
-  w::AddLabel(window, "Title", {0, 310}, {440, 70}, {"CrossPromoNewGame", "New game!"}, {.size = 40});
+  w::AddLabel(window, "Title", {0, 310}, {440, 70}, {"CROSSPROMO_NEW_GAME", "New game!"}, {.size = 40});
   push->AppIcon = w::AddImage(window, "AppIcon", {0, 120}, {240, 240}, "crosspromo/art/icon_placeholder.svg")->gameObject();
   push->AppName = w::AddText(window, "AppName", {0, -40}, {540, 60}, "", {.size = 38, .color = kInk})->gameObject();
   push->AppPromoText =

@@ -1,6 +1,7 @@
 #include "crosspromo/Main.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "crosspromo/Reports.hpp"
 #include "engine/engine.hpp"
@@ -133,6 +134,20 @@ engine::Vec2 ScreenToLocal(const engine::Component& c, const engine::GameObject&
   const engine::Vec2 origin = rectObject.WorldPosition();
   const engine::Vec2 scale = rectObject.WorldScale();
   return {(world.x - origin.x) / (scale.x != 0 ? scale.x : 1), (world.y - origin.y) / (scale.y != 0 ? scale.y : 1)};
+}
+
+}  // namespace Crosspromo
+
+namespace Crosspromo {
+
+Deployment DeploymentFromOptions(const std::vector<std::string>& options) {
+  Deployment d;
+  if (const char* env = std::getenv("TILEMATCH_PROMO_SERVER"); env && *env) d.serverUrl = env;
+  for (std::size_t i = 0; i + 1 < options.size(); ++i) {
+    if (options[i] == "--promo-server") d.serverUrl = options[i + 1];
+    if (options[i] == "--referral") d.referralReceiver = [text = options[i + 1]] { return text; };
+  }
+  return d;
 }
 
 }  // namespace Crosspromo

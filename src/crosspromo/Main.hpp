@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "crosspromo/CultureDateTime.hpp"
 #include "engine/math.hpp"
@@ -112,4 +113,11 @@ engine::Vec2 WorldToScreen(const engine::Component& c, engine::Vec2 world);
 /// Screen pixels to the local coordinates of `rectObject`'s rectangle.
 engine::Vec2 ScreenToLocal(const engine::Component& c, const engine::GameObject& rectObject, engine::Vec2 screen);
 
+}  // namespace Crosspromo
+
+namespace Crosspromo {
+/// The deployment from the program's options: "--promo-server URL" (else TILEMATCH_PROMO_SERVER,
+/// else the built-in address) and "--referral TEXT", the desktop's stand-in for the referral
+/// receiver (which answers nothing without it).
+Deployment DeploymentFromOptions(const std::vector<std::string>& options);
 }  // namespace Crosspromo

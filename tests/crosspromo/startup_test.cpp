@@ -76,7 +76,7 @@ TEST_F(StartupTest, ReferralTextIsReportedOnceEscapedAsAWholeUri) {
   // The "#" is kept, so what follows it is the URL's fragment and stays off the wire.
   const auto reports = Reports();
   ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(reports[1], "/" + install.substr(0, install.size() - 1));
+  EXPECT_TRUE(promo_test::Has(reports, "/" + install.substr(0, install.size() - 1)));  // in either order
   EXPECT_EQ(promo_test::CountStartingWith(log.lines, "Application Start Report URL:"), 2u);
 }
 
@@ -102,10 +102,15 @@ TEST_F(StartupTest, ReportsKeepTheLanguageOfTheFirstUseAndTheIdsAsTheyAre) {
   Reports::ReportBannerTransition(run.eng.services, "");
   ASSERT_TRUE(run.Settle());
   const std::string head = "/ReportReceiver.php?platform=Android&language=Russian&BundleName=my%20game&co&ReportType=";
-  EXPECT_EQ(Reports(), (std::vector<std::string>{head + "AppStart", head + "PushShow&PushCampaignId=id%201",
-                                                 head + "PushTransition&PushCampaignId=id2",
-                                                 head + "CrosspromoTransition&TargetBundleName=org.a",
-                                                 head + "BannerTransition&TargetBundleName="}));
+  // Requests run side by side and may arrive in any order.
+  auto got = Reports();
+  std::sort(got.begin(), got.end());
+  std::vector<std::string> want{head + "AppStart", head + "PushShow&PushCampaignId=id%201",
+                                head + "PushTransition&PushCampaignId=id2",
+                                head + "CrosspromoTransition&TargetBundleName=org.a",
+                                head + "BannerTransition&TargetBundleName="};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got, want);
   // The log shows the URL as built; only the wire encodes the space.
   EXPECT_TRUE(promo_test::Has(log.lines, "Push Message Show Report URL:" + server.base +
                                              "ReportReceiver.php?platform=Android&language=Russian&BundleName=my game&co"

@@ -1,0 +1,79 @@
+// Opens the game scene in a window with the cross-promotion package talking to a promo server,
+// taps the coin after a second, and saves a screenshot (for looking at by eye; not a test).
+//   promo_screens SERVER_URL OUT.png WIDTH HEIGHT [SECONDS [notap]]
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "crosspromo/Coin.hpp"
+#include "crosspromo/CrosspromoScene.hpp"
+#include "crosspromo/Main.hpp"
+#include "engine/engine.hpp"
+#include "engine/http/curl_http.hpp"
+#include "engine/platform/resources.hpp"
+#include "engine/sdl/image_decode.hpp"
+#include "engine/sdl/window.hpp"
+#include "engine/sqlite/sqlite_preferences.hpp"
+#include "scenes/game_scenes.hpp"
+
+namespace {
+class TapCoinLater : public engine::ComponentT<TapCoinLater> {
+ public:
+  float at = 1.0f;
+  float t = 0.0f;
+  bool done = false;
+  void Update(float dt) override {
+    t += dt;
+    if (!done && t >= at && Crosspromo::Main::ZentorCoin) {
+      done = true;
+      Crosspromo::Main::ZentorCoin->OpenCrosslinksPanel();
+    }
+    if (!done) engine().RequestFrame();
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::cerr << "usage: promo_screens SERVER_URL OUT.png WIDTH HEIGHT [SECONDS]\n";
+    return 2;
+  }
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / ("promo-screens-" + std::to_string(::getpid()));
+  auto prefs = engine::SqlitePreferenceStore::OpenInFolder(data);
+  engine::Resources resources = engine::Resources::Locate(std::string(TM_SOURCE_DIR) + "/assets");
+  engine::CurlHttp::Options net;
+  net.decode = engine::sdl::DecodeImage;
+  engine::CurlHttp http(net);
+  Crosspromo::Main::deployment = Crosspromo::DeploymentFromOptions({"--promo-server", argv[1]});
+  engine::Random random(7);
+  engine::NullAudioDevice silence;
+  engine::Engine eng;
+  eng.services.http = &http;
+  eng.services.prefs = prefs.get();
+  eng.services.random = &random;
+  eng.services.cosmetic = &random;
+  eng.services.audio = &silence;
+  eng.services.readResource = [&resources](std::string_view p) { return resources.ReadText(p); };
+  eng.services.openUrl = [](std::string_view) {};
+  eng.services.device.screenWidth = std::atoi(argv[3]);
+  eng.services.device.screenHeight = std::atoi(argv[4]);
+  scenes::GameConfig config;
+  scenes::RegisterGameScenes(eng, config);
+  eng.LoadScene(scenes::kGameSceneName);
+  // The coin where the home screen will carry it: the top-left corner.
+  Crosspromo::AddCoin(eng.scene()->root(), {-290, 340});
+  if (argc <= 6 || std::string(argv[6]) != "notap") eng.scene()->root()->AddChild("TapCoinLater")->AddComponent<TapCoinLater>();
+
+  engine::sdl::WindowOptions opt;
+  opt.width = std::atoi(argv[3]);
+  opt.height = std::atoi(argv[4]);
+  opt.assetsRoot = resources.Root();
+  opt.audio = false;
+  // Scripted runs step fixed frames without sleeping; let the network keep up between them.
+  opt.runSeconds = argc > 5 ? std::atof(argv[5]) : 4.0;
+  opt.screenshot = argv[2];
+  const int rc = engine::sdl::Run(eng, opt);
+  std::filesystem::remove_all(data);
+  return rc;
+}
