@@ -57,7 +57,7 @@ PanelParts AddPanel(GameObject* canvas, const std::string& name, Vec2 paper, Vec
   GameObject* body = w::AddImage(root, "Paper", {0, 0}, paper, "crosspromo/art/panel.svg", w::kWhite, true)->gameObject();
   p.body = body;
   const float top = paper.y * 0.5f;
-  w::AddLabel(body, "Title", {0, top - 50}, {paper.x - 160, 70}, {"MORE_GAMES", "More games"}, {.size = 40});
+  w::AddLabel(body, "Title", {0, top - 50}, {paper.x - 160, 70}, {"CrossPromoMoreGames", "More games"}, {.size = 40});
   w::AddButton(body, "Close", {paper.x * 0.5f - 56, top - 50}, {72, 72}, "art/icon_close.svg",
                [links = p.links] { links->ClosePanel(); });
 
@@ -80,7 +80,7 @@ PanelParts AddPanel(GameObject* canvas, const std::string& name, Vec2 paper, Vec
 
   GameObject* none = w::AddNode(body, "NoConnection", {0, -60}, {paper.x - 80, 260});
   w::AddImage(none, "Icon", {0, 50}, {140, 140}, "crosspromo/art/no_connection.svg");
-  w::AddLabel(none, "Text", {0, -60}, {paper.x - 80, 60}, {"CROSSPROMO_NO_CONNECTION", "No connection"},
+  w::AddLabel(none, "Text", {0, -60}, {paper.x - 80, 60}, {"CrossPromoNoConnection", "No connection"},
               {.size = 34, .color = kSoftInk});
   none->SetActive(false);
   p.links->NoConnection = none;
@@ -112,6 +112,18 @@ CrosspromoObjects AddCrosspromo(GameObject* root, const SceneSettings& settings)
   GameObject* canvas = w::AddNode(root, "CrosspromoCanvas", {0, 0}, canvasSize);
   canvas->AddComponent<CrosspromoCanvas>();
   out.canvas = canvas;
+
+  // The coin first, so the panels and the push window draw over it. It lives on the package's
+  // canvas, which never moves, so the place it reports for the push window's flight is where it
+  // is seen; it shows only while its screen does.
+  if (settings.coinScreen) {
+    GameObject* holder = w::AddNode(canvas, "CoinHolder", {0, 0});
+    out.coin = AddCoin(holder, settings.coinPosition);
+    auto* follow = holder->AddComponent<ShowWithScreen>();
+    follow->screen = settings.coinScreen;
+    follow->target = out.coin->gameObject();
+    out.coin->gameObject()->SetActive(false);
+  }
 
   // Portrait: a tall paper with the banner on top and one column of games.
   PanelParts v = AddPanel(canvas, "CrossLinksVertical", {660, 1100}, {0, 360}, {600, 170}, {0, -495});
@@ -145,7 +157,7 @@ CrosspromoObjects AddCrosspromo(GameObject* root, const SceneSettings& settings)
   GameObject* window = w::AddImage(canvas, "PushPanel", {0, 40}, {600, 720}, "crosspromo/art/panel.svg", w::kWhite, true)
                            ->gameObject();
   auto* push = window->AddComponent<PushPanel>();
-  w::AddLabel(window, "Title", {0, 310}, {440, 70}, {"CROSSPROMO_NEW_GAME", "New game!"}, {.size = 40});
+  w::AddLabel(window, "Title", {0, 310}, {440, 70}, {"CrossPromoNewGame", "New game!"}, {.size = 40});
   push->AppIcon = w::AddImage(window, "AppIcon", {0, 120}, {240, 240}, "crosspromo/art/icon_placeholder.svg")->gameObject();
   push->AppName = w::AddText(window, "AppName", {0, -40}, {540, 60}, "", {.size = 38, .color = kInk})->gameObject();
   push->AppPromoText =
@@ -163,6 +175,14 @@ CrosspromoObjects AddCrosspromo(GameObject* root, const SceneSettings& settings)
   chooser->pushPanel = window;
   out.push = chooser;
   return out;
+}
+
+void ShowWithScreen::Update(float) {
+  if (!screen || !target) return;
+  const auto* group = screen->GetComponent<engine::PanelGroup>();
+  const int shown = screen->activeInHierarchy() && screen->localPosition == Vec2{0, 0} && (!group || group->alpha > 0);
+  if (shown != shown_) target->SetActive(shown != 0);
+  shown_ = shown;
 }
 
 Coin* AddCoin(GameObject* parent, Vec2 pos) {

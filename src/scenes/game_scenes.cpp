@@ -5,6 +5,7 @@
 #include "AdMobWrapper/AdMobSetup.hpp"
 #include "Localisation/LocalisedText.hpp"
 #include "startup/AndroidBuuton.hpp"
+#include "crosspromo/Coin.hpp"
 #include "crosspromo/CrosspromoScene.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/flow/screens/home_controller.hpp"
@@ -64,9 +65,12 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
     starter->startLevel = *config.startLevel;
   }
 
-  // The package's canvas (more games, the push window) goes over the game. Its coin belongs on
-  // the home screen, which carries it once it is built.
-  Crosspromo::AddCrosspromo(root, {.crossPromoEnabled = true});
+  // The package's canvas (its coin for the home screen, more games, the push window) goes over
+  // the game.
+  Crosspromo::SceneSettings promo;
+  promo.crossPromoEnabled = true;
+  promo.coinScreen = home->gameObject();
+  home->Cross = Crosspromo::AddCrosspromo(root, promo).coin->gameObject();
   if (config.ads) AdMobWrapper::AddAdsObjects(scene);
   // Last, so the ads draw over everything and take taps first.
   if (config.ads && config.addAdsView) config.addAdsView(scene);

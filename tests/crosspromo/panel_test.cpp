@@ -148,7 +148,9 @@ TEST_F(PanelTest, AFeedThatCannotBeLoadedShowsNoConnectionAndLogsTheTextAndReaso
     log.lines.clear();
     const std::string base = Start(c.faults);
     if (c.serverDown) server->server->Stop();
-    GameRun run(base, prefs, Quiet());
+    RunOptions o = Quiet();
+    o.totalTimeoutMs = 2500;
+    GameRun run(base, prefs, o);
     run.coin->OpenCrosslinksPanel();
     ASSERT_TRUE(run.Settle());
     CrossLinks* panel = run.objects.vertical;
@@ -189,7 +191,7 @@ TEST_F(PanelTest, PicturesThatCannotBeShownLeaveTheTemplateLook) {
     SCOPED_TRACE(name);
     GameRun run(Start(faults), prefs, Quiet());
     run.coin->OpenCrosslinksPanel();
-    ASSERT_TRUE(run.Settle(20));
+    ASSERT_TRUE(run.Settle());
     const auto entries = Entries(run.objects.vertical->AppsContainer);
     ASSERT_EQ(entries.size(), 5u);
     for (auto* e : entries) {

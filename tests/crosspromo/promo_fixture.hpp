@@ -39,13 +39,14 @@ struct RunOptions {
   std::string referral;  ///< what the referral stand-in answers
   Crosspromo::LocalDateTime now{2026, 3, 1, 12, 0, 0};
   Crosspromo::Culture culture = Crosspromo::CultureFromLocale("en_US.UTF-8");
+  long totalTimeoutMs = 8000;  ///< the network's total timeout (short for answers that never come)
 };
 
 /// One run of the program: a fresh package state, a new engine with the package's objects.
 class GameRun {
  public:
   GameRun(const std::string& serverUrl, engine::PreferenceStore& prefs, RunOptions o = {})
-      : http_(http_test::QuickOptions()), options_(std::move(o)) {
+      : http_(http_test::QuickOptions(o.totalTimeoutMs)), options_(std::move(o)) {
     Crosspromo::Deployment d;
     d.serverUrl = serverUrl;
     if (!options_.referral.empty()) d.referralReceiver = [r = options_.referral] { return r; };
@@ -69,7 +70,7 @@ class GameRun {
 
   /// Runs 1/60 s frames, with a little real time between them for the network, until `done`.
   template <class Pred>
-  bool FramesUntil(Pred done, double realSeconds = 10.0) {
+  bool FramesUntil(Pred done, double realSeconds = 30.0) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -79,7 +80,7 @@ class GameRun {
     return true;
   }
   /// Frames until no request is under way (every answer delivered and acted on).
-  bool Settle(double realSeconds = 10.0) {
+  bool Settle(double realSeconds = 30.0) {
     eng.Frame(1.0 / 60.0);
     const bool ok = FramesUntil([&] { return http_.Pending() == 0; }, realSeconds);
     eng.Frame(1.0 / 60.0);

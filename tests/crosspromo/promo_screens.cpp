@@ -1,5 +1,5 @@
 // Opens the game scene in a window with the cross-promotion package talking to a promo server,
-// taps the coin after a second, and saves a screenshot (for looking at by eye; not a test).
+// taps the coin on the home screen after SECONDS - 1.5, and saves a screenshot (for looking at by eye; not a test).
 //   promo_screens SERVER_URL OUT.png WIDTH HEIGHT [SECONDS [notap]]
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +20,7 @@
 namespace {
 class TapCoinLater : public engine::ComponentT<TapCoinLater> {
  public:
-  float at = 1.0f;
+  float at = 1.0f;  // set from the run length
   float t = 0.0f;
   bool done = false;
   void Update(float dt) override {
@@ -61,9 +61,8 @@ int main(int argc, char** argv) {
   scenes::GameConfig config;
   scenes::RegisterGameScenes(eng, config);
   eng.LoadScene(scenes::kGameSceneName);
-  // The coin where the home screen will carry it: the top-left corner.
-  Crosspromo::AddCoin(eng.scene()->root(), {-290, 340});
-  if (argc <= 6 || std::string(argv[6]) != "notap") eng.scene()->root()->AddChild("TapCoinLater")->AddComponent<TapCoinLater>();
+  if (argc <= 6 || std::string(argv[6]) != "notap") eng.scene()->root()->AddChild("TapCoinLater")->AddComponent<TapCoinLater>()->at =
+        static_cast<float>((argc > 5 ? std::atof(argv[5]) : 4.0) - 1.5);
 
   engine::sdl::WindowOptions opt;
   opt.width = std::atoi(argv[3]);

@@ -16,10 +16,12 @@
 
 namespace http_test {
 
-inline engine::CurlHttp::Options QuickOptions() {
+/// Timeouts far shorter than the game's, yet long enough for a loaded machine under sanitizers;
+/// tests of an answer that never comes pass a shorter total.
+inline engine::CurlHttp::Options QuickOptions(long totalTimeoutMs = 8000) {
   engine::CurlHttp::Options o;
-  o.connectTimeoutMs = 2000;
-  o.totalTimeoutMs = 1500;
+  o.connectTimeoutMs = 4000;
+  o.totalTimeoutMs = totalTimeoutMs;
   o.decode = engine::sdl::DecodeImage;
   return o;
 }
@@ -49,7 +51,7 @@ inline std::string MakePicture(int w, int h, bool jpeg) {
 
 /// Delivers results until `done()` or `seconds` of real time pass; true when done.
 template <class Pred>
-bool DeliverUntil(engine::Http& http, Pred done, double seconds = 10.0) {
+bool DeliverUntil(engine::Http& http, Pred done, double seconds = 30.0) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;

@@ -73,7 +73,7 @@ TEST(Http, EveryFailureIsAnOrdinaryResultWithoutBody) {
     test_support::WriteFile(f.dir.path() / "BannerXMLOut.xml", std::string(200'000, 'x'));
     f.Start(c.faults);
     if (c.serverDown) f.server->Stop();
-    CurlHttp http(http_test::QuickOptions());
+    CurlHttp http(http_test::QuickOptions(2000));
     const HttpResult r = Fetch(http, f.base + "BannerXMLOut.php?language=English");
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.body.empty());
@@ -184,7 +184,7 @@ TEST(Http, RequestsOfAnEngineThatIsGoneAreNotDelivered) {
   slow.hang = true;
   slow.only = "slow";
   f.Start(slow);
-  CurlHttp http(http_test::QuickOptions());
+  CurlHttp http(http_test::QuickOptions(1500));
   std::optional<HttpResult> got;
   int frames = 0;
   {
