@@ -87,6 +87,7 @@ engine::Routine Coin::OpenCrossLinkPanel() {
   if (panel) {
     panel->SetActive(true);
     panel->SetAsLastSibling();  // over whatever else the package shows
+    if (onPanelShown) onPanelShown(panel);
   }
   auto spin = tweens().Start(SpinDown(), gameObject()->LifeToken());
   co_await spin;

@@ -2,6 +2,7 @@
 // The coin: an animated launcher of the more-games panel. A tap opens the panel variant for the
 // screen's orientation and spins the coin fast, slowing over 0.8 s; the push window flies into it.
 #include <cstdint>
+#include <functional>
 
 #include "engine/object.hpp"
 #include "engine/timeline.hpp"
@@ -37,6 +38,8 @@ class Coin : public engine::ComponentT<Coin> {
   CoinState CurrentState = CoinState::Idle;
   /// The coin's spin; the coin sets only its playback speed.
   CoinSpin* animation = nullptr;
+  /// Told which panel variant a tap showed (the back key closes that one first).
+  std::function<void(engine::GameObject*)> onPanelShown;
 
   void Start() override;
   void Update(float dt) override;

@@ -113,12 +113,12 @@ CrosspromoObjects AddCrosspromo(GameObject* root, const SceneSettings& settings)
   canvas->AddComponent<CrosspromoCanvas>();
   out.canvas = canvas;
 
-  // The coin first, so the panels and the push window draw over it. It lives on the package's
-  // canvas, which never moves, so the place it reports for the push window's flight is where it
-  // is seen; it shows only while its screen does.
+  // The coin shows only while its screen does.
   if (settings.coinScreen) {
     GameObject* holder = w::AddNode(canvas, "CoinHolder", {0, 0});
-    out.coin = AddCoin(holder, settings.coinPosition);
+    // On its screen, so that the screen's dialogs cover it; it wakes (and takes its place for the
+    // push window's flight) only once the screen is in view, never while the screen is parked.
+    out.coin = AddCoin(settings.coinScreen, settings.coinPosition);
     auto* follow = holder->AddComponent<ShowWithScreen>();
     follow->screen = settings.coinScreen;
     follow->target = out.coin->gameObject();

@@ -6,6 +6,7 @@
 #include "Localisation/LocalisedText.hpp"
 #include "startup/AndroidBuuton.hpp"
 #include "crosspromo/Coin.hpp"
+#include "crosspromo/CrossLinks.hpp"
 #include "crosspromo/CrosspromoScene.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/flow/screens/home_controller.hpp"
@@ -70,12 +71,18 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   Crosspromo::SceneSettings promo;
   promo.crossPromoEnabled = true;
   promo.coinScreen = home->gameObject();
-  home->Cross = Crosspromo::AddCrosspromo(root, promo).coin->gameObject();
+  const Crosspromo::CrosspromoObjects promoObjects = Crosspromo::AddCrosspromo(root, promo);
+  Crosspromo::Coin* coin = promoObjects.coin;
+  home->Cross = coin->gameObject();
+  if (home->QuitGame) home->QuitGame->SetAsLastSibling();  // the quit question covers the coin
   if (config.ads) AdMobWrapper::AddAdsObjects(scene);
   // Last, so the ads draw over everything and take taps first.
   if (config.ads && config.addAdsView) config.addAdsView(scene);
   // The back key, then every label built with a key and the tip pages in the player's language.
-  startup::AddAndroidBuuton(root);
+  startup::AndroidBuuton* back = startup::AddAndroidBuuton(root);
+  // Back closes the more-games panel first: the variant the coin showed last.
+  back->cross = promoObjects.vertical->gameObject();
+  coin->onPanelShown = [back](engine::GameObject* panel) { back->cross = panel; };
   localisation::LocaliseLabels(root);
   auto* tips = managerObj->AddComponent<localisation::LocalisedTextList>();
   tips->texts = &manager->Tips;
