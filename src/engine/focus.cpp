@@ -44,7 +44,22 @@ void ReadingOrder(std::vector<Button*>& buttons) {
   }
 }
 
+bool FindPager(const Scene& scene, const GameObject* o) {
+  if (!o->activeSelf() || o->destroyed()) return false;
+  if (auto* v = o->GetComponent<ScrollView>(); v && v->arrowKeysTurnPages) {
+    // Reached when a tap at its middle lands on it or on what it holds (not on a dialog above).
+    const Rect r = o->WorldRect();
+    for (const GameObject* hit = scene.HitTest({r.x, r.y}); hit; hit = hit->parent())
+      if (hit == o) return true;
+  }
+  for (auto& ch : o->children())
+    if (FindPager(scene, ch.get())) return true;
+  return false;
+}
+
 }  // namespace
+
+bool PagesWithArrows(const Scene& scene) { return FindPager(scene, scene.root()); }
 
 std::vector<Button*> ReachableButtons(const Scene& scene) {
   std::vector<Button*> all;
@@ -123,6 +138,7 @@ Button* KeyboardFocus::Step(const std::vector<Button*>& reach, const KeyPress& k
 }
 
 bool KeyboardFocus::OnKey(Scene& scene, const KeyPress& key) {
+  if ((key.key == Key::Left || key.key == Key::Right) && PagesWithArrows(scene)) return false;
   const std::vector<Button*> reach = ReachableButtons(scene);
   if (key.key == Key::Letter) {
     for (Button* b : reach)

@@ -1,9 +1,9 @@
 #pragma once
 // Playing from the keyboard: a focus among the buttons a player could tap now. Tab and Shift+Tab
-// go through them in reading order, the arrows to the nearest one in that direction, Enter and
-// Space press the focused one, and a button's own keys press it, all as a tap would. The ring
-// shows from the first such key until the next pointer press, so mouse and touch players never
-// see it.
+// go through them in reading order, the arrows to the nearest one in that direction (Left and
+// Right stay with a paged view that turns with them), Enter and Space press the focused one, and
+// a button's own keys press it, all as a tap would. The ring shows from the first such key until
+// the next pointer press, so mouse and touch players never see it.
 #include <memory>
 #include <vector>
 
@@ -19,6 +19,9 @@ struct KeyPress;
 /// interactable, focusable, active, and the topmost tap target at their centre inside the canvas,
 /// so nothing hidden, covered by a dialog or switched off for touches is reachable.
 std::vector<Button*> ReachableButtons(const Scene& scene);
+
+/// True while a scroll view that turns its pages with Left and Right can be reached.
+bool PagesWithArrows(const Scene& scene);
 
 class KeyboardFocus {
  public:

@@ -98,6 +98,9 @@ class ScrollView : public ComponentT<ScrollView>, public PointerHandler {
   bool vertical = false;
   /// Whether dragging moves the content itself (off: only the listeners hear the drag).
   bool moveContent = true;
+  /// Its owner turns pages with Left and Right: while it can be reached, the keyboard focus
+  /// leaves those two keys to it.
+  bool arrowKeysTurnPages = false;
   /// Off: the view takes no drags (and a drag already under way moves nothing more).
   bool enabled = true;
   std::function<void(Vec2)> onBeginDrag;

@@ -192,6 +192,7 @@ game::flow::LevelController* BuildLevelScreen(GameObject* parent, bool banner) {
   // The dragged area: the whole middle of the screen. It takes the drags that start on a button.
   GameObject* view = AddImage(screen, "LevelScroll", {0, 0}, {720, 960}, "", {1, 1, 1, 0}, true)->gameObject();
   auto* scroll = view->AddComponent<engine::ScrollView>();
+  scroll->arrowKeysTurnPages = true;
   GameObject* content = AddNode(view, "ScrollView", LevelController::kRest, {});
   scroll->content = content;
 

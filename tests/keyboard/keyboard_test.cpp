@@ -298,7 +298,7 @@ TEST(KeyboardScreens, FromHomeThroughTheLevelSelectToATableByKeys) {
   EXPECT_GT(g.CardsOnTable(), 0);
 }
 
-TEST(KeyboardScreens, OnTheLevelSelectRightAtTheRowsEndTurnsThePage) {
+TEST(KeyboardScreens, OnTheLevelSelectLeftAndRightTurnPagesWhileTheRingGoesUpAndDown) {
   Game g(std::nullopt);
   Wait(g.eng, 5.0);
   ASSERT_TRUE(TabTo(g.eng, "PlayButton"));
@@ -306,19 +306,27 @@ TEST(KeyboardScreens, OnTheLevelSelectRightAtTheRowsEndTurnsThePage) {
   Wait(g.eng, 4.0);
   auto* select = g.eng.scene()->Find("Level")->GetComponent<game::flow::LevelController>();
   ASSERT_EQ(select->currentPageShown(), 1);
-  for (int i = 0; i < 100 && !(Ringed(g.eng) && Ringed(g.eng)->gameObject()->GetComponent<game::flow::TemplateLevelController>()); ++i)
-    Press(g.eng, K(Key::Tab));
-  const engine::Button* start = Ringed(g.eng);
-  ASSERT_TRUE(start && start->gameObject()->GetComponent<game::flow::TemplateLevelController>()) << "no level button reached";
-  int moves = 0;
-  while (select->currentPageShown() == 1 && moves < 10) {
-    Press(g.eng, K(Key::Right));
-    Wait(g.eng, 0.5);
-    ++moves;
-  }
-  EXPECT_EQ(select->currentPageShown(), 2);
-  EXPECT_GT(moves, 1) << "Right first goes along the row";
-  EXPECT_NE(Ringed(g.eng), start);
+  auto onLevelButton = [&] {
+    const engine::Button* b = Ringed(g.eng);
+    return b && b->gameObject()->GetComponent<game::flow::TemplateLevelController>();
+  };
+  Press(g.eng, K(Key::Down));
+  ASSERT_TRUE(onLevelButton());
+  const engine::Button* first = Ringed(g.eng);
+  Press(g.eng, K(Key::Down));
+  EXPECT_TRUE(onLevelButton());
+  EXPECT_NE(Ringed(g.eng), first) << "Down goes to the next row";
+  Press(g.eng, K(Key::Right));
+  Wait(g.eng, 0.5);
+  EXPECT_EQ(select->currentPageShown(), 2) << "Right turns the page";
+  Press(g.eng, K(Key::Left));
+  Wait(g.eng, 0.5);
+  EXPECT_EQ(select->currentPageShown(), 1);
+  // Once the screen is left, the page view is out of reach and the arrows are the focus's again.
+  ASSERT_TRUE(TabTo(g.eng, "LevelBack"));
+  Press(g.eng, K(Key::Enter));
+  Wait(g.eng, 1.0);
+  EXPECT_FALSE(engine::PagesWithArrows(*g.eng.scene()));
 }
 
 TEST(KeyboardDialogs, TheWinDialogIsLeftForTheNextLevelFromTheKeyboard) {
