@@ -197,7 +197,33 @@ TEST(LevelSelect, TheLastPageTurnsNoFurtherAndKeepsItsNextContainerClear) {
   EXPECT_EQ(g.ContainerAt(-720)->alpha, 1.0f);
 }
 
-TEST(LevelSelect, WheelNotchesAndArrowKeysTurnOnePageEach) {
+TEST(LevelSelect, ALevelTappedDuringATurnLeavesTheSelectWorkingForTheNextVisit) {
+  Game g([](engine::PreferenceStore& s) {
+    TipSeen(s);
+    s.SetString("USER_DATA", Progress(20));
+  });
+  g.ToLevelSelect();
+  g.Drag(60);  // towards page 1: the move runs for 0.2 s
+  ASSERT_TRUE(g.select->turning());
+  const engine::Rect r = g.MiddlePage()[0]->gameObject()->WorldRect();  // level 16, moving
+  g.TapAt({r.x, r.y});
+  ASSERT_TRUE(g.Hidden(g.select));
+  g.Run(1.05);
+  g.Tap("PauseButton");
+  g.Tap("PauseBack");
+  g.Run(1.05);
+  ASSERT_TRUE(g.Shown(g.select));
+  EXPECT_FALSE(g.select->turning());
+  EXPECT_EQ(g.select->ScrollView->localPosition, (engine::Vec2{0, 150}));
+  EXPECT_EQ(g.select->currentPageShown(), 2);  // the page of the level played
+  g.Drag(-60);
+  g.Run(0.25);
+  EXPECT_EQ(g.select->currentPageShown(), 3);
+}
+
+// The arrow keys move the keyboard focus among the level buttons first; an arrow with no button
+// that way reaches the level select and turns the page (the keyboard tests walk that way).
+TEST(LevelSelect, WheelNotchesTurnOnePageEach) {
   Game g([](engine::PreferenceStore& s) { s.SetString("USER_DATA", Progress(20)); });
   g.ToLevelSelect();
   g.eng.PushWheel(-2);  // towards the player: two pages on
@@ -205,12 +231,9 @@ TEST(LevelSelect, WheelNotchesAndArrowKeysTurnOnePageEach) {
   EXPECT_TRUE(g.select->turning());
   g.Run(1.0);
   EXPECT_EQ(g.select->currentPageShown(), 4);
-  g.eng.PushKey({engine::Key::Left});
+  g.eng.PushWheel(1);
   g.Run(0.5);
   EXPECT_EQ(g.select->currentPageShown(), 3);
-  g.eng.PushKey({engine::Key::Right});
-  g.Run(0.5);
-  EXPECT_EQ(g.select->currentPageShown(), 4);
   g.eng.PushWheel(10);  // more pages back than there are: stops at page 1
   g.Run(3.0);
   EXPECT_EQ(g.select->currentPageShown(), 1);

@@ -207,6 +207,10 @@ void LevelController::ShowPageText() {
 
 void LevelController::ShowLevel() {
   ShowScreen(Level);
+  // A turn cut short while the screen was left (a level tapped mid-move: the table's set-up
+  // stops every tween) would leave the content off its rest and the drags switched off for good.
+  if (ScrollView) ScrollView->localPosition = kRest;
+  if (ScrollRect) ScrollRect->enabled = true;
   ResetUi();
   SetShown(Banner, true);
 }
