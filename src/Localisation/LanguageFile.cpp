@@ -35,6 +35,19 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+/// A piece of the file quoted in an error: one line, and short.
+std::string Quoted(std::string_view s) {
+  std::string out;
+  for (char c : s.substr(0, 40)) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else out += c;
+  }
+  if (s.size() > 40) out += "...";
+  return out;
+}
+
 bool IsXmlChar(std::uint32_t cp) {
   return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
          (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
@@ -110,12 +123,12 @@ bool DecodeEntities(std::string_view raw, std::string& out, std::string& why) {
       std::uint32_t cp = 0;
       const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
       if (digits.empty() || ec != std::errc() || p != digits.data() + digits.size() || !IsXmlChar(cp)) {
-        why = "a bad character reference &" + std::string(name) + ";";
+        why = "a bad character reference &" + Quoted(name) + ";";
         return false;
       }
       AppendUtf8(out, cp);
     } else {
-      why = "an unknown entity &" + std::string(name) + ";";
+      why = "an unknown entity &" + Quoted(name) + ";";
       return false;
     }
     i = semi;
@@ -271,7 +284,7 @@ LanguageFile ParseLanguageFile(std::string_view input) {
       return file;
     }
     if (!keys.insert(key).second) {
-      file.error = "key \"" + key + "\" given twice (again at " + at() + ")";
+      file.error = "key \"" + Quoted(key) + "\" given twice (again at " + at() + ")";
       file.entries.clear();
       return file;
     }
