@@ -103,6 +103,7 @@ void Engine::Frame(double dt) {
   inFrame_ = true;
   ++frames_;
   frameRequested_ = false;
+  frameWanted_.reset();
   backDown_ = false;
   keysDown_.clear();
   wheel_ = 0;
@@ -137,7 +138,9 @@ void Engine::Frame(double dt) {
 
 std::optional<double> Engine::NextWakeIn() const {
   if (frameRequested_ || !input_.empty() || pendingScene_) return 0.0;
-  return timeline_.NextDueIn();
+  std::optional<double> due = timeline_.NextDueIn();
+  if (frameWanted_ && (!due || *frameWanted_ < *due)) due = frameWanted_;
+  return due;
 }
 
 void Engine::TapAt(Vec2 p) {

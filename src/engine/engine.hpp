@@ -105,6 +105,11 @@ class Engine {
 
   /// A component that animates in its update asks for the next frame too.
   void RequestFrame() { frameRequested_ = true; }
+  /// A slow animation (a coin turning, a spinner) asks for its next frame this far ahead, so an
+  /// idle window wakes at the rate the animation needs rather than the display's.
+  void RequestFrameIn(double seconds) {
+    if (!frameWanted_ || seconds < *frameWanted_) frameWanted_ = seconds;
+  }
   /// Seconds until the next frame must run (0: right away; nullopt: only on input).
   std::optional<double> NextWakeIn() const;
 
@@ -144,6 +149,7 @@ class Engine {
   KeyboardFocus focus_;
   int wheel_ = 0;
   bool frameRequested_ = false;
+  std::optional<double> frameWanted_;
   bool quit_ = false;
   std::uint64_t frames_ = 0;
   Random ownCosmetic_{CosmeticSeed(0)};

@@ -68,20 +68,23 @@ std::vector<DrawItem> BuildDrawList(const Scene& scene) {
   return out;
 }
 
+std::uint64_t ItemHash(const DrawItem& d) {
+  std::uint64_t h = static_cast<std::uint64_t>(d.kind);
+  for (float f : {d.rect.x, d.rect.y, d.rect.w, d.rect.h, d.color.r, d.color.g, d.color.b, d.color.a, d.fill})
+    Mix(h, Bits(f));
+  Mix(h, reinterpret_cast<std::uintptr_t>(d.sprite.get()));
+  if (d.text) {
+    Mix(h, std::hash<std::string>{}(d.text->text));
+    Mix(h, std::hash<std::string>{}(d.text->font));
+    Mix(h, Bits(d.text->fontSize));
+    Mix(h, static_cast<std::uint64_t>(d.text->align) | (d.text->bold ? 8u : 0u));
+  }
+  return h;
+}
+
 std::uint64_t Fingerprint(const std::vector<DrawItem>& items) {
   std::uint64_t h = items.size();
-  for (const DrawItem& d : items) {
-    Mix(h, static_cast<std::uint64_t>(d.kind));
-    for (float f : {d.rect.x, d.rect.y, d.rect.w, d.rect.h, d.color.r, d.color.g, d.color.b, d.color.a, d.fill})
-      Mix(h, Bits(f));
-    Mix(h, reinterpret_cast<std::uintptr_t>(d.sprite.get()));
-    if (d.text) {
-      Mix(h, std::hash<std::string>{}(d.text->text));
-      Mix(h, std::hash<std::string>{}(d.text->font));
-      Mix(h, Bits(d.text->fontSize));
-      Mix(h, static_cast<std::uint64_t>(d.text->align) | (d.text->bold ? 8u : 0u));
-    }
-  }
+  for (const DrawItem& d : items) Mix(h, ItemHash(d));
   return h;
 }
 

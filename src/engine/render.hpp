@@ -25,6 +25,8 @@ struct DrawItem {
 
 /// Walks the active objects in drawing order (parents before children, later siblings on top).
 std::vector<DrawItem> BuildDrawList(const Scene& scene);
+/// A hash of everything one item puts on screen.
+std::uint64_t ItemHash(const DrawItem& item);
 /// A hash of everything the list would put on screen.
 std::uint64_t Fingerprint(const std::vector<DrawItem>& items);
 

@@ -68,7 +68,12 @@ void Animation::Play() {
 
 void Animation::Update(float dt) {
   if (!playing_) return;
-  if (Engine* e = loadedEngine()) e->RequestFrame();
+  if (Engine* e = loadedEngine()) {
+    if (framesPerSecond > 0)
+      e->RequestFrameIn(1.0 / framesPerSecond);
+    else
+      e->RequestFrame();
+  }
   const float before = time_;
   time_ += dt * speed;
   for (auto& e : events)

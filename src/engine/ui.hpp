@@ -150,6 +150,8 @@ class Animation : public ComponentT<Animation> {
   float speed = 1.0f;
   bool loop = false;
   bool playOnEnable = true;
+  /// Frames a second the animation needs to look smooth; 0: every frame the display shows.
+  float framesPerSecond = 0.0f;
   std::function<void(float)> onSample;
   struct Event {
     float time;

@@ -256,3 +256,27 @@ TEST_F(SceneTest, AnUpdateThatHidesALaterObjectStopsItsUpdateInTheSameFrame) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "inner:Update"), 0);
   EXPECT_EQ(std::count(log.begin(), log.end(), "inner:Disable"), 1);
 }
+
+TEST(FramePace, AnAnimationWakesTheLoopAtItsOwnRateOrEveryFrame) {
+  Engine eng;
+  Animation* spin = nullptr;
+  eng.RegisterScene("s", [&spin](Scene& scene) {
+    spin = scene.root()->AddChild("coin")->AddComponent<Animation>();
+    spin->loop = true;
+  });
+  eng.LoadScene(0);
+  eng.Frame(1.0 / 60.0);
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(eng.NextWakeIn(), std::optional<double>(0.0));  // the display's rate
+  spin->framesPerSecond = 20;
+  eng.Frame(1.0 / 60.0);
+  ASSERT_TRUE(eng.NextWakeIn().has_value());
+  EXPECT_DOUBLE_EQ(*eng.NextWakeIn(), 0.05);
+  // A delayed call due sooner wins; once the animation stops nothing is asked for.
+  eng.timeline().DelayedCall(0.01f, [] {});
+  EXPECT_LT(*eng.NextWakeIn(), 0.05);
+  eng.Frame(0.02);
+  spin->Stop();
+  eng.Frame(0.02);
+  EXPECT_FALSE(eng.NextWakeIn().has_value());
+}

@@ -1,5 +1,6 @@
 // The painter's texture caches, on a software renderer drawing into a plain surface.
 #include <SDL_ttf.h>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "engine/engine.hpp"
@@ -183,4 +184,51 @@ TEST_F(PainterTest, OnlyWhatChangedIsRepaintedAndWhatItLeftBehindIsCleared) {
   // The stripes art in the middle was not touched either, and is still there.
   EXPECT_TRUE(ColorIs(pic, 270, 640, 0, 0, 0, 10));
   EXPECT_EQ(p.stats().svgRenders, 1);
+}
+
+TEST_F(PainterTest, ATickingClockIsLaidFromGlyphsAndRepaintsLikeAFullDraw) {
+  GameObject* box = scene.root()->AddChild("clock");
+  box->localPosition = {0, 380};
+  box->size = {300, 70};
+  Text* clock = box->AddComponent<Text>();
+  clock->text = "00 : 00";
+  clock->color = {1, 1, 1, 1};
+  clock->bold = true;
+  sdl::Painter p(ren, dir.path);
+  Draw(p);
+  const int firstRenders = p.stats().textRenders;
+  GameObject* dot = scene.Find("dot");
+  for (int s = 1; s <= 75; ++s) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d : %02d", s / 60, s % 60);
+    clock->text = buf;
+    // Now and then something under the clock moves too, so repaints overlap.
+    if (s % 20 == 0) dot->localPosition = {static_cast<float>(s), 380};
+    EXPECT_TRUE(p.DrawChanges(BuildDrawList(scene), View(1.0f))) << buf;
+  }
+  // Once every digit has been seen nothing more is rendered: at most the ten digits, ':' and ' '.
+  EXPECT_LE(p.stats().textRenders - firstRenders, 12);
+  EXPECT_EQ(p.stats().svgRenders, 1);
+
+  SDL_Surface* fresh = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* other = SDL_CreateSoftwareRenderer(fresh);
+  ASSERT_NE(other, nullptr);
+  {
+    sdl::Painter full(other, dir.path);
+    full.Draw(BuildDrawList(scene), View(1.0f));
+    SDL_RenderFlush(other);
+  }
+  SDL_RenderFlush(ren);
+  Picture a(target), b(fresh);
+  int differ = 0, lit = 0;
+  for (int y = 0; y < 1280; ++y)
+    for (int x = 0; x < 720; ++x) {
+      const Rgba pa = a.At(x, y), pb = b.At(x, y);
+      differ += pa.r != pb.r || pa.g != pb.g || pa.b != pb.b;
+      lit += y >= 225 && y < 295 && pa.r > 128;  // the clock's row
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(lit, 100);  // the clock is there at all
+  SDL_DestroyRenderer(other);
+  SDL_FreeSurface(fresh);
 }

@@ -28,6 +28,16 @@ bool EndsWithNoCase(const std::string& s, std::string_view tail) {
 
 int Side(float v) { return std::clamp(static_cast<int>(std::lround(v)), 1, kMaxTextureSide); }
 
+// Texts the game changes every second (the clock, the score) are made of these alone.
+bool IsGlyphText(const std::string& s) {
+  if (s.empty() || s.size() > 16) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || c == ':' || c == ' ' || c == '.' || c == ',' || c == '/' || c == '+' || c == '-' ||
+          c == '%'))
+      return false;
+  return true;
+}
+
 const char* FirstExisting(const char* const* list, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     std::error_code ec;
@@ -96,14 +106,41 @@ void Painter::Draw(const std::vector<DrawItem>& items, const Viewport& vp) {
   // What lies beyond the canvas (a list scrolled away, a card flying in) stays off the bars.
   const SDL_Rect canvas{vp.left, vp.top, vp.width, vp.height};
   SDL_RenderSetClipRect(renderer_, &canvas);
-  shown_.clear();
-  for (const DrawItem& d : items) {
-    shown_.push_back(Place(d, vp));
-    Paint(shown_.back(), d);
-  }
+  const bool sameView = shownView_ && shownView_->pixelW == vp.pixelW && shownView_->pixelH == vp.pixelH &&
+                        shownView_->canvas == vp.canvas;
+  shown_ = PlaceAll(items, vp, sameView);
+  for (std::size_t i = 0; i < items.size(); ++i) Paint(shown_[i], items[i]);
   SDL_RenderSetClipRect(renderer_, nullptr);
   shownView_ = vp;
+  changed_ = {0, 0, vp.pixelW, vp.pixelH};
   Evict();
+}
+
+std::vector<Painter::Placed> Painter::PlaceAll(const std::vector<DrawItem>& items, const Viewport& vp, bool sameView) {
+  std::vector<Placed> out;
+  out.reserve(items.size());
+  const bool keep = sameView && shown_.size() == items.size();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (keep && !shown_[i].standIn && shown_[i].hash == ItemHash(items[i])) {
+      out.push_back(std::move(shown_[i]));
+      Touch(out.back());
+    } else {
+      out.push_back(Place(items[i], vp));
+    }
+  }
+  return out;
+}
+
+void Painter::Touch(Placed& p) {
+  auto touch = [this](Tex* t, Family* f) {
+    if (t) {
+      t->lastDraw = drawSerial_;
+      t->lastTicks = now_;
+    }
+    if (f) f->lastDraw = drawSerial_;
+  };
+  if (p.glyphs.empty()) touch(p.tex, p.fam);
+  for (Glyph& g : p.glyphs) touch(g.tex, g.fam);
 }
 
 bool Painter::DrawChanges(const std::vector<DrawItem>& items, const Viewport& vp) {
@@ -116,6 +153,7 @@ bool Painter::DrawChanges(const std::vector<DrawItem>& items, const Viewport& vp
   BeginDraw();
   std::vector<Placed> now;
   now.reserve(items.size());
+  changed_ = {};
   SDL_Rect dirty{0, 0, 0, 0};
   auto add = [&dirty](const Placed& p) {
     if (!p.visible()) return;
@@ -126,6 +164,12 @@ bool Painter::DrawChanges(const std::vector<DrawItem>& items, const Viewport& vp
       SDL_UnionRect(&dirty, &r, &dirty);
   };
   for (std::size_t i = 0; i < items.size(); ++i) {
+    // Most items show what they showed: they keep their place without a look-up.
+    if (!shown_[i].standIn && shown_[i].hash == ItemHash(items[i])) {
+      now.push_back(std::move(shown_[i]));
+      Touch(now.back());
+      continue;
+    }
     now.push_back(Place(items[i], vp));
     const Placed& a = shown_[i];
     const Placed& b = now.back();
@@ -149,6 +193,7 @@ bool Painter::DrawChanges(const std::vector<DrawItem>& items, const Viewport& vp
       if (p.visible() && SDL_HasIntersection(&r, &clip)) Paint(p, items[i]);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    changed_ = {clip.x, clip.y, clip.w, clip.h};
   }
   shown_ = std::move(now);
   Evict();
@@ -156,9 +201,11 @@ bool Painter::DrawChanges(const std::vector<DrawItem>& items, const Viewport& vp
 }
 
 template <class Make>
-const Painter::Tex* Painter::Get(const std::string& family, Size size, Make&& make) {
+Painter::Tex* Painter::Get(const std::string& family, Size size, Make&& make, bool standIns) {
   Family& fam = cache_[family];
   fam.lastDraw = drawSerial_;
+  lastFamily_ = &fam;
+  lastStandIn_ = false;
   auto touch = [this](Tex& t) {
     t.lastDraw = drawSerial_;
     t.lastTicks = now_;
@@ -170,7 +217,7 @@ const Painter::Tex* Painter::Get(const std::string& family, Size size, Make&& ma
   ask += '\x1f' + std::to_string(size.first) + 'x' + std::to_string(size.second);
   const bool askedBefore = askedPrev_.count(ask) != 0;
   askedNow_.insert(std::move(ask));
-  if (!fam.sizes.empty() && !askedBefore) {
+  if (standIns && !fam.sizes.empty() && !askedBefore) {
     // A size seen for the first time is most often a frame of a scale tween: draw the nearest
     // texture we have, scaled, and rasterise only once the size holds for a second draw.
     auto pick = fam.sizes.end();
@@ -182,6 +229,7 @@ const Painter::Tex* Painter::Get(const std::string& family, Size size, Make&& ma
     }
     if (pick == fam.sizes.end()) pick = std::prev(fam.sizes.end());
     wantsRedraw_ = true;
+    lastStandIn_ = true;
     return touch(pick->second);
   }
 
@@ -246,8 +294,10 @@ void Painter::Evict() {
 }
 
 Painter::Placed Painter::Place(const DrawItem& d, const Viewport& vp) {
+  lastFamily_ = nullptr;
+  lastStandIn_ = false;
   Placed p = d.kind == DrawItem::Kind::Image ? PlaceImage(d, vp) : d.text ? PlaceText(d, vp) : Placed{};
-  p.hash = Fingerprint(std::vector<DrawItem>{d});
+  p.hash = ItemHash(d);
   if (p.tex) p.texture = p.tex->tex;
   return p;
 }
@@ -272,7 +322,7 @@ Painter::Placed Painter::PlaceImage(const DrawItem& d, const Viewport& vp) {
   p.y = static_cast<int>(std::lround(pr.y));
   p.w = Side(pr.w);
   p.h = Side(pr.h);
-  const Tex* t = nullptr;
+  Tex* t = nullptr;
   if (path.rfind("emoji:", 0) == 0) {
     // Centred in the rectangle, keeping the glyph's aspect.
     SDL_Surface* glyph = EmojiGlyph(path.substr(6));
@@ -293,6 +343,8 @@ Painter::Placed Painter::PlaceImage(const DrawItem& d, const Viewport& vp) {
   }
   if (!t || t->w <= 0 || t->h <= 0) return p;
   p.tex = t;
+  p.fam = lastFamily_;
+  p.standIn = lastStandIn_;
   p.sw = t->w;
   p.sh = t->h;
   if (fill < 1.0f) {
@@ -311,19 +363,31 @@ Painter::Placed Painter::PlaceText(const DrawItem& d, const Viewport& vp) {
   if (px < 1 || pr.w <= 0) return p;
   const int wrap = Side(pr.w);
   const int boxH = Side(pr.h);
-  std::string family = "text\x1f" + text.font;
-  family += text.bold ? "\x1f" "b" : "\x1f" "r";
-  family += static_cast<char>('0' + static_cast<int>(text.align));
-  family += '\x1f';
-  family += text.text;
-  // The box's height is part of the size: a text is fitted to its whole box.
-  const Tex* t = Get(family, {px, wrap + boxH * 8192}, [&] { return RenderText(text, px, wrap, boxH); });
-  if (!t || t->px <= 0) return p;
+  float w = 0, h = 0;
+  if (IsGlyphText(text.text) && PlaceGlyphs(text, px, wrap, p)) {
+    w = static_cast<float>(p.w);
+    h = static_cast<float>(p.h);
+  } else {
+    p = Placed{};
+    std::string family = "text\x1f" + text.font;
+    family += text.bold ? "\x1f" "b" : "\x1f" "r";
+    family += static_cast<char>('0' + static_cast<int>(text.align));
+    family += '\x1f';
+    family += text.text;
+    // The box's height is part of the size: a text is fitted to its whole box.
+    Tex* t = Get(family, {px, wrap + boxH * 8192}, [&] { return RenderText(text, px, wrap, boxH); });
+    if (!t || t->px <= 0) return p;
+    p.tex = t;
+    p.fam = lastFamily_;
+    p.standIn = lastStandIn_;
+    p.sw = t->w;
+    p.sh = t->h;
 
-  // A stand-in rendered at another size is scaled to the wanted one.
-  const float k = static_cast<float>(px) / t->px;
-  const float w = t->px == px ? static_cast<float>(t->w) : t->w * k;
-  const float h = t->px == px ? static_cast<float>(t->h) : t->h * k;
+    // A stand-in rendered at another size is scaled to the wanted one.
+    const float k = static_cast<float>(px) / t->px;
+    w = t->px == px ? static_cast<float>(t->w) : t->w * k;
+    h = t->px == px ? static_cast<float>(t->h) : t->h * k;
+  }
   // A text read right to left starts at the right: its left and right alignments swap.
   TextAlign align = text.align;
   if (align != TextAlign::Center && IsRightToLeftText(text.text))
@@ -333,9 +397,6 @@ Painter::Placed Painter::PlaceText(const DrawItem& d, const Viewport& vp) {
     x = pr.x + (pr.w - w) * 0.5f;
   else if (align == TextAlign::Right)
     x = pr.x + pr.w - w;
-  p.tex = t;
-  p.sw = t->w;
-  p.sh = t->h;
   p.x = static_cast<int>(std::lround(x));
   p.y = static_cast<int>(std::lround(pr.y + (pr.h - h) * 0.5f));
   p.w = static_cast<int>(std::lround(w));
@@ -343,8 +404,53 @@ Painter::Placed Painter::PlaceText(const DrawItem& d, const Viewport& vp) {
   return p;
 }
 
+bool Painter::PlaceGlyphs(const Text& text, int px, int wrap, Placed& p) {
+  std::string family = "glyph\x1f" + text.font;
+  family += text.bold ? "\x1f" "b\x1f" : "\x1f" "r\x1f";
+  const std::size_t stem = family.size();
+  int w = 0, h = 0;
+  for (char c : text.text) {
+    family.resize(stem);
+    family += c;
+    if (noGlyph_.count(family)) return false;
+    Tex* t = Get(family, {px, 0}, [&] {
+      Text one;
+      one.text.assign(1, c);
+      one.font = text.font;
+      one.bold = text.bold;
+      one.align = TextAlign::Left;
+      return RenderText(one, px, kMaxTextureSide, kMaxTextureSide);
+    }, false);
+    if (!t || t->w <= 0 || t->h <= 0) {
+      noGlyph_.insert(family);
+      return false;
+    }
+    p.glyphs.push_back({t, lastFamily_, w});
+    w += t->w;
+    h = std::max(h, t->h);
+  }
+  // Too wide for its box: the full layout shrinks it.
+  if (w > wrap) return false;
+  p.tex = p.glyphs.front().tex;
+  p.fam = p.glyphs.front().fam;
+  p.w = w;
+  p.h = h;
+  return true;
+}
+
 void Painter::Paint(const Placed& p, const DrawItem& d) {
   if (!p.visible()) return;
+  if (!p.glyphs.empty()) {
+    const Uint8 r = Channel(d.color.r), g = Channel(d.color.g), b = Channel(d.color.b), a = Channel(d.color.a);
+    for (const Glyph& gl : p.glyphs) {
+      const SDL_Rect dst{p.x + gl.dx, p.y, gl.tex->w, gl.tex->h};
+      SDL_SetTextureColorMod(gl.tex->tex, r, g, b);
+      SDL_SetTextureAlphaMod(gl.tex->tex, a);
+      SDL_SetTextureBlendMode(gl.tex->tex, SDL_BLENDMODE_BLEND);
+      SDL_RenderCopy(renderer_, gl.tex->tex, nullptr, &dst);
+    }
+    return;
+  }
   const SDL_Rect dst{p.x, p.y, p.w, p.h};
   if (p.plain) {
     SDL_SetRenderDrawBlendMode(renderer_, d.color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

@@ -5,6 +5,8 @@
 // rendered white once and tinted on the way to the screen. Every texture is made at the pixel
 // size it is drawn at, so drawing is a plain copy (the software renderer scales slowly), and
 // opaque ones are copied without blending. Textures nobody drew for a while are let go.
+// Texts of digits and a few signs (the clock, the score) are laid from a cache of single glyphs,
+// so a clock that ticks renders nothing new once each digit has been seen.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -76,6 +78,12 @@ class Painter {
   /// the pixels of the items that changed since the last draw, or everything when the list or
   /// the view changed shape. False when nothing needed painting.
   bool DrawChanges(const std::vector<DrawItem>& items, const Viewport& vp);
+  /// The pixels the last draw changed (empty when it changed none): what a front end that keeps
+  /// the window's pixels needs to send.
+  struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  const Box& changed() const { return changed_; }
   /// True when the last draw used a stand-in texture at the wrong size (a picture still being
   /// scaled, or the window just resized); drawing once more when nothing moves makes it sharp.
   bool wantsRedraw() const { return wantsRedraw_; }
@@ -102,11 +110,20 @@ class Painter {
   using Size = std::pair<int, int>;
 
   /// Where and with what texture an item lands on screen.
+  /// One glyph of a text laid from single glyphs, `dx` pixels right of the text's left edge.
+  struct Glyph {
+    Tex* tex = nullptr;
+    Family* fam = nullptr;
+    int dx = 0;
+  };
   struct Placed {
     std::uint64_t hash = 0;   ///< what the item shows
-    const Tex* tex = nullptr;  ///< null: a plain rectangle (when `plain`) or nothing
+    Tex* tex = nullptr;  ///< null: a plain rectangle (when `plain`) or nothing
+    Family* fam = nullptr;
     SDL_Texture* texture = nullptr;
+    std::vector<Glyph> glyphs;  ///< a text laid glyph by glyph (then `tex` is the first one's)
     bool plain = false;
+    bool standIn = false;  ///< drawn with a texture of another size for now
     int sx = 0, sy = 0, sw = 0, sh = 0;  ///< source rectangle
     int x = 0, y = 0, w = 0, h = 0;      ///< destination in pixels
     bool visible() const { return w > 0 && h > 0 && (plain || tex); }
@@ -115,13 +132,22 @@ class Painter {
   Placed Place(const DrawItem& d, const Viewport& vp);
   Placed PlaceImage(const DrawItem& d, const Viewport& vp);
   Placed PlaceText(const DrawItem& d, const Viewport& vp);
+  /// Lays a short text of digits from single glyphs at `px`; false when it cannot (a glyph that
+  /// does not render, or a text too wide for its box, which the full layout must shrink).
+  bool PlaceGlyphs(const Text& text, int px, int wrap, Placed& p);
+  /// Where every item goes; an item that shows what it showed in the last draw, in the same
+  /// view, keeps its place and textures without being looked up again.
+  std::vector<Placed> PlaceAll(const std::vector<DrawItem>& items, const Viewport& vp, bool sameView);
+  /// Marks a kept place's textures as drawn now, as a look-up would.
+  void Touch(Placed& p);
   void Paint(const Placed& p, const DrawItem& d);
   void Background(const Viewport& vp);
   /// The texture of `family` at `size`, made by `make` when missing; a stand-in of another size
   /// when this size was not asked for in the previous draw too (so animations do not rasterise
-  /// every frame). Null when it cannot be made.
+  /// every frame), unless `standIns` is off. Null when it cannot be made. Sets lastFamily_ and
+  /// lastStandIn_.
   template <class Make>
-  const Tex* Get(const std::string& family, Size size, Make&& make);
+  Tex* Get(const std::string& family, Size size, Make&& make, bool standIns = true);
   SDL_Texture* Upload(SDL_Surface* s, bool& opaque);
   void Evict();
 
@@ -153,6 +179,10 @@ class Painter {
   std::uint64_t drawSerial_ = 0;
   std::uint32_t now_ = 0;
   bool wantsRedraw_ = false;
+  Family* lastFamily_ = nullptr;
+  bool lastStandIn_ = false;
+  std::set<std::string> noGlyph_;  // glyphs that did not render: their texts take the full layout
+  Box changed_;
   std::vector<Placed> shown_;  // what the last draw put where
   std::optional<Viewport> shownView_;
 };

@@ -309,9 +309,15 @@ class FrontEnd {
     const Viewport vp = Current();
     const bool sameView = shownView_ && SameView(*shownView_, vp);
     if (!redraw_ && !painter_.wantsRedraw() && sameView && shown_ == fp) return;
-    // The software renderer keeps the last picture: a ticking clock repaints only the clock.
+    // The software renderer keeps the last picture: a ticking clock repaints only the clock, and
+    // only those pixels go to the window.
     if (keepsPixels_ && !redraw_) {
-      if (painter_.DrawChanges(items, vp)) SDL_RenderPresent(ren_);
+      if (painter_.DrawChanges(items, vp)) {
+        const Painter::Box& c = painter_.changed();
+        const SDL_Rect r{c.x, c.y, c.w, c.h};
+        SDL_RenderFlush(ren_);
+        if (SDL_UpdateWindowSurfaceRects(win_, &r, 1) != 0) SDL_RenderPresent(ren_);
+      }
     } else {
       painter_.Draw(items, vp);
       SDL_RenderPresent(ren_);

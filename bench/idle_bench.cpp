@@ -1,0 +1,137 @@
+// What an idle window costs per wake-up, drawn by the real painter on SDL's software renderer into
+// a window-sized surface (no display needed):
+// - one clock tick on the play screen of level 1: a second of game time, the draw list, the
+//   repaint of what changed;
+// - one frame of a spinning coin on the home background, at the rate the coin asks for.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "engine/engine.hpp"
+#include "engine/preferences.hpp"
+#include "engine/render.hpp"
+#include "engine/sdl/painter.hpp"
+#include "engine/ui.hpp"
+#include "scenes/game_scenes.hpp"
+
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(TM_SOURCE_DIR) / "assets";
+// The first window on a 1280 x 800 screen.
+constexpr int kWidth = 405, kHeight = 720;
+
+std::optional<std::string> ReadAsset(std::string_view path) {
+  std::ifstream in(kAssets / std::string(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// A software renderer on a surface of the window's size, and a painter on it.
+struct Canvas {
+  SDL_Surface* target = nullptr;
+  SDL_Renderer* ren = nullptr;
+  std::optional<engine::sdl::Painter> painter;
+  engine::sdl::Viewport view = engine::sdl::Viewport::Fit({720, 1280}, kWidth, kHeight);
+  Canvas() {
+    TTF_Init();
+    target = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    ren = SDL_CreateSoftwareRenderer(target);
+    painter.emplace(ren, kAssets);
+  }
+  ~Canvas() {
+    painter.reset();
+    SDL_DestroyRenderer(ren);
+    SDL_FreeSurface(target);
+    TTF_Quit();
+  }
+  /// What the window does after a frame: repaint what changed. Returns the pixels repainted.
+  long Repaint(engine::Scene& scene) {
+    const std::vector<engine::DrawItem> items = engine::BuildDrawList(scene);
+    if (!painter->DrawChanges(items, view)) return 0;
+    SDL_RenderFlush(ren);
+    return static_cast<long>(painter->changed().w) * painter->changed().h;
+  }
+};
+
+void BM_IdleClockTick(benchmark::State& state) {
+  engine::MemoryPreferenceStore prefs;
+  engine::NullAudioDevice audio;
+  engine::Random rng{42};
+  engine::Random looks{engine::CosmeticSeed(42)};
+  engine::Engine eng;
+  eng.services.prefs = &prefs;
+  eng.services.random = &rng;
+  eng.services.cosmetic = &looks;
+  eng.services.audio = &audio;
+  eng.services.readResource = ReadAsset;
+  scenes::GameConfig config;
+  config.startLevel = 1;
+  scenes::RegisterGameScenes(eng, config);
+  eng.LoadScene(0);
+  Canvas canvas;
+  // The table dealt and shown, every picture and digit drawn once.
+  for (int i = 0; i < 600; ++i) {
+    eng.Frame(1.0 / 60.0);
+    canvas.Repaint(*eng.scene());
+  }
+  for (int i = 0; i < 12; ++i) {
+    eng.Frame(1.0);
+    canvas.Repaint(*eng.scene());
+  }
+  const int rendersBefore = canvas.painter->stats().textRenders;
+  long pixels = 0;
+  for (auto _ : state) {
+    eng.Frame(1.0);
+    pixels += canvas.Repaint(*eng.scene());
+  }
+  state.counters["text_renders"] = benchmark::Counter(canvas.painter->stats().textRenders - rendersBefore,
+                                                      benchmark::Counter::kAvgIterations);
+  state.counters["pixels"] = benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_IdleClockTick)->Unit(benchmark::kMicrosecond);
+
+// The home screen's coin is about 130 canvas units wide; it turns about its upright axis once a
+// second and asks for 30 frames a second.
+void BM_SpinningCoinFrame(benchmark::State& state) {
+  engine::Engine eng;
+  eng.RegisterScene("Coin", [](engine::Scene& scene) {
+    engine::GameObject* root = scene.root();
+    engine::GameObject* bg = root->AddChild("Background");
+    bg->size = {720, 1280};
+    bg->AddComponent<engine::Image>()->sprite = engine::MakeSprite("art/bg_home.svg");
+    engine::GameObject* coin = root->AddChild("Coin");
+    coin->localPosition = {260, 520};
+    coin->size = {130, 130};
+    coin->AddComponent<engine::Image>()->sprite = engine::MakeSprite("art/coin.svg");
+    auto* spin = coin->AddComponent<engine::Animation>();
+    spin->duration = 1.0f;
+    spin->loop = true;
+    spin->framesPerSecond = 30;
+    spin->onSample = [coin](float t) { coin->localScale.x = std::cos(t * 6.2831853f); };
+  });
+  eng.LoadScene(0);
+  Canvas canvas;
+  for (int i = 0; i < 90; ++i) {
+    eng.Frame(1.0 / 30.0);
+    canvas.Repaint(*eng.scene());
+  }
+  long pixels = 0;
+  for (auto _ : state) {
+    eng.Frame(eng.NextWakeIn().value_or(1.0));
+    pixels += canvas.Repaint(*eng.scene());
+  }
+  state.counters["pixels"] = benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
+  state.counters["svg_renders"] =
+      benchmark::Counter(canvas.painter->stats().svgRenders, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SpinningCoinFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+BENCHMARK_MAIN();
