@@ -16,7 +16,8 @@ void LocalisedString::Start() {
 }
 
 bool LocalisedString::LocaliseString() {
-  std::optional<std::string> s = Localisation::TryGetString(services(), CurrentTextMesh->text);
+  if (key_.empty()) key_ = CurrentTextMesh->text;
+  std::optional<std::string> s = Localisation::TryGetString(services(), key_);
   if (!s) return false;
   CurrentTextMesh->text = std::move(*s);
   return true;
@@ -40,7 +41,8 @@ void LocalisedUIText::Start() {
 }
 
 bool LocalisedUIText::LocaliseString() {
-  std::optional<std::string> s = Localisation::TryGetString(services(), CurrentText->text);
+  if (key_.empty()) key_ = CurrentText->text;
+  std::optional<std::string> s = Localisation::TryGetString(services(), key_);
   if (!s) return false;
   CurrentText->text = std::move(*s);
   return true;

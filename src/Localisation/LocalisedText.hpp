@@ -43,6 +43,10 @@ class LocalisedString : public engine::ComponentT<LocalisedString> {
   bool LocaliseString();
   /// Every entry of the current language, in order: its size, and its font when it has one.
   void ApplyAdditionalStringSetting();
+
+ private:
+  /// The key once localised: a copy of an object whose text is already localised keeps it.
+  std::string key_;
 };
 
 /// For user-interface texts: the font follows the language, the size stays.
@@ -55,6 +59,9 @@ class LocalisedUIText : public engine::ComponentT<LocalisedUIText> {
   bool LocaliseString();
   /// Every entry of the current language that names a font sets it, in order.
   void ApplyAdditionalStringSetting();
+
+ private:
+  std::string key_;
 };
 
 /// Authors the object's text as a key: sets it and adds a LocalisedUIText with every language's

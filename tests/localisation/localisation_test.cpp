@@ -173,6 +173,18 @@ TEST_F(LocalisationTest, BrokenFileLeavesKeysAndLooksAndIsTriedAgainAtEveryLooku
   EXPECT_EQ(Localisation::ParseCount(), 3) << "once loaded, lookups never parse again";
 }
 
+TEST_F(LocalisationTest, ACopyOfAnAlreadyLocalisedTextKeepsItsKey) {
+  File("English", kEnglish);
+  File("Russian", kRussian);
+  Run("Russian", [](engine::GameObject* root) {
+    Label(root, "Play", "play")->gameObject()->AddComponent<LocalisedUIText>();
+  });
+  ASSERT_EQ(TextOf("Play")->text, "Играть");
+  engine::GameObject* copy = eng_.scene()->Instantiate(eng_.scene()->Find("Play"));
+  eng_.Frame(1.0 / 60.0);
+  EXPECT_EQ(copy->GetComponent<engine::Text>()->text, "Играть") << "not \"Unknown string\"";
+}
+
 TEST_F(LocalisationTest, NoFileAtAllKeepsKeys) {
   Run("German", [](engine::GameObject* root) { Label(root, "A", "play")->gameObject()->AddComponent<LocalisedUIText>(); });
   EXPECT_EQ(TextOf("A")->text, "play");
