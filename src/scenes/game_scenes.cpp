@@ -74,6 +74,7 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   const Crosspromo::CrosspromoObjects promoObjects = Crosspromo::AddCrosspromo(root, promo);
   Crosspromo::Coin* coin = promoObjects.coin;
   home->Cross = coin->gameObject();
+  level->Promo = coin->gameObject();  // back home from the level select shows it again
   if (home->QuitGame) home->QuitGame->SetAsLastSibling();  // the quit question covers the coin
   if (config.ads) AdMobWrapper::AddAdsObjects(scene);
   // Last, so the ads draw over everything and take taps first.

@@ -221,9 +221,7 @@ TEST(LevelSelect, ALevelTappedDuringATurnLeavesTheSelectWorkingForTheNextVisit) 
   EXPECT_EQ(g.select->currentPageShown(), 3);
 }
 
-// The arrow keys move the keyboard focus among the level buttons first; an arrow with no button
-// that way reaches the level select and turns the page (the keyboard tests walk that way).
-TEST(LevelSelect, WheelNotchesTurnOnePageEach) {
+TEST(LevelSelect, WheelNotchesAndArrowKeysTurnOnePageEach) {
   Game g([](engine::PreferenceStore& s) { s.SetString("USER_DATA", Progress(20)); });
   g.ToLevelSelect();
   g.eng.PushWheel(-2);  // towards the player: two pages on
@@ -231,9 +229,12 @@ TEST(LevelSelect, WheelNotchesTurnOnePageEach) {
   EXPECT_TRUE(g.select->turning());
   g.Run(1.0);
   EXPECT_EQ(g.select->currentPageShown(), 4);
-  g.eng.PushWheel(1);
+  g.eng.PushKey({engine::Key::Left});
   g.Run(0.5);
   EXPECT_EQ(g.select->currentPageShown(), 3);
+  g.eng.PushKey({engine::Key::Right});
+  g.Run(0.5);
+  EXPECT_EQ(g.select->currentPageShown(), 4);
   g.eng.PushWheel(10);  // more pages back than there are: stops at page 1
   g.Run(3.0);
   EXPECT_EQ(g.select->currentPageShown(), 1);
