@@ -99,6 +99,10 @@ TEST_F(Installed, DesktopEntryAndMetainfoPassTheirValidators) {
   Result desktop = Shell("desktop-file-validate " + Quote(share() / "applications" / (std::string(kAppId) + ".desktop")));
   EXPECT_EQ(desktop.code, 0) << desktop.out;
   EXPECT_EQ(desktop.out, "") << "warnings count as faults here";
+  // The entry names the icon it installs and the window class the game's window carries.
+  const std::string entry = Slurp(share() / "applications" / (std::string(kAppId) + ".desktop"));
+  EXPECT_NE(entry.find("\nIcon=" + std::string(kAppId) + "\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nStartupWMClass=" + std::string(kAppId) + "\n"), std::string::npos) << entry;
   Result meta = Shell("appstreamcli validate --pedantic --no-net " + Quote(share() / "metainfo" / (std::string(kAppId) + ".metainfo.xml")));
   EXPECT_EQ(meta.code, 0) << meta.out;
   // The release the metainfo announces is the program's own version.

@@ -149,6 +149,8 @@ TEST_F(WindowOnScreen, FirstRunFitsALaptopScreenAndADesktopMonitor) {
     if (h >= 1080) EXPECT_EQ(Show(got), Show({690, 76, 540, 960}));
     else EXPECT_GE(got.h, 600) << "as large as the screen allows: " << Show(got);
     EXPECT_EQ(Saved(), Show(got)) << "the next run starts from here";
+    // The desktop matches the window to its entry by this class.
+    EXPECT_NE(r.out.find("class " + engine::sdl::WindowOptions{}.windowClass + "\n"), std::string::npos) << r.out;
   }
 }
 

@@ -16,6 +16,7 @@
 // Last: Xlib's macros (KeyPress, None ...) would clash with the engine's names.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace engine;
 
@@ -48,6 +49,12 @@ void Report(SDL_Window* win) {
   Window child;
   XTranslateCoordinates(dpy, info.info.x11.window, a.root, 0, 0, &x, &y, &child);
   std::printf("x11 %d %d %d %d\n", x, y, a.width, a.height);
+  XClassHint hint{};
+  if (XGetClassHint(dpy, info.info.x11.window, &hint)) {
+    std::printf("class %s\n", hint.res_class ? hint.res_class : "");
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+  }
   std::fflush(stdout);
 }
 

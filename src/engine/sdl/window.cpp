@@ -462,14 +462,14 @@ RendererPath PickRenderer(std::optional<RendererPath> forced) {
 }
 
 int Run(Engine& eng, const WindowOptions& opt) {
+  // The video driver reads the window class when it starts; a value from the environment stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", opt.windowClass.c_str(), 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", opt.windowClass.c_str(), 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Log(std::string("cannot open a window: ") + SDL_GetError());
     return 1;
   }
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // Read when the window is made; a value from the environment stays.
-  setenv("SDL_VIDEO_X11_WMCLASS", opt.windowClass.c_str(), 0);
-  setenv("SDL_VIDEO_WAYLAND_WMCLASS", opt.windowClass.c_str(), 0);
   if (TTF_Init() != 0) Log(std::string("no text drawing: ") + TTF_GetError());
   IMG_Init(IMG_INIT_PNG);
 
