@@ -126,6 +126,10 @@ TEST_F(SettingsTool, ArrayLongerThanTheSettingsFileHoldsIsRefused) {
 // The tool and the game's reader share one limit on the text of a record: whatever the tool
 // writes, the game reads, and what the game would refuse the tool refuses without writing.
 TEST_F(SettingsTool, TextBeyondWhatTheGameReadsIsRefused) {
+#if defined(__SANITIZE_THREAD__)
+  // No threads here, and the thread checker makes each byte of 64 MiB of text cost minutes.
+  GTEST_SKIP() << "too slow under the thread checker; runs in the other builds";
+#endif
   const std::size_t most = nrbf::kMaxTotalText;
   struct Case {
     const char* name;

@@ -206,10 +206,12 @@ class Parser {
       if (static_cast<unsigned char>(c) < 0x20) return Fail("control character in a string");
       if (c != '\\') {
         // A run of plain characters goes in at once: a settings file may hold megabytes of text.
-        std::size_t end = p_ + 1;
-        while (end < t_.size() && t_[end] != '"' && t_[end] != '\\' && static_cast<unsigned char>(t_[end]) >= 0x20) ++end;
-        out.append(t_.substr(p_, end - p_));
-        p_ = end;
+        const char* const from = t_.data() + p_;
+        const char* const last = t_.data() + t_.size();
+        const char* q = from + 1;
+        while (q < last && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20) ++q;
+        out.append(from, static_cast<std::size_t>(q - from));
+        p_ += static_cast<std::size_t>(q - from);
         continue;
       }
       if (++p_ >= t_.size()) return Fail("unterminated escape");
@@ -251,7 +253,15 @@ class Parser {
 void Quote(std::string& out, const std::string& s) {
   static const char* hex = "0123456789abcdef";
   out += '"';
-  for (unsigned char c : s) {
+  // Runs that need no escape go in at once: a settings file may hold megabytes of text.
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  while (p < end) {
+    const char* run = p;
+    while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7f) ++p;
+    out.append(run, static_cast<std::size_t>(p - run));
+    if (p == end) break;
+    const unsigned char c = static_cast<unsigned char>(*p++);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
