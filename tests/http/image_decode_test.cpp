@@ -52,6 +52,11 @@ TEST(ImageDecode, SideLimitIsInclusiveAndBrokenFilesAreRefused) {
   EXPECT_NE(over.error.find("64 x 10"), std::string::npos) << over.error;
   EXPECT_FALSE(DecodeImage(png.substr(0, png.size() / 2), 4096).bitmap);
   EXPECT_FALSE(DecodeImage("GIF89a", 4096).bitmap);
+  // Only the two formats' own decoders run: a picture in another format is never drawn at the
+  // size it claims, not even behind a JPEG's first bytes.
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"20000\"><rect width=\"9\" height=\"9\"/></svg>";
+  EXPECT_FALSE(DecodeImage(svg, 4096).bitmap);
+  EXPECT_FALSE(DecodeImage(std::string("\xFF\xD8\xFF\x01\xFF\xC7\xC6\x01", 8) + svg, 4096).bitmap);
 }
 
 }  // namespace

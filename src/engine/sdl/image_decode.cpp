@@ -92,7 +92,10 @@ DecodedImage DecodeImage(std::string_view bytes, int maxSide) {
   InitOnce();
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return Fail(SDL_GetError());
-  SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, head.format == ImageFormat::Png ? "PNG" : "JPG");
+  // The format's own decoder only: the general loader also sniffs for other formats (an "SVG"
+  // inside JPEG-looking bytes would be rasterised at whatever size it claims).
+  SDL_Surface* s = head.format == ImageFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+  SDL_RWclose(rw);
   if (!s) return Fail(std::string("cannot decode the picture: ") + IMG_GetError());
   // The decoder reads the same header; a file that says otherwise deeper in is still refused.
   if (s->w <= 0 || s->h <= 0 || s->w > maxSide || s->h > maxSide) {
