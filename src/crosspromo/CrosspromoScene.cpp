@@ -57,8 +57,10 @@ PanelParts AddPanel(GameObject* canvas, const std::string& name, Vec2 paper, Vec
   GameObject* body = w::AddImage(root, "Paper", {0, 0}, paper, "crosspromo/art/panel.svg", w::kWhite, true)->gameObject();
   p.body = body;
   const float top = paper.y * 0.5f;
-  w::AddLabel(body, "Title", {0, top - 50}, {paper.x - 160, 70}, {"CrossPromoMoreGames", "More games"}, {.size = 40});
-  w::AddButton(body, "Close", {paper.x * 0.5f - 56, top - 50}, {72, 72}, "art/icon_close.svg",
+  // The paper's title band is its top tenth.
+  const float band = top - paper.y * 0.05f;
+  w::AddLabel(body, "Title", {0, band}, {paper.x - 160, 70}, {"CrossPromoMoreGames", "More games"}, {.size = 40});
+  w::AddButton(body, "Close", {paper.x * 0.5f - 56, band}, {72, 72}, "art/icon_close.svg",
                [links = p.links] { links->ClosePanel(); });
 
   engine::Button* banner = w::AddButton(body, "Banner", bannerPos, bannerSize, "crosspromo/art/banner_placeholder.svg");
