@@ -60,3 +60,47 @@ TEST(ImageDecode, SideLimitIsInclusiveAndBrokenFilesAreRefused) {
 }
 
 }  // namespace
+
+#include <SDL_ttf.h>
+
+#include "engine/render.hpp"
+#include "engine/scene.hpp"
+#include "engine/sdl/painter.hpp"
+
+namespace {
+
+// A downloaded picture reaches the screen through its sprite: decoded bytes in, pixels out.
+TEST(ImageDecode, ADecodedPictureIsDrawnThroughItsSprite) {
+  ASSERT_EQ(TTF_Init(), 0);
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* ren = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(ren, nullptr);
+  {
+    const auto d = DecodeImage(http_test::MakePicture(8, 8, false), 4096);
+    ASSERT_TRUE(d.bitmap);
+    engine::Scene scene{"p"};
+    engine::GameObject* icon = scene.root()->AddChild("icon");
+    icon->size = {400, 400};
+    icon->AddComponent<engine::Image>()->sprite = engine::MakeSprite(d.bitmap);
+    engine::sdl::Painter painter(ren, ".");
+    painter.Draw(engine::BuildDrawList(scene), engine::sdl::Viewport::Fit({720, 1280}, 720, 1280));
+    SDL_RenderPresent(ren);
+    // Top-left of the picture: red 0, green 0, blue 90; bottom-right: 255, 255, 90.
+    auto pixel = [&](int x, int y) {
+      const auto* p = static_cast<const Uint8*>(target->pixels) + y * target->pitch + x * 4;
+      return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto tl = pixel(360 - 195, 640 - 195), br = pixel(360 + 195, 640 + 195);
+    EXPECT_LT(tl[0], 30);
+    EXPECT_LT(tl[1], 30);
+    EXPECT_NEAR(tl[2], 90, 10);
+    EXPECT_GT(br[0], 225);
+    EXPECT_GT(br[1], 225);
+    EXPECT_EQ(painter.stats().imageLoads, 1);
+  }
+  SDL_DestroyRenderer(ren);
+  SDL_FreeSurface(target);
+  TTF_Quit();
+}
+
+}  // namespace
