@@ -131,6 +131,19 @@ TEST(Http, SpacesAndControlCharactersAreEncodedOnTheWireOnly) {
   EXPECT_EQ(f.server->Requests().at(0), "/ReportReceiver.php?BundleName=my%20game&ReportType=AppStart");
 }
 
+TEST(Http, OnlyHttpAndHttpsAreSpoken) {
+  test_support::TempDir dir;
+  test_support::WriteFile(dir.path() / "secret.txt", "local file");
+  CurlHttp http(http_test::QuickOptions());
+  for (const std::string& url : {"file://" + (dir.path() / "secret.txt").string(), std::string("ftp://127.0.0.1:9/x"),
+                                std::string("gopher://127.0.0.1:9/")}) {
+    const HttpResult r = Fetch(http, url);
+    EXPECT_FALSE(r.ok) << url;
+    EXPECT_EQ(r.body, "") << url;
+    EXPECT_NE(r.error.find("rotocol"), std::string::npos) << url << ": " << r.error;
+  }
+}
+
 TEST(Http, WakeHookRunsForEachFinishedRequest) {
   ServerFixture f;
   f.Start();
