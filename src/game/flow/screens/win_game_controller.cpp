@@ -1,11 +1,11 @@
 #include "game/flow/screens/win_game_controller.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "AdMobWrapper/AdMobInterstitial.hpp"
 #include "audio/sound_manager.hpp"
 #include "engine/engine.hpp"
+#include "game/board/score.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/flow/screens/home_controller.hpp"
 #include "game/flow/screens/loading_controller.hpp"
@@ -37,13 +37,11 @@ void WinGameController::OnEnable() {
 }
 
 void WinGameController::InitStar(int star, int score, int curTime) {
-  if (ScoreText) ScoreText->text = std::to_string(score);
-  curTime = std::max(curTime, 0);
-  minutes = std::min(curTime / 60, 99);
-  seconds = curTime % 60;
-  char text[24];
-  std::snprintf(text, sizeof text, "%02d : %02d", minutes, seconds);
-  if (Time) Time->text = text;
+  if (ScoreText) ScoreText->text = game::board::ScoreText(score);
+  const ClockShown shown = ClockOf(curTime);
+  minutes = shown.minutes;
+  seconds = shown.seconds;
+  if (Time) Time->text = ClockText(curTime);
   Star = star;
   for (int k = 0; k < static_cast<int>(ListStar.size()); ++k)
     if (ListStar[static_cast<std::size_t>(k)]) ListStar[static_cast<std::size_t>(k)]->gameObject()->SetActive(k < star);
