@@ -144,6 +144,22 @@ TEST(Http, OnlyHttpAndHttpsAreSpoken) {
   }
 }
 
+TEST(Http, RedirectsAreFollowedAFewTimesAndOnlyToTheWeb) {
+  ServerFixture f;
+  f.Start();
+  CurlHttp http(http_test::QuickOptions());
+  const HttpResult near = Fetch(http, f.base + "redirect/5");
+  EXPECT_TRUE(near.ok) << near.error;
+  EXPECT_EQ(near.body, "arrived");
+  const HttpResult far = Fetch(http, f.base + "redirect/6");
+  EXPECT_FALSE(far.ok);
+  EXPECT_NE(far.error.find("edirect"), std::string::npos) << far.error;
+  const HttpResult local = Fetch(http, f.base + "redirect/file");
+  EXPECT_FALSE(local.ok);
+  EXPECT_EQ(local.body, "");
+  EXPECT_NE(local.error.find("rotocol"), std::string::npos) << local.error;
+}
+
 TEST(Http, WakeHookRunsForEachFinishedRequest) {
   ServerFixture f;
   f.Start();

@@ -181,6 +181,20 @@ struct Server::Impl {
       return;
     }
     if (req.path == "/ReportReceiver.php") return Send(req, res, "OK", "text/plain");
+    // "/redirect/N" sends the client on N more times before it arrives; "/redirect/file" sends
+    // it to a local file, which a client must refuse to follow.
+    if (req.path.rfind("/redirect/", 0) == 0) {
+      const std::string rest = req.path.substr(10);
+      if (rest == "file") return res.set_redirect("file:///etc/hostname");
+      int n = 0;
+      for (char c : rest) n = std::isdigit(static_cast<unsigned char>(c)) ? n * 10 + (c - '0') : -1000000;
+      if (n < 0) {
+        res.status = 404;
+        return;
+      }
+      if (n == 0) return Send(req, res, "arrived", "text/plain");
+      return res.set_redirect(base + "redirect/" + std::to_string(n - 1));
+    }
     for (const FeedFile& feed : kFeeds) {
       if (req.path != feed.path) continue;
       if (faulty && f.garbageBytes) return Send(req, res, Garbage(f.garbageBytes), "text/xml");
