@@ -60,41 +60,66 @@ struct Canvas {
   }
 };
 
-void BM_IdleClockTick(benchmark::State& state) {
+/// Level 1 on the play screen, dealt and shown, every picture and digit drawn once.
+struct PlayScreen {
   engine::MemoryPreferenceStore prefs;
   engine::NullAudioDevice audio;
   engine::Random rng{42};
   engine::Random looks{engine::CosmeticSeed(42)};
   engine::Engine eng;
-  eng.services.prefs = &prefs;
-  eng.services.random = &rng;
-  eng.services.cosmetic = &looks;
-  eng.services.audio = &audio;
-  eng.services.readResource = ReadAsset;
-  scenes::GameConfig config;
-  config.startLevel = 1;
-  scenes::RegisterGameScenes(eng, config);
-  eng.LoadScene(0);
   Canvas canvas;
-  // The table dealt and shown, every picture and digit drawn once.
-  for (int i = 0; i < 600; ++i) {
-    eng.Frame(1.0 / 60.0);
-    canvas.Repaint(*eng.scene());
+  PlayScreen() {
+    eng.services.prefs = &prefs;
+    eng.services.random = &rng;
+    eng.services.cosmetic = &looks;
+    eng.services.audio = &audio;
+    eng.services.readResource = ReadAsset;
+    scenes::GameConfig config;
+    config.startLevel = 1;
+    scenes::RegisterGameScenes(eng, config);
+    eng.LoadScene(0);
+    for (int i = 0; i < 600; ++i) {
+      eng.Frame(1.0 / 60.0);
+      canvas.Repaint(*eng.scene());
+    }
+    for (int i = 0; i < 12; ++i) {
+      eng.Frame(1.0);
+      canvas.Repaint(*eng.scene());
+    }
   }
-  for (int i = 0; i < 12; ++i) {
-    eng.Frame(1.0);
-    canvas.Repaint(*eng.scene());
-  }
-  const int rendersBefore = canvas.painter->stats().textRenders;
+};
+
+void BM_IdleClockTick(benchmark::State& state) {
+  PlayScreen play;
+  const int rendersBefore = play.canvas.painter->stats().textRenders;
   long pixels = 0;
   for (auto _ : state) {
-    eng.Frame(1.0);
-    pixels += canvas.Repaint(*eng.scene());
+    play.eng.Frame(1.0);
+    pixels += play.canvas.Repaint(*play.eng.scene());
   }
-  state.counters["text_renders"] = benchmark::Counter(canvas.painter->stats().textRenders - rendersBefore,
+  state.counters["text_renders"] = benchmark::Counter(play.canvas.painter->stats().textRenders - rendersBefore,
                                                       benchmark::Counter::kAvgIterations);
   state.counters["pixels"] = benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
 }
+// The parts of a tick: the frame update alone, and the draw list with its fingerprint alone.
+void BM_IdleFrameUpdate(benchmark::State& state) {
+  PlayScreen play;
+  for (auto _ : state) play.eng.Frame(0.0);
+}
+BENCHMARK(BM_IdleFrameUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawListOfThePlayScreen(benchmark::State& state) {
+  PlayScreen play;
+  std::size_t items = 0;
+  for (auto _ : state) {
+    const std::vector<engine::DrawItem> list = engine::BuildDrawList(*play.eng.scene());
+    benchmark::DoNotOptimize(engine::Fingerprint(list));
+    items = list.size();
+  }
+  state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(BM_DrawListOfThePlayScreen)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_IdleClockTick)->Unit(benchmark::kMicrosecond);
 
 // The home screen's coin is about 130 canvas units wide; it turns about its upright axis once a

@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <functional>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/engine.hpp"
 #include "engine/focus.hpp"
@@ -12,19 +15,48 @@ namespace {
 
 Color Times(Color c, const Color& m) { return {c.r * m.r, c.g * m.g, c.b * m.b, c.a * m.a}; }
 
+// What a kind of component means to the drawing, found once per kind: the walk runs every frame
+// over every object, and a cast per component and question costs more than the rest of it.
+struct Roles {
+  bool group = false, button = false, image = false, text = false;
+};
+const Roles& RolesOf(const Component& c) {
+  thread_local std::unordered_map<std::type_index, Roles> known;
+  const std::type_index kind(typeid(c));
+  if (auto it = known.find(kind); it != known.end()) return it->second;
+  Roles r;
+  r.group = dynamic_cast<const PanelGroup*>(&c) != nullptr;
+  r.button = dynamic_cast<const Button*>(&c) != nullptr;
+  r.image = dynamic_cast<const Image*>(&c) != nullptr;
+  r.text = dynamic_cast<const Text*>(&c) != nullptr;
+  return known.emplace(kind, r).first->second;
+}
+
 // `tint` carries the group opacity (alpha) and the tints of the buttons above (colour).
 void Walk(const Scene& scene, const GameObject* o, Color tint, std::vector<DrawItem>& out) {
   if (!o->activeSelf() || o->destroyed()) return;
-  if (auto* g = o->GetComponent<PanelGroup>()) tint.a *= g->alpha;
+  // The first of each, as GetComponent would find them.
+  const PanelGroup* group = nullptr;
+  const Button* button = nullptr;
+  const Image* image = nullptr;
+  const Text* text = nullptr;
+  for (const auto& c : o->components()) {
+    const Roles& r = RolesOf(*c);
+    if (r.group && !group) group = dynamic_cast<const PanelGroup*>(c.get());
+    if (r.button && !button) button = dynamic_cast<const Button*>(c.get());
+    if (r.image && !image) image = dynamic_cast<const Image*>(c.get());
+    if (r.text && !text) text = dynamic_cast<const Text*>(c.get());
+  }
+  if (group) tint.a *= group->alpha;
   if (tint.a <= 0.0f) return;
-  if (auto* b = o->GetComponent<Button>()) tint = Times(tint, b->Tint(scene));
+  if (button) tint = Times(tint, button->Tint(scene));
   const Rect r = o->WorldRect();
   if (r.w > 0 && r.h > 0) {
-    if (auto* img = o->GetComponent<Image>()) {
+    if (auto* img = image) {
       const Color c = Times(img->color, tint);
       if (c.a > 0 && img->fillAmount > 0) out.push_back({DrawItem::Kind::Image, r, c, img->sprite, img->fillAmount, nullptr});
     }
-    if (auto* txt = o->GetComponent<Text>()) {
+    if (auto* txt = text) {
       const Color c = Times(txt->color, tint);
       if (c.a > 0 && !txt->text.empty()) out.push_back({DrawItem::Kind::Text, r, c, nullptr, 1.0f, txt});
     }

@@ -232,3 +232,19 @@ TEST_F(PainterTest, ATickingClockIsLaidFromGlyphsAndRepaintsLikeAFullDraw) {
   SDL_DestroyRenderer(other);
   SDL_FreeSurface(fresh);
 }
+
+TEST_F(PainterTest, AChangeThatLandsOnTheSamePixelsRepaintsNothing) {
+  sdl::Painter p(ren, dir.path);
+  Draw(p);
+  Image* bar = scene.Find("art")->GetComponent<Image>();
+  bar->fillAmount = 0.9999f;  // a score bar draining by a point: less than a pixel
+  bar->color = {1.0f, 1.0f, 0.999f, 1.0f};
+  EXPECT_FALSE(p.DrawChanges(BuildDrawList(scene), View(1.0f)));
+  bar->fillAmount = 0.5f;
+  EXPECT_TRUE(p.DrawChanges(BuildDrawList(scene), View(1.0f)));
+  // The art's own square (where its cut-off half must be cleared), not the whole canvas.
+  EXPECT_EQ(p.changed().w, 200);
+  EXPECT_EQ(p.changed().h, 200);
+  bar->color = {1.0f, 0.5f, 1.0f, 1.0f};
+  EXPECT_TRUE(p.DrawChanges(BuildDrawList(scene), View(1.0f)));
+}

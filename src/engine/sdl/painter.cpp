@@ -112,6 +112,7 @@ void Painter::Draw(const std::vector<DrawItem>& items, const Viewport& vp) {
   for (std::size_t i = 0; i < items.size(); ++i) Paint(shown_[i], items[i]);
   SDL_RenderSetClipRect(renderer_, nullptr);
   shownView_ = vp;
+  KeepItems(items);
   changed_ = {0, 0, vp.pixelW, vp.pixelH};
   Evict();
 }
@@ -129,6 +130,24 @@ std::vector<Painter::Placed> Painter::PlaceAll(const std::vector<DrawItem>& item
     }
   }
   return out;
+}
+
+void Painter::KeepItems(const std::vector<DrawItem>& items) {
+  shownItems_.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) shownItems_[i] = {items[i].color, items[i].kind};
+}
+
+bool Painter::SameLook(const Placed& a, const Placed& b, const ShownItem& was, const DrawItem& d) {
+  if (a.texture != b.texture || a.plain != b.plain || a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h ||
+      a.sx != b.sx || a.sy != b.sy || a.sw != b.sw || a.sh != b.sh || was.kind != d.kind)
+    return false;
+  if (Channel(was.color.r) != Channel(d.color.r) || Channel(was.color.g) != Channel(d.color.g) ||
+      Channel(was.color.b) != Channel(d.color.b) || Channel(was.color.a) != Channel(d.color.a))
+    return false;
+  if (a.glyphs.size() != b.glyphs.size()) return false;
+  for (std::size_t i = 0; i < a.glyphs.size(); ++i)
+    if (a.glyphs[i].tex != b.glyphs[i].tex || a.glyphs[i].dx != b.glyphs[i].dx) return false;
+  return true;
 }
 
 void Painter::Touch(Placed& p) {
@@ -173,8 +192,9 @@ bool Painter::DrawChanges(const std::vector<DrawItem>& items, const Viewport& vp
     now.push_back(Place(items[i], vp));
     const Placed& a = shown_[i];
     const Placed& b = now.back();
+    // Only what lands on other pixels counts: a bar that drains by less than a pixel does not.
     // A new texture (a sharp one after a stand-in) counts as a change too.
-    if (a.hash != b.hash || a.texture != b.texture || a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h) {
+    if (!SameLook(a, b, shownItems_[i], items[i])) {
       add(a);
       add(b);
     }
@@ -196,6 +216,7 @@ bool Painter::DrawChanges(const std::vector<DrawItem>& items, const Viewport& vp
     changed_ = {clip.x, clip.y, clip.w, clip.h};
   }
   shown_ = std::move(now);
+  KeepItems(items);
   Evict();
   return any;
 }

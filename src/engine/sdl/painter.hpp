@@ -138,6 +138,14 @@ class Painter {
   /// Where every item goes; an item that shows what it showed in the last draw, in the same
   /// view, keeps its place and textures without being looked up again.
   std::vector<Placed> PlaceAll(const std::vector<DrawItem>& items, const Viewport& vp, bool sameView);
+  /// What of an item the last draw saw besides its place: its colour.
+  struct ShownItem {
+    Color color;
+    DrawItem::Kind kind = DrawItem::Kind::Image;
+  };
+  void KeepItems(const std::vector<DrawItem>& items);
+  /// True when `b` (showing `d`) puts the very pixels on screen that `a` (showing `was`) did.
+  static bool SameLook(const Placed& a, const Placed& b, const ShownItem& was, const DrawItem& d);
   /// Marks a kept place's textures as drawn now, as a look-up would.
   void Touch(Placed& p);
   void Paint(const Placed& p, const DrawItem& d);
@@ -184,6 +192,7 @@ class Painter {
   std::set<std::string> noGlyph_;  // glyphs that did not render: their texts take the full layout
   Box changed_;
   std::vector<Placed> shown_;  // what the last draw put where
+  std::vector<ShownItem> shownItems_;
   std::optional<Viewport> shownView_;
 };
 

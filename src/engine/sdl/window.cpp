@@ -29,6 +29,8 @@ constexpr double kFixedStep = 1.0 / 60.0;
 constexpr double kMaxSleep = 0.5;
 /// A stall beyond the planned sleep (window dragged, machine suspended) counts as at most this.
 constexpr double kMaxOvershoot = 0.1;
+/// How long a picture drawn at a stand-in size waits before it is drawn sharp.
+constexpr double kSharpenAfter = 0.12;
 
 double Seconds() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -287,7 +289,10 @@ class FrontEnd {
   double WaitForWork(double lastFrame, double refresh) {
     const std::optional<double> due = eng_.NextWakeIn();
     double wait = due ? *due : kMaxSleep;
-    if (redraw_ || painter_.wantsRedraw()) wait = 0;
+    if (redraw_) wait = 0;
+    // A picture drawn with a stand-in is made sharp once its size holds; while it keeps changing
+    // (a coin turning) the next step comes first, and no frame is spent in between.
+    if (painter_.wantsRedraw()) wait = std::min(wait, kSharpenAfter);
     wait = std::clamp(wait, 0.0, kMaxSleep);
     const double earliest = lastFrame + refresh;
     double deadline = std::max(lastFrame + wait, earliest);
