@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -95,14 +97,36 @@ void KeyCard(engine::Engine& eng, PlayGameController* play, CardTemplateControll
 bool ClearObstacles(engine::Engine& eng) {
   engine::Scene* scene = eng.scene();
   if (!scene) return false;
-  for (const char* cover : {"AdOverlayPanel", "Rate", "Tip"}) {
-    engine::GameObject* o = scene->Find(cover);
-    if (!o || !o->activeInHierarchy()) continue;
-    const char* button = std::string_view(cover) == "AdOverlayPanel" ? "AdOverlayClose"
-                         : std::string_view(cover) == "Rate"         ? "RateLater"
-                                                                     : "TipClose";
-    engine::GameObject* b = scene->Find(button);
-    if (!b || !b->activeInHierarchy()) continue;  // a rewarded ad's countdown: wait
+  // These objects live as long as their scene; looking them up anew every frame was a quarter
+  // of a bot run. The root's life token tells when the scene (or the engine) is another one.
+  struct Cover {
+    const char* cover;
+    const char* button;
+  };
+  static constexpr Cover kCovers[] = {{"AdOverlayPanel", "AdOverlayClose"}, {"Rate", "RateLater"}, {"Tip", "TipClose"}};
+  static struct {
+    engine::GameObject* root = nullptr;
+    std::weak_ptr<const void> life;
+    engine::GameObject* found[std::size(kCovers)][2] = {};
+    std::weak_ptr<const void> alive[std::size(kCovers)][2];
+  } cache;
+  if (cache.root != scene->root() || cache.life.expired()) {
+    cache.root = scene->root();
+    cache.life = scene->root()->LifeToken();
+    for (std::size_t i = 0; i < std::size(kCovers); ++i)
+      for (int k = 0; k < 2; ++k) {
+        engine::GameObject* o = scene->Find(k == 0 ? kCovers[i].cover : kCovers[i].button);
+        cache.found[i][k] = o;
+        cache.alive[i][k] = o ? o->LifeToken() : std::weak_ptr<const void>{};
+      }
+  }
+  auto shown = [&](std::size_t i, int k) {
+    return cache.found[i][k] && !cache.alive[i][k].expired() && cache.found[i][k]->activeInHierarchy();
+  };
+  for (std::size_t i = 0; i < std::size(kCovers); ++i) {
+    if (!shown(i, 0)) continue;
+    engine::GameObject* b = cache.found[i][1];
+    if (!shown(i, 1)) continue;  // a rewarded ad's countdown: wait
     const engine::Rect r = b->WorldRect();
     eng.TapAt({r.x, r.y});
     eng.Frame(kFrame);
