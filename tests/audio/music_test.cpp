@@ -2,8 +2,11 @@
 // file, so silence and sound can be told apart sample by sample.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "audio/sound_manager.hpp"
 #include "engine/engine.hpp"
@@ -221,13 +225,38 @@ struct ProgramRun {
   std::string pcm;
 };
 
+// Runs the game in a window until its sound device has written `seconds` of sound, then ends it
+// as a player closing the session would. Counting what the device wrote, rather than wall time,
+// keeps a slow start (a loaded machine, a sanitizer build) from cutting the recording short.
 ProgramRun RunProgramFor(const fs::path& dir, double seconds) {
   const fs::path raw = dir / "sound.raw";
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string() +
-                          " timeout --preserve-status -s TERM " + std::to_string(seconds) + " " + TM_TILEMATCH +
-                          " --accept-privacy-policy --data-dir " + dir.string() + " > " + (dir / "log").string() + " 2>&1";
+  const std::string cmd = "exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string() +
+                          " " + TM_TILEMATCH + " --accept-privacy-policy --data-dir " + dir.string() + " > " +
+                          (dir / "log").string() + " 2>&1";
   ProgramRun r;
-  const int status = std::system(cmd.c_str());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) return r;
+  const auto wanted = static_cast<std::uintmax_t>(seconds * kBytesPerSecond);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int status = 0;
+  bool ended = false;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      ended = true;  // it stopped on its own: the recording is what it is
+      break;
+    }
+    std::error_code ec;
+    if (fs::file_size(raw, ec) >= wanted && !ec) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!ended) {
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+  }
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.pcm = Slurp(raw);
   return r;
