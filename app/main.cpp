@@ -54,6 +54,15 @@ int Run(const app::Options& o) {
     return 3;
   }
   if (lock.state() == engine::InstanceLock::State::Unavailable) engine::Log("Data folder: " + lock.message());
+  // The window shows first; the store, the ads settings, the sound device and the first scene get
+  // ready while the player already sees it.
+  app::WindowedRun w;
+  w.assetsRoot = resources.Root();
+  w.fullscreen = o.fullscreen;
+  w.runSeconds = o.runSeconds;
+  w.screenshot = o.screenshot;
+  w.geometryFile = dataDir / "window-geometry";
+  if (!o.headless && !o.autoplay) app::ShowWindow(w);
   auto prefs = engine::SqlitePreferenceStore::OpenInFolder(dataDir);
   // One seed for the run: the rules' stream and the looks' stream both follow it.
   const std::uint32_t seed = o.seed ? *o.seed : engine::OsSeed();
@@ -115,12 +124,6 @@ int Run(const app::Options& o) {
   eng.LoadScene(0);
   if (o.headless) return RunHeadless(eng, o);
 
-  app::WindowedRun w;
-  w.assetsRoot = resources.Root();
-  w.fullscreen = o.fullscreen;
-  w.runSeconds = o.runSeconds;
-  w.screenshot = o.screenshot;
-  w.geometryFile = dataDir / "window-geometry";
   return app::RunWindowed(eng, w);
 }
 

@@ -9,7 +9,8 @@ std::unique_ptr<engine::AudioDevice> OpenSound(const std::filesystem::path& asse
   return engine::sdl::MixerAudioDevice::Open(assetsRoot);
 }
 
-int RunWindowed(engine::Engine& eng, const WindowedRun& w) {
+namespace {
+engine::sdl::WindowOptions WindowOf(const WindowedRun& w) {
   engine::sdl::WindowOptions opt;
   opt.assetsRoot = w.assetsRoot;
   opt.fullscreen = w.fullscreen;
@@ -19,7 +20,13 @@ int RunWindowed(engine::Engine& eng, const WindowedRun& w) {
   // The sound device is in place already: a second one opened here would leave the scene's
   // music on the first.
   opt.audio = false;
-  return engine::sdl::Run(eng, opt);
+  opt.prepared = w.window;
+  return opt;
 }
+}  // namespace
+
+void ShowWindow(WindowedRun& w) { w.window = engine::sdl::OpenWindow(WindowOf(w)); }
+
+int RunWindowed(engine::Engine& eng, const WindowedRun& w) { return engine::sdl::Run(eng, WindowOf(w)); }
 
 }  // namespace app

@@ -466,14 +466,35 @@ RendererPath PickRenderer(std::optional<RendererPath> forced) {
   return OpenGlRunsOnCpu() ? RendererPath::Software : RendererPath::Accelerated;
 }
 
-int Run(Engine& eng, const WindowOptions& opt) {
+/// The window and its renderer, with the libraries they need started; closes all on destruction.
+class PreparedWindow {
+ public:
+  SDL_Window* win = nullptr;
+  SDL_Renderer* ren = nullptr;
+  bool videoStarted = false;
+  ~PreparedWindow() {
+    if (ren) SDL_DestroyRenderer(ren);
+    if (win) SDL_DestroyWindow(win);
+    if (videoStarted) {
+      IMG_Quit();
+      TTF_Quit();
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+  }
+};
+
+namespace {
+
+std::shared_ptr<PreparedWindow> Open(const WindowOptions& opt) {
+  auto out = std::make_shared<PreparedWindow>();
   // The video driver reads the window class when it starts; a value from the environment stays.
   setenv("SDL_VIDEO_X11_WMCLASS", opt.windowClass.c_str(), 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", opt.windowClass.c_str(), 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Log(std::string("cannot open a window: ") + SDL_GetError());
-    return 1;
+    return out;
   }
+  out->videoStarted = true;
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (TTF_Init() != 0) Log(std::string("no text drawing: ") + TTF_GetError());
   IMG_Init(IMG_INIT_PNG);
@@ -506,11 +527,26 @@ int Run(Engine& eng, const WindowOptions& opt) {
   if (!win || !ren) {
     Log(std::string("cannot open a window: ") + SDL_GetError());
     if (win) SDL_DestroyWindow(win);
-    IMG_Quit();
-    TTF_Quit();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return 1;
+    return out;
   }
+  out->win = win;
+  out->ren = ren;
+  // Shown at once in the frame's colour, not as garbage, until the first frame is drawn.
+  SDL_SetRenderDrawColor(ren, kLetterboxColor.r, kLetterboxColor.g, kLetterboxColor.b, 255);
+  SDL_RenderClear(ren);
+  SDL_RenderPresent(ren);
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<PreparedWindow> OpenWindow(const WindowOptions& opt) { return Open(opt); }
+
+int Run(Engine& eng, const WindowOptions& opt) {
+  const std::shared_ptr<PreparedWindow> window = opt.prepared && opt.prepared->ren ? opt.prepared : Open(opt);
+  if (!window->ren) return 1;
+  SDL_Window* const win = window->win;
+  SDL_Renderer* const ren = window->ren;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(ren, &info);
   Log(std::string("drawing with the ") + (info.name ? info.name : "?") + " renderer");
@@ -563,11 +599,6 @@ int Run(Engine& eng, const WindowOptions& opt) {
   if (mixer) mixer->StopAll();
   eng.services.audio = previous;
   mixer.reset();
-  SDL_DestroyRenderer(ren);
-  SDL_DestroyWindow(win);
-  IMG_Quit();
-  TTF_Quit();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 // engine input, runs the engine's frames on the real clock and draws only when the picture
 // changed, sleeping in between so an idle board costs next to nothing.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "engine/engine.hpp"
 
 namespace engine::sdl {
+
+class PreparedWindow;
 
 enum class RendererPath {
   Software,     ///< SDL's software renderer straight into the window's shared memory
@@ -40,6 +43,8 @@ struct WindowOptions {
   /// Forces a renderer; otherwise TILEMATCH_RENDERER ("software" or "accelerated") or what the
   /// machine has decides.
   std::optional<RendererPath> renderer;
+  /// A window opened already (OpenWindow); Run draws in it rather than opening another.
+  std::shared_ptr<PreparedWindow> prepared;
 };
 
 /// A window's place on the desktop, in screen coordinates.
@@ -60,6 +65,11 @@ WindowRect PlaceRemembered(const WindowRect& saved, const std::vector<WindowRect
 /// "x y w h" as the geometry file holds it; nullopt for anything else or absurd sizes.
 std::optional<WindowRect> ParseGeometry(std::string_view text);
 std::string FormatGeometry(const WindowRect& r);
+
+/// Opens the window as `opt` asks and shows it, filled with the frame's colour, so the player sees
+/// it while the rest of the start-up (the sound device, the first scene) gets ready. Give it to Run
+/// through `opt.prepared`. When it cannot be opened, Run tries again and reports.
+std::shared_ptr<PreparedWindow> OpenWindow(const WindowOptions& opt);
 
 /// Runs the engine in a window until it asks to quit, the window is closed, or `runSeconds` of
 /// game time have passed. Sets `eng.services.audio` for the run and puts the old value back at the
