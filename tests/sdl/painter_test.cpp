@@ -248,3 +248,26 @@ TEST_F(PainterTest, AChangeThatLandsOnTheSamePixelsRepaintsNothing) {
   bar->color = {1.0f, 0.5f, 1.0f, 1.0f};
   EXPECT_TRUE(p.DrawChanges(BuildDrawList(scene), View(1.0f)));
 }
+
+TEST_F(PainterTest, AnEmojiGlyphIsLetGoOnceScaledAndMadeAgainOnlyForANewSize) {
+  sdl::Painter::Options soon;
+  soon.glyphMs = 0;
+  sdl::Painter p(ren, dir.path, soon);
+  for (int i = 0; i < 3; ++i) Draw(p);
+  EXPECT_EQ(p.stats().emojiRenders, 1);
+  EXPECT_EQ(p.stats().emojiScales, 1);
+  // The pear moves: its texture at that size still serves, no glyph is needed.
+  scene.Find("pear")->localPosition = {40, -300};
+  EXPECT_TRUE(p.DrawChanges(BuildDrawList(scene), View(1.0f)));
+  EXPECT_EQ(p.stats().emojiRenders, 1);
+  // A new size is scaled from the glyph, drawn again from the font.
+  Draw(p, 0.5f);
+  Draw(p, 0.5f);
+  EXPECT_EQ(p.stats().emojiRenders, 2);
+  EXPECT_EQ(p.stats().emojiScales, 2);
+  Picture pic(target);
+  int lit = 0;  // the pear is there at its new size, 50 pixels round (200, 470)
+  for (int y = 450; y < 490; ++y)
+    for (int x = 180; x < 220; ++x) lit += pic.At(x, y).g > 100;
+  EXPECT_GT(lit, 50);
+}

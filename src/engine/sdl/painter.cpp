@@ -58,7 +58,7 @@ Painter::~Painter() {
   Reset();
   for (auto& [key, font] : fonts_)
     if (font) TTF_CloseFont(font);
-  for (auto& [key, g] : glyphs_) SDL_FreeSurface(g);
+  for (auto& [key, g] : glyphs_) SDL_FreeSurface(g.surface);
   if (emoji_) TTF_CloseFont(emoji_);
 }
 
@@ -295,6 +295,16 @@ SDL_Texture* Painter::Upload(SDL_Surface* s, bool& opaque) {
 }
 
 void Painter::Evict() {
+  // A glyph is kept while pictures are being scaled from it (a resize); its sizes on screen are
+  // textures of their own.
+  for (auto it = glyphs_.begin(); it != glyphs_.end();) {
+    if (now_ - it->second.used >= options_.glyphMs) {
+      SDL_FreeSurface(it->second.surface);
+      it = glyphs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (auto fit = cache_.begin(); fit != cache_.end();) {
     Family& fam = fit->second;
     const bool drawnNow = fam.lastDraw == drawSerial_;
@@ -346,14 +356,18 @@ Painter::Placed Painter::PlaceImage(const DrawItem& d, const Viewport& vp) {
   Tex* t = nullptr;
   if (path.rfind("emoji:", 0) == 0) {
     // Centred in the rectangle, keeping the glyph's aspect.
-    SDL_Surface* glyph = EmojiGlyph(path.substr(6));
-    if (!glyph) return p;
-    const float k = std::min(pr.w / glyph->w, pr.h / glyph->h);
-    p.w = Side(glyph->w * k);
-    p.h = Side(glyph->h * k);
+    const std::string utf8 = path.substr(6);
+    const Size glyphSize = EmojiSize(utf8);
+    if (glyphSize.first <= 0 || glyphSize.second <= 0) return p;
+    const float k = std::min(pr.w / glyphSize.first, pr.h / glyphSize.second);
+    p.w = Side(glyphSize.first * k);
+    p.h = Side(glyphSize.second * k);
     p.x = static_cast<int>(std::lround(pr.x + (pr.w - p.w) * 0.5f));
     p.y = static_cast<int>(std::lround(pr.y + (pr.h - p.h) * 0.5f));
-    t = Get(path, {p.w, p.h}, [&] { return ScaleGlyph(glyph, p.w, p.h); });
+    t = Get(path, {p.w, p.h}, [&]() -> SDL_Surface* {
+      SDL_Surface* glyph = EmojiGlyph(utf8);
+      return glyph ? ScaleGlyph(glyph, p.w, p.h) : nullptr;
+    });
   } else if (d.sprite->bitmap) {
     const Bitmap& bm = *d.sprite->bitmap;
     t = Get(path, {0, 0}, [&] { return BitmapSurface(bm); });
@@ -543,8 +557,17 @@ SDL_Surface* Painter::LoadImageFile(const std::string& path) {
   return s;
 }
 
+Painter::Size Painter::EmojiSize(const std::string& utf8) {
+  if (auto it = glyphSizes_.find(utf8); it != glyphSizes_.end()) return it->second;
+  SDL_Surface* g = EmojiGlyph(utf8);
+  return g ? Size{g->w, g->h} : Size{0, 0};
+}
+
 SDL_Surface* Painter::EmojiGlyph(const std::string& utf8) {
-  if (auto it = glyphs_.find(utf8); it != glyphs_.end()) return it->second;
+  if (auto it = glyphs_.find(utf8); it != glyphs_.end()) {
+    it->second.used = now_;
+    return it->second.surface;
+  }
   if (!emojiTried_) {
     emojiTried_ = true;
     emoji_ = TTF_OpenFont(kEmojiFont, kEmojiStrike);
@@ -560,7 +583,9 @@ SDL_Surface* Painter::EmojiGlyph(const std::string& utf8) {
     return nullptr;
   }
   ++stats_.emojiRenders;
-  return glyphs_[utf8] = rgba;
+  glyphSizes_[utf8] = {rgba->w, rgba->h};
+  glyphs_[utf8] = {rgba, now_};
+  return rgba;
 }
 
 SDL_Surface* Painter::ScaleGlyph(SDL_Surface* glyph, int w, int h) {

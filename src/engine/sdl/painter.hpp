@@ -55,6 +55,8 @@ class Painter {
     std::uint32_t supersededMs = 1000;
     /// Any other texture goes after this long unused.
     std::uint32_t unusedMs = 10000;
+    /// An emoji glyph (the source its sizes are scaled from) goes after this long unused.
+    std::uint32_t glyphMs = 1000;
   };
   /// Counts of the expensive work done so far (tests watch the caches with these).
   struct Stats {
@@ -162,8 +164,10 @@ class Painter {
   SDL_Surface* RenderSvg(const std::string& path, int w, int h);
   SDL_Surface* LoadImageFile(const std::string& path);
   SDL_Surface* BitmapSurface(const Bitmap& bitmap);
-  /// The emoji as the font draws it (kept: every size is scaled from it).
+  /// The emoji as the font draws it (kept while sizes are scaled from it, about a second).
   SDL_Surface* EmojiGlyph(const std::string& utf8);
+  /// The glyph's size, known without keeping the glyph; 0 x 0 when it cannot be drawn.
+  Size EmojiSize(const std::string& utf8);
   SDL_Surface* ScaleGlyph(SDL_Surface* glyph, int w, int h);
   /// The text fitted to a box of `wrap` x `boxH` pixels: wrapped, and shrunk when it must be.
   SDL_Surface* RenderText(const Text& t, int px, int wrap, int boxH);
@@ -180,7 +184,12 @@ class Painter {
   std::unordered_map<std::string, std::string> files_;  // SVG sources, read once
   std::map<std::string, TTF_Font*> fonts_;
   TTF_Font* emoji_ = nullptr;
-  std::map<std::string, SDL_Surface*> glyphs_;
+  struct EmojiGlyphSurface {
+    SDL_Surface* surface = nullptr;
+    std::uint32_t used = 0;  ///< ticks it was last scaled from
+  };
+  std::map<std::string, EmojiGlyphSurface> glyphs_;
+  std::map<std::string, Size> glyphSizes_;  // kept when the glyph itself is let go
   bool emojiTried_ = false;
   std::set<std::string> logged_;
   std::set<std::string> broken_;  // pictures that failed once are not tried every frame
