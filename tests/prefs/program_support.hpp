@@ -34,11 +34,43 @@ struct Result {
 /// The user a root test runs the game as, so that file modes mean what they mean to a player.
 constexpr uid_t kOtherUser = 65534;
 
+/// A copy of the program and its assets that the other user can reach: the build tree may lie
+/// where only root can go (a checkout under /root), and the program must still start there.
+/// Made once per test program, removed when it ends.
+inline const fs::path& ProgramCopyForOtherUser() {
+  struct Copy {
+    fs::path dir;
+    Copy() {
+      std::string tmpl = (fs::temp_directory_path() / "tilematch-other-XXXXXX").string();
+      if (!mkdtemp(tmpl.data())) return;
+      dir = tmpl;
+      fs::copy_file(TM_TILEMATCH, dir / "tilematch");
+      fs::copy(fs::path(TM_SOURCE_DIR) / "assets", dir / "assets", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+      for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (!e.is_symlink())
+          fs::permissions(e.path(), e.is_directory() || e.path() == dir / "tilematch" ? fs::perms(0755) : fs::perms(0644),
+                          fs::perm_options::replace);
+      fs::permissions(dir, fs::perms(0755));
+    }
+    ~Copy() {
+      std::error_code ec;
+      if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+  };
+  static Copy copy;
+  return copy.dir;
+}
+
 /// Starts the program; stdout and stderr go to files in `scratch`. With `asOtherUser`, a test
 /// running as root drops to another user first (a non-root test stays itself).
 inline pid_t Start(const std::vector<std::string>& args, const fs::path& scratch, bool asOtherUser = false,
                    int stdoutFd = -1) {
+  const bool other = asOtherUser && geteuid() == 0;
   std::vector<std::string> words = {TM_TILEMATCH};
+  if (other) {
+    const fs::path& copy = ProgramCopyForOtherUser();
+    words = {(copy / "tilematch").string(), "--assets", (copy / "assets").string()};
+  }
   words.insert(words.end(), args.begin(), args.end());
   const std::string outFile = (scratch / "out").string(), errFile = (scratch / "err").string();
   const pid_t pid = fork();
@@ -46,7 +78,7 @@ inline pid_t Start(const std::vector<std::string>& args, const fs::path& scratch
   const int out = stdoutFd >= 0 ? stdoutFd : open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(125);
-  if (asOtherUser && geteuid() == 0) {
+  if (other) {
     if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(126);
   }
   std::vector<char*> argv;
