@@ -255,6 +255,7 @@ TEST_F(SceneTest, AnUpdateThatHidesALaterObjectStopsItsUpdateInTheSameFrame) {
   eng.Frame(1.0 / 60);
   EXPECT_EQ(std::count(log.begin(), log.end(), "inner:Update"), 0);
   EXPECT_EQ(std::count(log.begin(), log.end(), "inner:Disable"), 1);
+  g_log = nullptr;
 }
 
 TEST(FramePace, AnAnimationWakesTheLoopAtItsOwnRateOrEveryFrame) {

@@ -437,6 +437,28 @@ TEST(Score, DrainsOnePointASecondAndTwoInHighlightMode) {
   EXPECT_EQ(g.play->CurrentPoint, lit - 4);
 }
 
+// A drain of one point moves the bar by less than a pixel: it is set at once, so a still table
+// wakes the screen only for the clock. A charge that shows still slides over 0.1 s.
+TEST(Display, TheBarJumpsForAChangeTooSmallToSeeAndSlidesForOneThatShows) {
+  Game g;
+  auto* top = g.play->TopController;
+  top->SetPoint(top->MaxPoint);
+  g.eng.RunFor(0.2);
+  const std::size_t idle = g.eng.timeline().RunningCount();
+  top->SetPoint(top->MaxPoint - 1);
+  EXPECT_FLOAT_EQ(top->Slider->fillAmount, static_cast<float>(top->MaxPoint - 1) / static_cast<float>(top->MaxPoint));
+  EXPECT_EQ(g.eng.timeline().RunningCount(), idle) << "no tween for a change under a pixel";
+
+  top->SetPoint(top->MaxPoint - 61);  // a hint's charge
+  EXPECT_GT(g.eng.timeline().RunningCount(), idle);
+  g.eng.RunFor(0.05);
+  const float halfway = top->Slider->fillAmount;
+  EXPECT_GT(halfway, static_cast<float>(top->MaxPoint - 61) / static_cast<float>(top->MaxPoint));
+  EXPECT_LT(halfway, static_cast<float>(top->MaxPoint - 1) / static_cast<float>(top->MaxPoint));
+  g.eng.RunFor(0.1);
+  EXPECT_FLOAT_EQ(top->Slider->fillAmount, static_cast<float>(top->MaxPoint - 61) / static_cast<float>(top->MaxPoint));
+}
+
 TEST(Display, StarsFollowTheBarAndTheClockStopsItsMinutesAt99) {
   Game g;
   auto* top = g.play->TopController;

@@ -13,6 +13,8 @@ namespace {
 constexpr engine::Color kStarOn{1, 1, 1, 1};
 constexpr engine::Color kStarOff{1, 1, 1, 0};
 constexpr float kBarSeconds = 0.1f;
+/// A bar change shorter than this (canvas units, about half a pixel in a full-height window) is set at once.
+constexpr float kStillUnits = 0.75f;
 }  // namespace
 
 void TopObjectController::Remap(const engine::CloneMap& map) {
@@ -26,6 +28,14 @@ void TopObjectController::SetPoint(int curPoint) {
   const float to = MaxPoint != 0 ? static_cast<float>(curPoint) / static_cast<float>(MaxPoint) : 0.0f;
   // A newer score replaces a bar animation still running.
   tweens().Cancel(fillTween_);
+  fillTween_ = 0;
+  // The one-point drain of every second moves the bar by less than a pixel: animating it would
+  // only wake the screen six frames a second to draw the same picture.
+  const float width = Slider->gameObject()->WorldRect().w;
+  if (std::fabs(to - Slider->fillAmount) * width < kStillUnits) {
+    OnValueChange(to);
+    return;
+  }
   fillTween_ = tweens().Value(
       Slider->fillAmount, to, kBarSeconds, [this](float v) { OnValueChange(v); }, [this] { CheckStar(); },
       gameObject()->LifeToken());
