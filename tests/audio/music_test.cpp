@@ -43,11 +43,7 @@ std::optional<std::size_t> FirstSound(const std::string& pcm, std::size_t from =
   return std::nullopt;
 }
 
-std::optional<std::string> ReadAsset(std::string_view path) {
-  std::ifstream in(fs::path(TM_SOURCE_DIR) / "assets" / std::string(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::ReadAsset;
 
 /// The game scene on a store and a device of the test's choosing.
 struct GameOn {

@@ -8,16 +8,13 @@
 #include "Localisation/Localisation.hpp"
 #include "promo_fixture.hpp"
 #include "scenes/game_scenes.hpp"
+#include "test_support.hpp"
 
 namespace {
 
 using namespace Crosspromo;
 
-std::optional<std::string> ReadAsset(std::string_view path) {
-  std::ifstream in(std::string(TM_SOURCE_DIR "/assets/") + std::string(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::ReadAsset;
 
 struct GameSceneTest : ::testing::Test {
   engine::MemoryPreferenceStore store;

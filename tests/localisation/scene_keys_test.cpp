@@ -20,11 +20,7 @@
 
 namespace {
 
-std::optional<std::string> ReadAsset(std::string_view path) {
-  std::ifstream in(std::string(TM_SOURCE_DIR "/assets/") + std::string(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::ReadAsset;
 
 void Walk(engine::GameObject* o, const std::function<void(engine::GameObject*)>& fn) {
   fn(o);

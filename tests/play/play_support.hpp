@@ -28,6 +28,8 @@
 #include "game/board/view/win_game_controller.hpp"
 #include "game/flow/screens/scene_manager.hpp"
 #include "scenes/game_scenes.hpp"
+#include "counting_store.hpp"
+#include "test_support.hpp"
 
 namespace play_test {
 
@@ -40,26 +42,9 @@ using game::flow::SceneManager;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-/// A memory store that also counts the writes of each key.
-class CountingStore final : public engine::PreferenceStore {
- public:
-  std::map<std::string, int> writes;
-  engine::MemoryPreferenceStore inner;
-  bool HasKey(std::string_view k) override { return inner.HasKey(k); }
-  int GetInt(std::string_view k, int d = 0) override { return inner.GetInt(k, d); }
-  float GetFloat(std::string_view k, float d = 0) override { return inner.GetFloat(k, d); }
-  std::string GetString(std::string_view k, std::string_view d = {}) override { return inner.GetString(k, d); }
-  void SetInt(std::string_view k, int v) override { ++writes[std::string(k)]; inner.SetInt(k, v); }
-  void SetFloat(std::string_view k, float v) override { ++writes[std::string(k)]; inner.SetFloat(k, v); }
-  void SetString(std::string_view k, std::string_view v) override { ++writes[std::string(k)]; inner.SetString(k, v); }
-  std::vector<Entry> List() override { return inner.List(); }
-};
+using test_support::CountingStore;
 
-inline std::optional<std::string> ReadAsset(std::string_view path) {
-  std::ifstream in(std::filesystem::path(TM_SOURCE_DIR) / "assets" / std::string(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::ReadAsset;
 
 /// One card of a hand-made table: picture and cell.
 struct At {

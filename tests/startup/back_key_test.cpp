@@ -18,11 +18,7 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-std::optional<std::string> ReadAsset(std::string_view path) {
-  std::ifstream in(std::string(TM_SOURCE_DIR "/assets/") + std::string(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::ReadAsset;
 
 class BackKeyTest : public ::testing::Test {
  protected:

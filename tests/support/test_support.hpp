@@ -9,11 +9,19 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/log.hpp"
 
 namespace test_support {
+
+/// Reads a game asset from the source tree, as the engine's resources do for a run.
+inline std::optional<std::string> ReadAsset(std::string_view path) {
+  std::ifstream in(std::filesystem::path(TM_SOURCE_DIR) / "assets" / std::string(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class TempDir {
  public:
