@@ -5,48 +5,27 @@
 
 #include <chrono>
 
-#include "AdMobWrapper/AdMobSetup.hpp"
-#include "AdMobWrapper/Serializer.hpp"
-#include "screens_support.hpp"
+#include "ads_game.hpp"
 
 namespace screens_test {
 namespace {
 
 using namespace std::chrono_literals;
-using AdMobWrapper::sdk::SimulatedAdsSdk;
-using AdMobWrapper::sdk::SimulatedAdsSdkOptions;
 
-class WithAds : public ::testing::Test {
+class WithAds : public GameWithAds {
  protected:
-  void SetUp() override { AdMobWrapper::ResetAds(); }
-  void TearDown() override {
-    if (sdk) {
-      EXPECT_TRUE(sdk->WaitUntilIdle(10s));
-    }
-    game.reset();  // the scene goes before the wrapper is reset
-    sdk.reset();
-    AdMobWrapper::ResetAds();
-  }
   void Start(std::chrono::milliseconds loadDelay) {
-    SimulatedAdsSdkOptions o;
-    o.loadDelay = loadDelay;
-    sdk = std::make_shared<SimulatedAdsSdk>(o);
     AdMobWrapper::AdMobData d;
     d.androidAppId = "app~1";
     d.AndroidInterstitialId = std::vector<AdMobWrapper::OptString>{"int/0"};
     d.AndroidBannersId = std::vector<AdMobWrapper::OptString>{"ban/0"};
     d.AndroidRewardVideoId = std::vector<AdMobWrapper::OptString>{"rew/0"};
-    const auto bytes = AdMobWrapper::Serializer::SerializeData(d);
-    AdMobWrapper::ConfigureAds([bytes](std::string_view) { return std::optional(bytes); }, sdk);
-    game = std::make_unique<Game>(TipSeen, std::nullopt, sdk);
+    StartGame(loadDelay, d, std::nullopt);
     ASSERT_TRUE(sdk->WaitUntilIdle(10s));  // the first interstitial has loaded
     game->Run(4.05);
     ASSERT_TRUE(game->Shown(game->home));
   }
   bool AdShowing() const { return sdk->ShowingFullScreenAd().has_value(); }
-
-  std::shared_ptr<SimulatedAdsSdk> sdk;
-  std::unique_ptr<Game> game;
 };
 
 TEST_F(WithAds, TheSecondTryFindsNoAdWhenNoNewOneHasLoaded) {

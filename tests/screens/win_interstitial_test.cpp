@@ -6,40 +6,22 @@
 #include <chrono>
 
 #include "AdMobWrapper/AdMobInterstitial.hpp"
-#include "AdMobWrapper/AdMobSetup.hpp"
-#include "AdMobWrapper/Serializer.hpp"
-#include "screens_support.hpp"
+#include "ads_game.hpp"
 
 namespace screens_test {
 namespace {
 
 using namespace std::chrono_literals;
 using AdMobWrapper::AdMobInterstitial;
-using AdMobWrapper::sdk::SimulatedAdsSdk;
-using AdMobWrapper::sdk::SimulatedAdsSdkOptions;
 
-class WinWithAds : public ::testing::Test {
+class WinWithAds : public GameWithAds {
  protected:
-  void SetUp() override { AdMobWrapper::ResetAds(); }
-  void TearDown() override {
-    if (sdk) {
-      EXPECT_TRUE(sdk->WaitUntilIdle(10s));
-    }
-    game.reset();
-    sdk.reset();
-    AdMobWrapper::ResetAds();
-  }
   /// Level 1 won, its dialog open, with slot 0 loaded (or still loading after a slow start).
   void WinLevelOne(std::chrono::milliseconds loadDelay) {
-    SimulatedAdsSdkOptions o;
-    o.loadDelay = loadDelay;
-    sdk = std::make_shared<SimulatedAdsSdk>(o);
     AdMobWrapper::AdMobData d;
     d.androidAppId = "app~1";
     d.AndroidInterstitialId = std::vector<AdMobWrapper::OptString>{"int/0"};
-    const auto bytes = AdMobWrapper::Serializer::SerializeData(d);
-    AdMobWrapper::ConfigureAds([bytes](std::string_view) { return std::optional(bytes); }, sdk);
-    game = std::make_unique<Game>(TipSeen, 1, sdk);
+    StartGame(loadDelay, d, 1);
     if (loadDelay < 1s) {
       ASSERT_TRUE(sdk->WaitUntilIdle(10s));
     }
@@ -52,9 +34,6 @@ class WinWithAds : public ::testing::Test {
     for (const auto& l : sdk->Loads()) n += l.adUnitId == "int/0";
     return n;
   }
-
-  std::shared_ptr<SimulatedAdsSdk> sdk;
-  std::unique_ptr<Game> game;
 };
 
 TEST_F(WinWithAds, NextAndRetryShowTheLoadedAdAndLeaveForTheirTable) {

@@ -1,0 +1,45 @@
+#pragma once
+// The game scene with the ads wrapper over the simulated SDK (its own thread, real time): the
+// wrapper is reset around each test, and the scene goes before the wrapper does.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "AdMobWrapper/AdMobSetup.hpp"
+#include "AdMobWrapper/Serializer.hpp"
+#include "AdMobWrapper/sdk/SimulatedAdsSdk.hpp"
+#include "screens_support.hpp"
+
+namespace screens_test {
+
+class GameWithAds : public ::testing::Test {
+ protected:
+  void SetUp() override { AdMobWrapper::ResetAds(); }
+  void TearDown() override {
+    if (sdk) {
+      EXPECT_TRUE(sdk->WaitUntilIdle(std::chrono::seconds(10)));
+    }
+    game.reset();
+    sdk.reset();
+    AdMobWrapper::ResetAds();
+  }
+  /// The wrapper configured from `settings` over an SDK whose loads take `loadDelay`, then the
+  /// game scene on it (opened on `level`, or from its start-up without one).
+  void StartGame(std::chrono::milliseconds loadDelay, const AdMobWrapper::AdMobData& settings,
+                 std::optional<int> level) {
+    AdMobWrapper::sdk::SimulatedAdsSdkOptions o;
+    o.loadDelay = loadDelay;
+    sdk = std::make_shared<AdMobWrapper::sdk::SimulatedAdsSdk>(o);
+    const auto bytes = AdMobWrapper::Serializer::SerializeData(settings);
+    AdMobWrapper::ConfigureAds([bytes](std::string_view) { return std::optional(bytes); }, sdk);
+    game = std::make_unique<Game>(TipSeen, level, sdk);
+  }
+
+  std::shared_ptr<AdMobWrapper::sdk::SimulatedAdsSdk> sdk;
+  std::unique_ptr<Game> game;
+};
+
+}  // namespace screens_test
