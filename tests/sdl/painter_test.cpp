@@ -233,6 +233,28 @@ TEST_F(PainterTest, ATickingClockIsLaidFromGlyphsAndRepaintsLikeAFullDraw) {
   SDL_FreeSurface(fresh);
 }
 
+TEST_F(PainterTest, AStillScreenLetsItsEmojiGlyphGoWithoutDrawing) {
+  sdl::Painter::Options soon;
+  soon.glyphMs = 50;
+  sdl::Painter p(ren, dir.path, soon);
+  Draw(p);
+  ASSERT_EQ(p.stats().emojiRenders, 1);
+  SDL_Delay(120);
+  EXPECT_EQ(p.glyphCount(), 1u);
+  EXPECT_TRUE(p.emojiFontOpen());
+  p.Sweep();  // nothing draws on a still screen
+  EXPECT_EQ(p.glyphCount(), 0u);
+  EXPECT_FALSE(p.emojiFontOpen());
+  Draw(p, 0.5f);
+  Draw(p, 0.5f);  // the first draw at a new size shows a stand-in
+  EXPECT_EQ(p.stats().emojiRenders, 2);
+  Picture pic(target);
+  int lit = 0;  // the font opened again: the pear is there at its new size
+  for (int y = 450; y < 490; ++y)
+    for (int x = 180; x < 220; ++x) lit += pic.At(x, y).g > 100;
+  EXPECT_GT(lit, 50);
+}
+
 TEST_F(PainterTest, AChangeThatLandsOnTheSamePixelsRepaintsNothing) {
   sdl::Painter p(ren, dir.path);
   Draw(p);

@@ -10,6 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/log.hpp"
 #include "engine/sdl/text_layout.hpp"
 
@@ -17,6 +21,16 @@ namespace engine::sdl {
 namespace {
 
 constexpr int kMaxTextureSide = 4096;
+
+// Pixels let go in one sweep beyond this are handed back to the system: the allocator keeps the
+// freed glyphs and pictures of a screen (tens of kilobytes each, inside its heap) otherwise.
+constexpr std::size_t kGiveBackBytes = 256u << 10;
+
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -294,16 +308,31 @@ SDL_Texture* Painter::Upload(SDL_Surface* s, bool& opaque) {
   return tex;
 }
 
+void Painter::Sweep() {
+  now_ = SDL_GetTicks();
+  Evict();
+}
+
 void Painter::Evict() {
   // A glyph is kept while pictures are being scaled from it (a resize); its sizes on screen are
   // textures of their own.
+  std::size_t freed = 0;
   for (auto it = glyphs_.begin(); it != glyphs_.end();) {
     if (now_ - it->second.used >= options_.glyphMs) {
+      freed += static_cast<std::size_t>(it->second.surface->pitch) * it->second.surface->h;
       SDL_FreeSurface(it->second.surface);
       it = glyphs_.erase(it);
     } else {
       ++it;
     }
+  }
+  // The font keeps a copy of every glyph it drew (a card's picture is 70 kB): it goes with the
+  // last of them and opens again for the next new size.
+  const bool fontGoes = glyphs_.empty() && emoji_;
+  if (fontGoes) {
+    TTF_CloseFont(emoji_);
+    emoji_ = nullptr;
+    emojiTried_ = false;
   }
   for (auto fit = cache_.begin(); fit != cache_.end();) {
     Family& fam = fit->second;
@@ -314,6 +343,7 @@ void Painter::Evict() {
       const bool gone = t.lastDraw != drawSerial_ &&
                         ((drawnNow && idle >= options_.supersededMs) || idle >= options_.unusedMs);
       if (gone) {
+        freed += static_cast<std::size_t>(t.w) * t.h * 4;
         SDL_DestroyTexture(t.tex);
         it = fam.sizes.erase(it);
       } else {
@@ -322,6 +352,7 @@ void Painter::Evict() {
     }
     fit = fam.sizes.empty() ? cache_.erase(fit) : std::next(fit);
   }
+  if (fontGoes || freed >= kGiveBackBytes) GiveBackFreedMemory();
 }
 
 Painter::Placed Painter::Place(const DrawItem& d, const Viewport& vp) {

@@ -89,11 +89,17 @@ class Painter {
   /// True when the last draw used a stand-in texture at the wrong size (a picture still being
   /// scaled, or the window just resized); drawing once more when nothing moves makes it sharp.
   bool wantsRedraw() const { return wantsRedraw_; }
+  /// Lets go what has been unused long enough, as a draw does; for a still screen that draws
+  /// nothing for a long time.
+  void Sweep();
   /// Drops every texture (the renderer lost them, or the caller is about to destroy it).
   void Reset();
 
   const Stats& stats() const { return stats_; }
   std::size_t textureCount() const;
+  /// Emoji glyphs held to scale sizes from, and whether the emoji font is open for them.
+  std::size_t glyphCount() const { return glyphs_.size(); }
+  bool emojiFontOpen() const { return emoji_ != nullptr; }
 
  private:
   struct Tex {

@@ -313,7 +313,10 @@ class FrontEnd {
     const std::uint64_t fp = Fingerprint(items);
     const Viewport vp = Current();
     const bool sameView = shownView_ && SameView(*shownView_, vp);
-    if (!redraw_ && !painter_.wantsRedraw() && sameView && shown_ == fp) return;
+    if (!redraw_ && !painter_.wantsRedraw() && sameView && shown_ == fp) {
+      painter_.Sweep();
+      return;
+    }
     // The software renderer keeps the last picture: a ticking clock repaints only the clock, and
     // only those pixels go to the window.
     if (keepsPixels_ && !redraw_) {
