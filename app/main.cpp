@@ -1,7 +1,9 @@
-// tilematch: the game in a window by default; headless for tests, benchmarks and the bot.
+// The game: in a window by default; headless for tests, benchmarks and the bot. Built as the game
+// library, which the start-up program loads once the window shows.
 #include <iostream>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "AdMobWrapper/AdMobSetup.hpp"
@@ -24,6 +26,7 @@
 #include "engine/sqlite/sqlite_preferences.hpp"
 #include "game/flow/progress_restore.hpp"
 #include "options.hpp"
+#include "prelude.hpp"
 #include "scenes/game_scenes.hpp"
 #include "windowed.hpp"
 
@@ -37,23 +40,18 @@ int RunHeadless(engine::Engine& eng, const app::Options& o) {
   return 0;
 }
 
-int Run(const app::Options& o) {
+int Run(const app::Options& o, app::Launch* launch) {
   // A wrong language is a usage error: refused before anything starts or logs.
   engine::DeviceInfo device = engine::DeviceInfo::Detect();
-  if (o.language && !device.ForceLanguage(*o.language)) {
-    std::cerr << "tilematch: unknown language \"" << *o.language
-              << "\": give a language name such as English or Russian, or a locale such as de_DE\n";
-    return 2;
-  }
+  if (auto code = app::ApplyLanguage(o, device, std::cerr)) return *code;
   engine::Resources resources = engine::Resources::Locate(o.assetsDir);
-  const auto dataDir = o.dataDir.value_or(engine::DefaultDataDir());
-  // One game per data folder; a second copy leaves the store alone.
-  const engine::InstanceLock lock = engine::InstanceLock::Acquire(dataDir);
-  if (lock.state() == engine::InstanceLock::State::HeldByOther) {
-    std::cerr << "tilematch: " << lock.message() << "\n";
-    return 3;
+  const auto dataDir = launch ? launch->dataDir : o.dataDir.value_or(engine::DefaultDataDir());
+  // One game per data folder; a second copy leaves the store alone. A windowed run has the lock
+  // (and its window) from the start-up program already.
+  std::optional<engine::InstanceLock> lock;
+  if (!launch || !launch->lock) {
+    if (auto code = app::LockDataFolder(dataDir, lock, std::cerr)) return *code;
   }
-  if (lock.state() == engine::InstanceLock::State::Unavailable) engine::Log("Data folder: " + lock.message());
   // The window shows first; the store, the ads settings, the sound device and the first scene get
   // ready while the player already sees it.
   app::WindowedRun w;
@@ -61,8 +59,8 @@ int Run(const app::Options& o) {
   w.fullscreen = o.fullscreen;
   w.runSeconds = o.runSeconds;
   w.screenshot = o.screenshot;
-  w.geometryFile = dataDir / "window-geometry";
-  if (!o.headless && !o.autoplay) app::ShowWindow(w);
+  w.geometryFile = dataDir / app::kWindowGeometryFile;
+  if (app::WantsWindow(o)) w.window = launch && launch->window ? launch->window : app::ShowEarlyWindow(o, dataDir);
   auto prefs = engine::SqlitePreferenceStore::OpenInFolder(dataDir);
   // One seed for the run: the rules' stream and the looks' stream both follow it.
   const std::uint32_t seed = o.seed ? *o.seed : engine::OsSeed();
@@ -129,7 +127,9 @@ int Run(const app::Options& o) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The game library's entry point; the start-up program (launcher.cpp) calls it once the window
+// shows. Everything else in the library stays out of its symbol table.
+extern "C" __attribute__((visibility("default"))) int tilematch_game_main(int argc, char** argv, app::Launch* launch) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 2 && args[0] == "prefs" && args[1] == "restore")
     return game::flow::RunRestoreCommand({args.begin() + 2, args.end()}, std::cout, std::cerr);
@@ -139,24 +139,10 @@ int main(int argc, char** argv) {
     return localisation::RunStringsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
 
   const app::ParseResult parsed = app::ParseOptions(args);
-  if (!parsed.error.empty()) {
-    std::cerr << "tilematch: " << parsed.error << "\n(see tilematch --help)\n";
-    return 2;
-  }
-  if (parsed.help) {
-    std::cout << app::Usage();
-    return 0;
-  }
-  if (parsed.version) {
-    std::cout << "tilematch " TM_VERSION "\n";
-    return 0;
-  }
-  if (parsed.options.headless && parsed.options.screenshot) {
-    std::cerr << "tilematch: --screenshot needs the window; leave out --headless\n";
-    return 2;
-  }
-  const int code = Run(parsed.options);
+  if (auto code = app::AnswerWithoutGame(parsed, std::cout, std::cerr)) return *code;
+  const int code = Run(parsed.options, launch);
   // The scene is gone; stop the ads SDK's thread and forget the ads state before static teardown.
   AdMobWrapper::ResetAds();
   return code;
 }
+static_assert(std::is_same_v<decltype(&tilematch_game_main), app::GameEntry>);

@@ -25,8 +25,6 @@ engine::sdl::WindowOptions WindowOf(const WindowedRun& w) {
 }
 }  // namespace
 
-void ShowWindow(WindowedRun& w) { w.window = engine::sdl::OpenWindow(WindowOf(w)); }
-
 int RunWindowed(engine::Engine& eng, const WindowedRun& w) { return engine::sdl::Run(eng, WindowOf(w)); }
 
 }  // namespace app

@@ -17,12 +17,9 @@ struct WindowedRun {
   std::optional<double> runSeconds;
   std::optional<std::string> screenshot;
   std::optional<std::filesystem::path> geometryFile;  ///< the window's size and place between runs
-  /// The window, once ShowWindow has opened it.
+  /// The window, shown early (app::ShowEarlyWindow) while the rest gets ready.
   std::shared_ptr<engine::sdl::PreparedWindow> window;
 };
-
-/// Opens and shows the window before the sound device and the first scene, which take longer.
-void ShowWindow(WindowedRun& w);
 
 /// The sound device of a windowed run, opened before the game scene is loaded so that the music
 /// its components start at their start plays on it. Null (after one log line) without a device.

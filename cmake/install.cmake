@@ -1,4 +1,5 @@
-# cmake --install BUILD --prefix PREFIX: the program in bin/, its assets in share/tilematch/assets
+# cmake --install BUILD --prefix PREFIX: the program in bin/ and the game library it loads in
+# lib/tilematch/, its assets in share/tilematch/assets
 # (where it finds them from its own location or the XDG data folders), and the desktop entry,
 # icon and AppStream metainfo in the places desktops and software centres read.
 include(GNUInstallDirs)
@@ -8,6 +9,8 @@ set(TM_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/assets/desktop)
 
 if(TARGET tilematch)
   install(TARGETS tilematch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The game library, where the start-up program looks for it (TM_GAME_LIBRARY_DIR from bin/).
+  install(TARGETS tilematch-game LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tilematch)
 endif()
 
 # The desktop files have places of their own; notes and the settings tool's JSON are not game data.

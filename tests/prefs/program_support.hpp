@@ -45,10 +45,12 @@ inline const fs::path& ProgramCopyForOtherUser() {
       if (!mkdtemp(tmpl.data())) return;
       dir = tmpl;
       fs::copy_file(TM_TILEMATCH, dir / "tilematch");
+      // The program loads the game from the library beside it.
+      fs::copy_file(fs::path(TM_TILEMATCH).parent_path() / "libtilematch-game.so", dir / "libtilematch-game.so");
       fs::copy(fs::path(TM_SOURCE_DIR) / "assets", dir / "assets", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
       for (const auto& e : fs::recursive_directory_iterator(dir))
         if (!e.is_symlink())
-          fs::permissions(e.path(), e.is_directory() || e.path() == dir / "tilematch" ? fs::perms(0755) : fs::perms(0644),
+          fs::permissions(e.path(), e.is_directory() || (e.path().parent_path() == dir && e.is_regular_file()) ? fs::perms(0755) : fs::perms(0644),
                           fs::perm_options::replace);
       fs::permissions(dir, fs::perms(0755));
     }

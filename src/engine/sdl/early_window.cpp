@@ -1,0 +1,208 @@
+#include "engine/sdl/early_window.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "engine/log.hpp"
+#include "engine/sdl/painter.hpp"
+
+namespace engine::sdl {
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::optional<RendererPath> FromEnvironment() {
+  const char* v = std::getenv("TILEMATCH_RENDERER");
+  if (!v || !*v) return std::nullopt;
+  const std::string s = Lower(v);
+  if (s == "software") return RendererPath::Software;
+  if (s == "accelerated") return RendererPath::Accelerated;
+  Log("TILEMATCH_RENDERER=" + std::string(v) + " is neither software nor accelerated; ignored");
+  return std::nullopt;
+}
+
+/// Asks OpenGL who would draw: Mesa's CPU rasterisers cost far more than plain shared memory.
+bool OpenGlRunsOnCpu() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!probe) return true;
+  bool cpu = true;
+  if (SDL_GLContext ctx = SDL_GL_CreateContext(probe)) {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    if (const unsigned char* name = getString ? getString(kGlRenderer) : nullptr) {
+      const std::string n = Lower(reinterpret_cast<const char*>(name));
+      cpu = n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
+            n.find("software") != std::string::npos || n.find("swrast") != std::string::npos;
+    }
+    SDL_GL_DeleteContext(ctx);
+  }
+  SDL_DestroyWindow(probe);
+  return cpu;
+}
+
+// The first window leaves this much of the usable area free on every side, and room above it
+// for a title bar.
+constexpr int kScreenMargin = 24;
+constexpr int kTitleBar = 32;
+constexpr int kMaxFirstHeight = 960;
+
+std::vector<WindowRect> UsableAreas() {
+  std::vector<WindowRect> areas;
+  for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayUsableBounds(i, &b) == 0 && b.w > 0 && b.h > 0) areas.push_back({b.x, b.y, b.w, b.h});
+  }
+  return areas;
+}
+
+std::optional<WindowRect> ReadGeometry(const std::filesystem::path& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return std::nullopt;  // first run
+  char buf[128];
+  const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+  std::fclose(f);
+  auto r = ParseGeometry(std::string_view(buf, n));
+  if (!r) Log("window geometry in " + file.string() + " is not \"x y width height\"; using the first size");
+  return r;
+}
+
+}  // namespace
+
+WindowRect FirstWindow(const WindowRect& usable) {
+  const int roomW = usable.w - 2 * kScreenMargin;
+  const int roomH = usable.h - 2 * kScreenMargin - kTitleBar;
+  // Whole multiples of 9 x 16, so the canvas fills the window without bars.
+  const int units = std::max(10, std::min({kMaxFirstHeight, roomH, roomW * 16 / 9}) / 16);
+  WindowRect r{0, 0, units * 9, units * 16};
+  r.x = usable.x + (usable.w - r.w) / 2;
+  r.y = usable.y + kTitleBar + (usable.h - kTitleBar - r.h) / 2;
+  return r;
+}
+
+WindowRect PlaceRemembered(const WindowRect& saved, const std::vector<WindowRect>& usable) {
+  if (usable.empty()) return saved;
+  auto overlap = [&](const WindowRect& a) {
+    const long w = std::min(saved.x + saved.w, a.x + a.w) - std::max(saved.x, a.x);
+    const long h = std::min(saved.y + saved.h, a.y + a.h) - std::max(saved.y, a.y);
+    return w > 0 && h > 0 ? w * h : 0L;
+  };
+  const WindowRect* area = &usable.front();
+  for (const WindowRect& a : usable)
+    if (overlap(a) > overlap(*area)) area = &a;
+  if (saved.w > area->w || saved.h > area->h) return FirstWindow(*area);
+  WindowRect r = saved;
+  r.x = std::clamp(r.x, area->x, area->x + area->w - r.w);
+  r.y = std::clamp(r.y, area->y, area->y + area->h - r.h);
+  return r;
+}
+
+std::optional<WindowRect> ParseGeometry(std::string_view text) {
+  int v[4];
+  const char* p = text.data();
+  const char* end = p + text.size();
+  for (int& n : v) {
+    while (p < end && *p == ' ') ++p;
+    auto [next, ec] = std::from_chars(p, end, n);
+    if (ec != std::errc() || next == p) return std::nullopt;
+    p = next;
+  }
+  while (p < end && (*p == ' ' || *p == '\n' || *p == '\r')) ++p;
+  if (p != end) return std::nullopt;
+  constexpr int kFar = 1 << 20;
+  const WindowRect r{v[0], v[1], v[2], v[3]};
+  if (r.w < 64 || r.h < 64 || r.w > 16384 || r.h > 16384 || std::abs(r.x) > kFar || std::abs(r.y) > kFar)
+    return std::nullopt;
+  return r;
+}
+
+std::string FormatGeometry(const WindowRect& r) {
+  return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) + " " + std::to_string(r.h) + "\n";
+}
+
+RendererPath PickRenderer(std::optional<RendererPath> forced) {
+  if (forced) return *forced;
+  if (auto env = FromEnvironment()) return *env;
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver.empty() || driver == "offscreen" || driver == "dummy" || driver == "evdev") return RendererPath::Software;
+  std::error_code ec;
+  // No render node: whatever OpenGL there is runs on the CPU.
+  if ((driver == "x11" || driver == "wayland" || driver == "kmsdrm") && !std::filesystem::exists("/dev/dri", ec))
+    return RendererPath::Software;
+  return OpenGlRunsOnCpu() ? RendererPath::Software : RendererPath::Accelerated;
+}
+
+PreparedWindow::~PreparedWindow() {
+  for (auto it = atClose.rbegin(); it != atClose.rend(); ++it) (*it)();
+  if (ren) SDL_DestroyRenderer(ren);
+  if (win) SDL_DestroyWindow(win);
+  if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+namespace {
+
+std::shared_ptr<PreparedWindow> Open(const WindowOptions& opt) {
+  auto out = std::make_shared<PreparedWindow>();
+  // The video driver reads the window class when it starts; a value from the environment stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", opt.windowClass.c_str(), 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", opt.windowClass.c_str(), 0);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    Log(std::string("cannot open a window: ") + SDL_GetError());
+    return out;
+  }
+  out->videoStarted = true;
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+
+  RendererPath path = PickRenderer(opt.renderer);
+  // Software drawing presents through plain shared memory rather than through an OpenGL texture.
+  if (path == RendererPath::Software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (path == RendererPath::Accelerated) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  // Where the player left it, else the asked size, else what fits this screen.
+  const std::vector<WindowRect> areas = UsableAreas();
+  const WindowRect primary = areas.empty() ? WindowRect{0, 0, 1024, 768} : areas.front();
+  WindowRect place = FirstWindow(primary);
+  if (auto saved = opt.geometryFile ? ReadGeometry(*opt.geometryFile) : std::nullopt) {
+    place = PlaceRemembered(*saved, areas);
+  } else if (opt.width > 0 && opt.height > 0) {
+    place = {primary.x + (primary.w - opt.width) / 2, primary.y + (primary.h - opt.height) / 2, opt.width, opt.height};
+  }
+  SDL_Window* win = SDL_CreateWindow(opt.title.c_str(), place.x, place.y, place.w, place.h, flags);
+  SDL_Renderer* ren = nullptr;
+  if (win && path == RendererPath::Accelerated) {
+    ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!ren) {
+      Log(std::string("no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+      path = RendererPath::Software;
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+  }
+  if (win && !ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+  if (!win || !ren) {
+    Log(std::string("cannot open a window: ") + SDL_GetError());
+    if (win) SDL_DestroyWindow(win);
+    return out;
+  }
+  out->win = win;
+  out->ren = ren;
+  // Shown at once in the frame's colour, not as garbage, until the first frame is drawn.
+  SDL_SetRenderDrawColor(ren, kLetterboxColor.r, kLetterboxColor.g, kLetterboxColor.b, 255);
+  SDL_RenderClear(ren);
+  SDL_RenderPresent(ren);
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<PreparedWindow> OpenWindow(const WindowOptions& opt) { return Open(opt); }
+
+}  // namespace engine::sdl
