@@ -14,7 +14,7 @@
 #include "crosspromo/Main.hpp"
 #include "demo_scene.hpp"
 #include "engine/engine.hpp"
-#include "engine/http/curl_http.hpp"
+#include "engine/http/helper_http.hpp"
 #include "engine/sdl/image_decode.hpp"
 #include "engine/log.hpp"
 #include "engine/platform/data_dir.hpp"
@@ -80,9 +80,9 @@ int Run(const app::Options& o, app::Launch* launch) {
   std::unique_ptr<engine::AudioDevice> sound;
   if (!o.headless && !o.autoplay) sound = app::OpenSound(resources.Root());
   // The network outlives the engine too: the engine forgets its requests as it goes.
-  engine::CurlHttp::Options net;
+  engine::HelperHttp::Options net;
   net.decode = engine::sdl::DecodeImage;
-  engine::CurlHttp http(net);
+  engine::HelperHttp http(net);
   Crosspromo::Main::deployment = Crosspromo::DeploymentFromOptions(o.extra);
   engine::Engine eng;
   eng.services.http = &http;

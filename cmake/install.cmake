@@ -13,6 +13,11 @@ if(TARGET tilematch)
   install(TARGETS tilematch-game LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tilematch)
 endif()
 
+# The network's helper program, where the game looks for it from its bin folder.
+if(TARGET tilematch-fetch)
+  install(TARGETS tilematch-fetch RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tilematch)
+endif()
+
 # The desktop files have places of their own; notes and the settings tool's JSON are not game data.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/tilematch/assets

@@ -20,7 +20,7 @@ struct GameSceneTest : ::testing::Test {
   engine::MemoryPreferenceStore store;
   engine::Random rng{5};
   engine::NullAudioDevice audio;
-  engine::CurlHttp http{http_test::QuickOptions(2000)};
+  engine::HelperHttp http{http_test::HelperOptions(2000)};
   test_support::LogCapture log;
   engine::Engine eng;
 

@@ -1,7 +1,7 @@
 #pragma once
 // One run of the game's cross-promotion objects in a headless engine, talking real HTTP to the
-// promo server on 127.0.0.1 and keeping its store in a SQLite file; every run starts from a
-// fresh process state of the package.
+// promo server on 127.0.0.1 through the fetch helper as the game does, and keeping its store in a
+// SQLite file; every run starts from a fresh process state of the package.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -46,7 +46,7 @@ struct RunOptions {
 class GameRun {
  public:
   GameRun(const std::string& serverUrl, engine::PreferenceStore& prefs, RunOptions o = {})
-      : http_(http_test::QuickOptions(o.totalTimeoutMs)), options_(std::move(o)) {
+      : http_(http_test::HelperOptions(o.totalTimeoutMs)), options_(std::move(o)) {
     Crosspromo::Deployment d;
     d.serverUrl = serverUrl;
     if (!options_.referral.empty()) d.referralReceiver = [r = options_.referral] { return r; };
@@ -88,7 +88,7 @@ class GameRun {
   }
   void SetNow(Crosspromo::LocalDateTime t) { options_.now = t; }
 
-  engine::CurlHttp http_;
+  engine::HelperHttp http_;
   RunOptions options_;
   engine::Engine eng;
   Crosspromo::CrosspromoObjects objects;

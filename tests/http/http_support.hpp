@@ -1,6 +1,6 @@
 #pragma once
-// A promo server on loopback over a temp folder, and a client whose timeouts are short enough
-// for tests, plus pictures made on the spot.
+// A promo server on loopback over a temp folder, and clients (the fetch helper's, and libcurl's in
+// this process) whose timeouts are short enough for tests, plus pictures made on the spot.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/http/curl_http.hpp"
+#include "engine/http/helper_http.hpp"
 #include "engine/sdl/image_decode.hpp"
 #include "promo_server.hpp"
 #include "test_support.hpp"
@@ -18,11 +19,19 @@ namespace http_test {
 
 /// Timeouts far shorter than the game's, yet long enough for a loaded machine under sanitizers;
 /// tests of an answer that never comes pass a shorter total.
-inline engine::CurlHttp::Options QuickOptions(long totalTimeoutMs = 8000) {
+inline engine::HttpOptions QuickOptions(long totalTimeoutMs = 8000) {
   engine::CurlHttp::Options o;
   o.connectTimeoutMs = 4000;
   o.totalTimeoutMs = totalTimeoutMs;
   o.decode = engine::sdl::DecodeImage;
+  return o;
+}
+
+/// The same, through the helper built with this tree.
+inline engine::HelperHttp::Options HelperOptions(long totalTimeoutMs = 8000) {
+  engine::HelperHttp::Options o;
+  static_cast<engine::HttpOptions&>(o) = QuickOptions(totalTimeoutMs);
+  o.helper = TM_FETCH_HELPER;
   return o;
 }
 

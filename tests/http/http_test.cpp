@@ -1,5 +1,6 @@
 // The network layer against the promo server on 127.0.0.1: answers, every way a request can
-// fail, pictures, and results reaching the main thread only through Deliver.
+// fail, pictures, and results reaching the main thread only through Deliver; each test runs
+// against libcurl in this process and through the fetch helper, which must answer alike.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +16,27 @@ using engine::HttpResult;
 using http_test::DeliverUntil;
 using http_test::ServerFixture;
 
+struct Curl {
+  static std::unique_ptr<Http> Make(long totalTimeoutMs = 8000) {
+    return std::make_unique<CurlHttp>(http_test::QuickOptions(totalTimeoutMs));
+  }
+};
+struct Helper {
+  static std::unique_ptr<Http> Make(long totalTimeoutMs = 8000) {
+    return std::make_unique<engine::HelperHttp>(http_test::HelperOptions(totalTimeoutMs));
+  }
+};
+struct BackendName {
+  template <class T>
+  static std::string GetName(int) {
+    return std::is_same_v<T, Curl> ? "Curl" : "Helper";
+  }
+};
+template <class T>
+class HttpBackend : public testing::Test {};
+using Backends = testing::Types<Curl, Helper>;
+TYPED_TEST_SUITE(HttpBackend, Backends, BackendName);
+
 HttpResult Fetch(Http& http, const std::string& url, Http::Want want = Http::Want::Text) {
   std::optional<HttpResult> got;
   http.Get(url, want, [&](HttpResult&& r) { got = std::move(r); });
@@ -22,11 +44,12 @@ HttpResult Fetch(Http& http, const std::string& url, Http::Want want = Http::Wan
   return got ? std::move(*got) : HttpResult{};
 }
 
-TEST(Http, AnswerArrivesInALaterDeliverOnly) {
+TYPED_TEST(HttpBackend, AnswerArrivesInALaterDeliverOnly) {
   ServerFixture f;
   test_support::WriteFile(f.dir.path() / "CrossPromotionXMLOut.xml", "<?xml version=\"1.0\"?><r><a>{base}</a></r>");
   f.Start();
-  CurlHttp http(http_test::QuickOptions());
+  const auto owned = TypeParam::Make();
+  Http& http = *owned;
   bool called = false;
   HttpResult got;
   http.Get(f.base + "CrossPromotionXMLOut.php?language=English", Http::Want::Text, [&](HttpResult&& r) {
@@ -53,7 +76,7 @@ struct FailureCase {
   long status;
 };
 
-TEST(Http, EveryFailureIsAnOrdinaryResultWithoutBody) {
+TYPED_TEST(HttpBackend, EveryFailureIsAnOrdinaryResultWithoutBody) {
   promo_server::Faults hang, reset, garbage, error500;
   hang.hang = true;
   reset.reset = true;
@@ -73,7 +96,8 @@ TEST(Http, EveryFailureIsAnOrdinaryResultWithoutBody) {
     test_support::WriteFile(f.dir.path() / "BannerXMLOut.xml", std::string(200'000, 'x'));
     f.Start(c.faults);
     if (c.serverDown) f.server->Stop();
-    CurlHttp http(http_test::QuickOptions(2000));
+    const auto owned = TypeParam::Make(2000);
+    Http& http = *owned;
     const HttpResult r = Fetch(http, f.base + "BannerXMLOut.php?language=English");
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.body.empty());
@@ -82,13 +106,14 @@ TEST(Http, EveryFailureIsAnOrdinaryResultWithoutBody) {
   }
 }
 
-TEST(Http, PicturesDecodeOrFailWithTheirReason) {
+TYPED_TEST(HttpBackend, PicturesDecodeOrFailWithTheirReason) {
   ServerFixture ok;
   test_support::WriteFile(ok.dir.path() / "icons/a.png", http_test::MakePicture(40, 30, false));
   test_support::WriteFile(ok.dir.path() / "banner.jpg", http_test::MakePicture(320, 100, true));
   test_support::WriteFile(ok.dir.path() / "big.png", std::string(9u << 20, 'p'));
   ok.Start();
-  CurlHttp http(http_test::QuickOptions());
+  const auto owned = TypeParam::Make();
+  Http& http = *owned;
 
   HttpResult png = Fetch(http, ok.base + "icons/a.png", Http::Want::Image);
   ASSERT_TRUE(png.ok) << png.error;
@@ -120,21 +145,23 @@ TEST(Http, PicturesDecodeOrFailWithTheirReason) {
   }
 }
 
-TEST(Http, SpacesAndControlCharactersAreEncodedOnTheWireOnly) {
+TYPED_TEST(HttpBackend, SpacesAndControlCharactersAreEncodedOnTheWireOnly) {
   EXPECT_EQ(engine::WireUrl("http://h/R.php?a=b c&d=\x01&e=%41/:?#&=\xD0\x96"),
             "http://h/R.php?a=b%20c&d=%01&e=%41/:?#&=\xD0\x96");
   ServerFixture f;
   f.Start();
-  CurlHttp http(http_test::QuickOptions());
+  const auto owned = TypeParam::Make();
+  Http& http = *owned;
   http.Get(f.base + "ReportReceiver.php?BundleName=my game&ReportType=AppStart", Http::Want::Nothing, {});
   ASSERT_TRUE(f.server->WaitForRequest("/ReportReceiver.php", 5));
   EXPECT_EQ(f.server->Requests().at(0), "/ReportReceiver.php?BundleName=my%20game&ReportType=AppStart");
 }
 
-TEST(Http, OnlyHttpAndHttpsAreSpoken) {
+TYPED_TEST(HttpBackend, OnlyHttpAndHttpsAreSpoken) {
   test_support::TempDir dir;
   test_support::WriteFile(dir.path() / "secret.txt", "local file");
-  CurlHttp http(http_test::QuickOptions());
+  const auto owned = TypeParam::Make();
+  Http& http = *owned;
   for (const std::string& url : {"file://" + (dir.path() / "secret.txt").string(), std::string("ftp://127.0.0.1:9/x"),
                                 std::string("gopher://127.0.0.1:9/")}) {
     const HttpResult r = Fetch(http, url);
@@ -144,10 +171,11 @@ TEST(Http, OnlyHttpAndHttpsAreSpoken) {
   }
 }
 
-TEST(Http, RedirectsAreFollowedAFewTimesAndOnlyToTheWeb) {
+TYPED_TEST(HttpBackend, RedirectsAreFollowedAFewTimesAndOnlyToTheWeb) {
   ServerFixture f;
   f.Start();
-  CurlHttp http(http_test::QuickOptions());
+  const auto owned = TypeParam::Make();
+  Http& http = *owned;
   const HttpResult near = Fetch(http, f.base + "redirect/5");
   EXPECT_TRUE(near.ok) << near.error;
   EXPECT_EQ(near.body, "arrived");
@@ -160,10 +188,11 @@ TEST(Http, RedirectsAreFollowedAFewTimesAndOnlyToTheWeb) {
   EXPECT_NE(local.error.find("rotocol"), std::string::npos) << local.error;
 }
 
-TEST(Http, WakeHookRunsForEachFinishedRequest) {
+TYPED_TEST(HttpBackend, WakeHookRunsForEachFinishedRequest) {
   ServerFixture f;
   f.Start();
-  CurlHttp http(http_test::QuickOptions());
+  const auto owned = TypeParam::Make();
+  Http& http = *owned;
   std::atomic<int> wakes{0};
   http.SetWakeHook([&] { ++wakes; });
   http.Get(f.base + "ReportReceiver.php?a=1", Http::Want::Nothing, {});
@@ -181,11 +210,12 @@ engine::Routine FetchInRoutine(engine::Http* http, std::string url, std::optiona
   out = std::move(r);
 }
 
-TEST(Http, RoutineWaitsAcrossFramesAndResumesInTheFrameThatDelivers) {
+TYPED_TEST(HttpBackend, RoutineWaitsAcrossFramesAndResumesInTheFrameThatDelivers) {
   ServerFixture f;
   test_support::WriteFile(f.dir.path() / "PushCampaignXMLOut.xml", "feed");
   f.Start();
-  CurlHttp http(http_test::QuickOptions());
+  const auto owned = TypeParam::Make();
+  Http& http = *owned;
   engine::Engine eng;
   eng.services.http = &http;
   std::optional<HttpResult> got;
@@ -207,13 +237,14 @@ TEST(Http, RoutineWaitsAcrossFramesAndResumesInTheFrameThatDelivers) {
   EXPECT_FALSE(none->ok);
 }
 
-TEST(Http, RequestsOfAnEngineThatIsGoneAreNotDelivered) {
+TYPED_TEST(HttpBackend, RequestsOfAnEngineThatIsGoneAreNotDelivered) {
   ServerFixture f;
   promo_server::Faults slow;
   slow.hang = true;
   slow.only = "slow";
   f.Start(slow);
-  CurlHttp http(http_test::QuickOptions(1500));
+  const auto owned = TypeParam::Make(1500);
+  Http& http = *owned;
   std::optional<HttpResult> got;
   int frames = 0;
   {

@@ -164,7 +164,7 @@ void CurlHttp::Finish(Job& job, int curlCode) {
     r.error = job.errorText[0] ? job.errorText : curl_easy_strerror(code);
   } else if (r.status < 200 || r.status > 299) {
     r.error = "HTTP status " + std::to_string(r.status);
-  } else if (job.want == Want::Image) {
+  } else if (job.want == Want::Image && !options_.keepImageBytes) {
     if (!options_.decode) {
       r.error = "no image decoder";
     } else {
@@ -178,7 +178,7 @@ void CurlHttp::Finish(Job& job, int curlCode) {
     }
   } else {
     r.ok = true;
-    if (job.want == Want::Text) r.body = std::move(job.body);
+    if (job.want != Want::Nothing) r.body = std::move(job.body);
   }
   std::function<void()> wake;
   {

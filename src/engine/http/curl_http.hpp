@@ -1,7 +1,8 @@
 #pragma once
-// The real network: libcurl's multi interface on one worker thread. Requests are handed over
-// through a queue and the worker's poll is woken for them; finished results wait in another
-// queue until the main thread's Deliver(). Redirects are followed a few times, only http and
+// The network over libcurl's multi interface on one worker thread: the fetch helper's core (the
+// game reaches it through HelperHttp). Requests are handed over through a queue and the worker's
+// poll is woken for them; finished results wait in another queue until the main thread's
+// Deliver(). Redirects are followed a few times, only http and
 // https are spoken, certificates are checked, and every request has a connect timeout, a total
 // timeout and a size limit.
 #include <condition_variable>
@@ -14,21 +15,14 @@
 #include <vector>
 
 #include "engine/http/http.hpp"
+#include "engine/http/http_options.hpp"
 
 namespace engine {
 
 class CurlHttp final : public Http {
  public:
-  struct Options {
-    long connectTimeoutMs = 10'000;
-    long totalTimeoutMs = 30'000;
-    std::size_t maxTextBytes = 2u << 20;   ///< a feed larger than 2 MiB is refused
-    std::size_t maxImageBytes = 8u << 20;  ///< an image file larger than 8 MiB is refused
-    int maxImageSide = 4096;               ///< and a picture wider or higher than this
-    long maxRedirects = 5;
-    /// Turns picture bytes into pixels on the worker thread; without one, picture requests fail.
-    ImageDecoder decode;
-  };
+  /// Pictures are decoded on the worker thread.
+  using Options = HttpOptions;
 
   explicit CurlHttp(Options options);
   CurlHttp() : CurlHttp(Options{}) {}
