@@ -81,7 +81,7 @@ class Installed : public ::testing::Test {
 };
 
 TEST_F(Installed, FilesGoToTheStandardPlaces) {
-  for (const fs::path& f : {prefix() / "bin" / "tilematch", prefix() / TM_LIBDIR / "tilematch" / "libtilematch-game.so", share() / "applications" / (std::string(kAppId) + ".desktop"),
+  for (const fs::path& f : {prefix() / "bin" / "tilematch", prefix() / TM_LIBDIR / "tilematch" / "libtilematch-game.so", prefix() / "libexec/tilematch/tilematch-fetch", share() / "applications" / (std::string(kAppId) + ".desktop"),
                             share() / "icons/hicolor/scalable/apps" / (std::string(kAppId) + ".svg"),
                             share() / "metainfo" / (std::string(kAppId) + ".metainfo.xml"),
                             share() / "tilematch/assets/AdMobWrapper/Resources/adMobSerializedData.bytes",
