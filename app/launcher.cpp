@@ -19,11 +19,12 @@ namespace fs = std::filesystem;
 namespace {
 
 /// Where the game library is looked for: beside the program (a build tree), then in the install
-/// prefix's lib folder. Found from the program's own file, never from the current folder or PATH.
+/// prefix's lib folder. Found from the program's own file, never from the current folder or a
+/// search path; empty when the program cannot tell where it is.
 std::vector<fs::path> GameLibraryCandidates() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {fs::path(app::kGameLibrary)};
+  if (ec || !exe.is_absolute()) return {};
   const fs::path bin = exe.parent_path();
   return {bin / app::kGameLibrary, (bin / TM_GAME_LIBRARY_DIR / app::kGameLibrary).lexically_normal()};
 }
@@ -35,11 +36,16 @@ fs::path GameLibrary() {
     std::error_code ec;
     if (fs::exists(p, ec)) return p;
   }
-  return candidates.back();
+  return candidates.empty() ? fs::path() : candidates.back();
 }
 
 /// The game's entry point, or null after one line on stderr naming the file and the loader's reason.
 app::GameEntry LoadGame(const fs::path& library) {
+  if (library.empty()) {
+    std::cerr << "tilematch: cannot find the game library " << app::kGameLibrary
+              << ": the program's own place (/proc/self/exe) cannot be read\n";
+    return nullptr;
+  }
   // Loaded for good: its statics live until the program exits. Bound lazily, as the loader binds a
   // program's own libraries: binding every symbol up front costs about a third more time.
   void* handle = dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
