@@ -155,12 +155,14 @@ std::shared_ptr<PreparedWindow> Open(const WindowOptions& opt) {
   // The video driver reads the window class when it starts; a value from the environment stays.
   setenv("SDL_VIDEO_X11_WMCLASS", opt.windowClass.c_str(), 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", opt.windowClass.c_str(), 0);
+  // Given before the video starts, so that it does not first switch the screensaver off (a round
+  // trip to the X server and one over the session bus) only to have it switched back on.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Log(std::string("cannot open a window: ") + SDL_GetError());
     return out;
   }
   out->videoStarted = true;
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 
   RendererPath path = PickRenderer(opt.renderer);
   // Software drawing presents through plain shared memory rather than through an OpenGL texture.

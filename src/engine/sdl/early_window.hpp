@@ -3,7 +3,6 @@
 // path, and the window shown in the frame's colour. Needs SDL2 alone, so that the start-up
 // program can show the window before the rest of the game is loaded.
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
