@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,13 +166,15 @@ TEST(FetchHelper, AHelperThatMisbehavesFailsItsRequests) {
   }
 }
 
-// Starts `argv` with its stdout on a pipe; the pid and the pipe's reading end.
-std::pair<pid_t, int> SpawnReading(std::vector<std::string> argv) {
+// Starts `argv` with its stdout on a pipe (and its stdin on `in` when given); the pid and the
+// pipe's reading end.
+std::pair<pid_t, int> SpawnReading(std::vector<std::string> argv, int in = -1) {
   int p[2];
   EXPECT_EQ(pipe2(p, O_CLOEXEC), 0);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, p[1], STDOUT_FILENO);
+  if (in >= 0) posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -180,6 +183,26 @@ std::pair<pid_t, int> SpawnReading(std::vector<std::string> argv) {
   posix_spawn_file_actions_destroy(&actions);
   close(p[1]);
   return {pid, p[0]};
+}
+
+// What is there to read on `fd` within a moment.
+std::string ReadSome(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  std::string out;
+  char buf[256];
+  if (poll(&p, 1, 100) == 1) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) out.assign(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+template <class Pred>
+bool WaitFor(Pred done, double seconds = 10.0) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done())
+    if (std::chrono::steady_clock::now() > end) return false;
+  return true;
 }
 
 std::string ReadAll(int fd) {
@@ -207,6 +230,25 @@ TEST(FetchHelper, GoesWithItsGame) {
   int status = 0;
   ASSERT_EQ(waitpid(game, &status, 0), game);
   EXPECT_TRUE(WaitGone(helper)) << "the helper outlived its game";
+
+  // Even with its stdin held open elsewhere, it goes with the process that started it: here a
+  // shell that hands on the test's pipe, then is killed.
+  int in[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  auto [shell, shellOut] = SpawnReading(
+      {"/bin/sh", "-c", "exec 3<&0; \"$0\" --parent $$ <&3 3<&- & echo $!; wait", TM_FETCH_HELPER}, in[0]);
+  close(in[0]);
+  line.clear();
+  while (read(shellOut, &ch, 1) == 1 && ch != '\n') line += ch;
+  const int held = std::atoi(line.c_str());
+  ASSERT_GT(held, 0) << line;
+  ASSERT_TRUE(WaitFor([&] { return ReadSome(shellOut).find('\001') != std::string::npos; }))
+      << "the helper never said hello";
+  ASSERT_EQ(kill(shell, SIGKILL), 0);
+  ASSERT_EQ(waitpid(shell, &status, 0), shell);
+  EXPECT_TRUE(WaitGone(held)) << "the helper outlived the process that started it";
+  close(in[1]);
+  close(shellOut);
 
   // Started for a game that is already gone, it leaves before saying a word.
   auto [late, lateOut] = SpawnReading({TM_FETCH_HELPER, "--parent", std::to_string(game)});
