@@ -32,13 +32,18 @@ bool Gone(int pid) {
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
 
-bool WaitGone(int pid, double seconds = 10.0) {
+template <class Pred>
+bool WaitFor(Pred done, double seconds = 10.0) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!Gone(pid)) {
+  while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+bool WaitGone(int pid) {
+  return WaitFor([pid] { return Gone(pid); });
 }
 
 HttpResult Fetch(Http& http, const std::string& url, Http::Want want = Http::Want::Text) {
@@ -73,8 +78,10 @@ TEST(FetchHelper, GoesWhenIdleAndTheNextRequestStartsItAgain) {
   ASSERT_GT(first, 0);
   EXPECT_EQ(http.HelperStarts(), 1u);
 
-  ASSERT_TRUE(WaitGone(first)) << "the helper stayed with nothing to do";
-  EXPECT_EQ(http.HelperPid(), 0);
+  // Gone, and collected by the game (no zombie left behind).
+  ASSERT_TRUE(WaitFor([&] { return http.HelperPid() == 0; })) << "the helper stayed with nothing to do";
+  EXPECT_TRUE(Gone(first));
+  EXPECT_EQ(waitpid(first, nullptr, WNOHANG), -1) << "already collected";
   EXPECT_EQ(Fetch(http, f.base + "BannerXMLOut.php").body, "banner");
   EXPECT_EQ(http.HelperStarts(), 2u);
   EXPECT_NE(http.HelperPid(), first);
@@ -195,14 +202,6 @@ std::string ReadSome(int fd) {
     if (n > 0) out.assign(buf, static_cast<std::size_t>(n));
   }
   return out;
-}
-
-template <class Pred>
-bool WaitFor(Pred done, double seconds = 10.0) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done())
-    if (std::chrono::steady_clock::now() > end) return false;
-  return true;
 }
 
 std::string ReadAll(int fd) {
