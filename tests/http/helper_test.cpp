@@ -115,6 +115,22 @@ TEST(FetchHelper, KilledMidRequestFailsWhatItHadAndTheNextRequestStartsAnother) 
   EXPECT_EQ(http.HelperStarts(), 2u);
 }
 
+TEST(FetchHelper, AnAddressTooLongToHandOverFailsAloneAndSparesTheOthers) {
+  ServerFixture f;
+  test_support::WriteFile(f.dir.path() / "BannerXMLOut.xml", "banner");
+  f.Start();
+  HelperHttp http(http_test::HelperOptions());
+  std::optional<HttpResult> longOne, banner;
+  http.Get(f.base + "BannerXMLOut.php?x=" + std::string(70'000, 'a'), Http::Want::Text,
+           [&](HttpResult&& r) { longOne = std::move(r); });
+  http.Get(f.base + "BannerXMLOut.php", Http::Want::Text, [&](HttpResult&& r) { banner = std::move(r); });
+  ASSERT_TRUE(DeliverUntil(http, [&] { return longOne && banner; }));
+  EXPECT_FALSE(longOne->ok);
+  EXPECT_EQ(longOne->error, "the address is longer than 65536 bytes");
+  EXPECT_EQ(banner->body, "banner") << banner->error;
+  EXPECT_EQ(http.HelperStarts(), 1u);
+}
+
 TEST(FetchHelper, AMissingHelperFailsEveryRequestWithOneLogLine) {
   ServerFixture f;
   f.Start();

@@ -296,6 +296,11 @@ void HelperHttp::Work() {
       fresh.swap(incoming_);
     }
     for (Request& req : fresh) {
+      // The helper takes such an address for a garbled message and would fail the others too.
+      if (req.url.size() > fetch::kMaxUrlBytes) {
+        Publish(req.id, Failure("the address is longer than " + std::to_string(fetch::kMaxUrlBytes) + " bytes"));
+        continue;
+      }
       if (!link) {
         if (auto failed = start()) {
           const std::string error = "cannot start the network helper " + options_.helper + ": " + *failed;
