@@ -348,7 +348,10 @@ void HelperHttp::Work() {
     if (link && (fds[1].revents & POLLOUT)) flush();
     if (link && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) receive();
   }
-  // The game is closing the network: whatever is still under way goes unanswered.
+  // The game is closing the network: whatever is still under way goes unanswered. A helper with
+  // requests in flight may sit in a name lookup that its exit would wait for; nothing it holds
+  // needs saving, so it is not waited for.
+  if (link && !inFlight.empty()) ::kill(link->pid, SIGKILL);
   if (link) dismiss();
 }
 
