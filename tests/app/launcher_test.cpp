@@ -13,27 +13,17 @@
 #include <sstream>
 #include <string>
 
+#include "test_support.hpp"
 #include "engine/platform/instance_lock.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-};
+using Result = test_support::ShellResult;
 
 Result Shell(const std::string& cmd) {
-  Result r{-1, {}};
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return test_support::RunShell(cmd + " 2>&1");
 }
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }

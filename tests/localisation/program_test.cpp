@@ -21,13 +21,9 @@ Result RunProgram(const std::string& args) {
   const std::string errFile = (dir.path() / "err").string();
   const std::string cmd = std::string(TM_TILEMATCH) + " " + args + " 2>" + errFile;
   Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const test_support::ShellResult run = test_support::RunShell(cmd);
+  r.code = run.code;
+  r.out = run.out;
   r.err = test_support::ReadFile(errFile);
   return r;
 }

@@ -10,22 +10,11 @@
 
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out;
-};
+using Result = test_support::ShellResult;
 
 Result RunProgram(const std::string& args) {
   const std::string cmd = std::string(TM_TILEMATCH) + " " + args + " 2>/dev/null";
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return test_support::RunShell(cmd);
 }
 
 TEST(ProgramStartup, FreshStoreStopsAtTheConsentAndAcceptingLetsTheGameIn) {

@@ -1,7 +1,10 @@
 #pragma once
 // A fresh folder per test, removed afterwards, and the debug log captured while a test runs.
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +24,25 @@ inline std::optional<std::string> ReadAsset(std::string_view path) {
   std::ifstream in(std::filesystem::path(TM_SOURCE_DIR) / "assets" / std::string(path), std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// What a shell command line printed on its standard output, and its exit status (-1 when it
+/// did not exit by itself). Redirections are the caller's.
+struct ShellResult {
+  int code = -1;
+  std::string out;
+};
+
+inline ShellResult RunShell(const std::string& cmdline) {
+  ShellResult r;
+  FILE* p = popen(cmdline.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
 }
 
 class TempDir {
