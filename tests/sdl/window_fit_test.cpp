@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/sdl/window.hpp"
+#include "test_support.hpp"
 
 namespace fs = std::filesystem;
 using engine::sdl::WindowRect;
@@ -108,14 +109,10 @@ class WindowOnScreen : public ::testing::Test {
   ProbeRun Run(const std::string& screen, const std::string& steps) {
     const std::string cmd = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 " + screen +
                             "x24' " TM_WINDOW_PROBE " " + geometry().string() + " " + steps + " 2>&1";
+    const test_support::ShellResult run = test_support::RunShell(cmd);
     ProbeRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.code = run.code;
+    r.out = run.out;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
       WindowRect w;
