@@ -57,11 +57,10 @@ CurlHttp::~CurlHttp() {
 
 void CurlHttp::Get(std::string url, Want want, Done done) {
   auto job = std::make_unique<Job>();
-  job->id = nextId_++;
+  job->id = inbox_.Expect(std::move(done));
   job->url = WireUrl(url);
   job->want = want;
   job->limit = want == Want::Image ? options_.maxImageBytes : options_.maxTextBytes;
-  waiting_.emplace(job->id, std::move(done));
   {
     std::lock_guard lock(mutex_);
     incoming_.push_back(std::move(job));
@@ -69,27 +68,6 @@ void CurlHttp::Get(std::string url, Want want, Done done) {
   curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
-void CurlHttp::Deliver() {
-  std::deque<std::pair<std::uint64_t, HttpResult>> ready;
-  {
-    std::lock_guard lock(mutex_);
-    ready.swap(finished_);
-  }
-  for (auto& [id, result] : ready) {
-    auto it = waiting_.find(id);
-    if (it == waiting_.end()) continue;  // abandoned
-    Done done = std::move(it->second);
-    waiting_.erase(it);
-    if (done) done(std::move(result));
-  }
-}
-
-void CurlHttp::Abandon() { waiting_.clear(); }
-
-void CurlHttp::SetWakeHook(std::function<void()> hook) {
-  std::lock_guard lock(mutex_);
-  wake_ = std::move(hook);
-}
 
 void CurlHttp::Work() {
   auto* multi = static_cast<CURLM*>(multi_);
@@ -180,13 +158,7 @@ void CurlHttp::Finish(Job& job, int curlCode) {
     r.ok = true;
     if (job.want != Want::Nothing) r.body = std::move(job.body);
   }
-  std::function<void()> wake;
-  {
-    std::lock_guard lock(mutex_);
-    finished_.emplace_back(job.id, std::move(r));
-    wake = wake_;
-  }
-  if (wake) wake();
+  inbox_.Publish(job.id, std::move(r));
 }
 
 }  // namespace engine

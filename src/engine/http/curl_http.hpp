@@ -31,10 +31,10 @@ class CurlHttp final : public Http {
   CurlHttp& operator=(const CurlHttp&) = delete;
 
   void Get(std::string url, Want want, Done done) override;
-  void Deliver() override;
-  std::size_t Pending() const override { return waiting_.size(); }
-  void Abandon() override;
-  void SetWakeHook(std::function<void()> hook) override;
+  void Deliver() override { inbox_.Deliver(); }
+  std::size_t Pending() const override { return inbox_.Pending(); }
+  void Abandon() override { inbox_.Abandon(); }
+  void SetWakeHook(std::function<void()> hook) override { inbox_.SetWakeHook(std::move(hook)); }
 
   const Options& options() const { return options_; }
 
@@ -49,11 +49,7 @@ class CurlHttp final : public Http {
   mutable std::mutex mutex_;
   bool stop_ = false;
   std::vector<std::unique_ptr<Job>> incoming_;
-  std::deque<std::pair<std::uint64_t, HttpResult>> finished_;
-  std::function<void()> wake_;
-  // Main thread only.
-  std::uint64_t nextId_ = 1;
-  std::unordered_map<std::uint64_t, Done> waiting_;
+  HttpInbox inbox_;
 };
 
 }  // namespace engine

@@ -92,8 +92,7 @@ HelperHttp::~HelperHttp() {
 }
 
 void HelperHttp::Get(std::string url, Want want, Done done) {
-  const std::uint64_t id = nextId_++;
-  waiting_.emplace(id, std::move(done));
+  const std::uint64_t id = inbox_.Expect(std::move(done));
   {
     std::lock_guard lock(mutex_);
     incoming_.push_back({id, want, WireUrl(url)});
@@ -102,37 +101,8 @@ void HelperHttp::Get(std::string url, Want want, Done done) {
   [[maybe_unused]] const ssize_t n = write(kick_, &one, sizeof one);
 }
 
-void HelperHttp::Deliver() {
-  std::deque<std::pair<std::uint64_t, HttpResult>> ready;
-  {
-    std::lock_guard lock(mutex_);
-    ready.swap(finished_);
-  }
-  for (auto& [id, result] : ready) {
-    auto it = waiting_.find(id);
-    if (it == waiting_.end()) continue;  // abandoned
-    Done done = std::move(it->second);
-    waiting_.erase(it);
-    if (done) done(std::move(result));
-  }
-}
 
-void HelperHttp::Abandon() { waiting_.clear(); }
-
-void HelperHttp::SetWakeHook(std::function<void()> hook) {
-  std::lock_guard lock(mutex_);
-  wake_ = std::move(hook);
-}
-
-void HelperHttp::Publish(std::uint64_t id, HttpResult&& r) {
-  std::function<void()> wake;
-  {
-    std::lock_guard lock(mutex_);
-    finished_.emplace_back(id, std::move(r));
-    wake = wake_;
-  }
-  if (wake) wake();
-}
+void HelperHttp::Publish(std::uint64_t id, HttpResult&& r) { inbox_.Publish(id, std::move(r)); }
 
 void HelperHttp::Work() {
   const std::size_t maxPayload =

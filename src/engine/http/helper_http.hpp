@@ -39,10 +39,10 @@ class HelperHttp final : public Http {
   HelperHttp& operator=(const HelperHttp&) = delete;
 
   void Get(std::string url, Want want, Done done) override;
-  void Deliver() override;
-  std::size_t Pending() const override { return waiting_.size(); }
-  void Abandon() override;
-  void SetWakeHook(std::function<void()> hook) override;
+  void Deliver() override { inbox_.Deliver(); }
+  std::size_t Pending() const override { return inbox_.Pending(); }
+  void Abandon() override { inbox_.Abandon(); }
+  void SetWakeHook(std::function<void()> hook) override { inbox_.SetWakeHook(std::move(hook)); }
 
   /// The running helper's process id, 0 while none runs.
   int HelperPid() const { return pid_.load(); }
@@ -66,13 +66,9 @@ class HelperHttp final : public Http {
   mutable std::mutex mutex_;
   bool stop_ = false;
   std::vector<Request> incoming_;
-  std::deque<std::pair<std::uint64_t, HttpResult>> finished_;
-  std::function<void()> wake_;
+  HttpInbox inbox_;
   std::atomic<int> pid_{0};
   std::atomic<std::uint64_t> starts_{0};
-  // Main thread only.
-  std::uint64_t nextId_ = 1;
-  std::unordered_map<std::uint64_t, Done> waiting_;
 };
 
 /// Where the helper is: $TILEMATCH_FETCH when set, else beside the running program (the build

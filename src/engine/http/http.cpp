@@ -4,6 +4,42 @@
 
 namespace engine {
 
+std::uint64_t HttpInbox::Expect(Http::Done done) {
+  const std::uint64_t id = nextId_++;
+  waiting_.emplace(id, std::move(done));
+  return id;
+}
+
+void HttpInbox::Publish(std::uint64_t id, HttpResult&& result) {
+  std::function<void()> wake;
+  {
+    std::lock_guard lock(mutex_);
+    finished_.emplace_back(id, std::move(result));
+    wake = wake_;
+  }
+  if (wake) wake();
+}
+
+void HttpInbox::Deliver() {
+  std::deque<std::pair<std::uint64_t, HttpResult>> ready;
+  {
+    std::lock_guard lock(mutex_);
+    ready.swap(finished_);
+  }
+  for (auto& [id, result] : ready) {
+    auto it = waiting_.find(id);
+    if (it == waiting_.end()) continue;  // abandoned
+    Http::Done done = std::move(it->second);
+    waiting_.erase(it);
+    if (done) done(std::move(result));
+  }
+}
+
+void HttpInbox::SetWakeHook(std::function<void()> hook) {
+  std::lock_guard lock(mutex_);
+  wake_ = std::move(hook);
+}
+
 std::string WireUrl(std::string_view url) {
   std::string out;
   out.reserve(url.size());

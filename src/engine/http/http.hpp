@@ -5,10 +5,14 @@
 // request (no network, refused, timed out, cut off, too large, not a 2xx answer) is an ordinary
 // result with `ok` false.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/bitmap.hpp"
 #include "engine/timeline.hpp"
@@ -40,6 +44,28 @@ class Http {
   virtual void Abandon() = 0;
   /// Called from the network thread whenever a result is ready (the window wakes up for it).
   virtual void SetWakeHook(std::function<void()> hook) = 0;
+};
+
+/// What a background backend keeps for the main thread: the completions of requests under way,
+/// and the results its network thread has finished, handed over in finishing order by Deliver().
+class HttpInbox {
+ public:
+  /// Main thread: a new request's id, with what runs when it completes.
+  std::uint64_t Expect(Http::Done done);
+  /// Network thread: a request finished; the wake hook runs outside the lock.
+  void Publish(std::uint64_t id, HttpResult&& result);
+  void Deliver();
+  void Abandon() { waiting_.clear(); }
+  std::size_t Pending() const { return waiting_.size(); }
+  void SetWakeHook(std::function<void()> hook);
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::pair<std::uint64_t, HttpResult>> finished_;
+  std::function<void()> wake_;
+  // Main thread only.
+  std::uint64_t nextId_ = 1;
+  std::unordered_map<std::uint64_t, Http::Done> waiting_;
 };
 
 /// The URL as it goes on the wire: a space or a control character cannot stand in a request
