@@ -6,6 +6,7 @@
 #include "engine/engine.hpp"
 #include "engine/ui.hpp"
 #include "engine/sdl/painter.hpp"
+#include "engine/sdl/text_layout.hpp"
 #include "sdl_fixture.hpp"
 
 using namespace engine;
@@ -292,4 +293,122 @@ TEST_F(PainterTest, AnEmojiGlyphIsLetGoOnceScaledAndMadeAgainOnlyForANewSize) {
   for (int y = 450; y < 490; ++y)
     for (int x = 180; x < 220; ++x) lit += pic.At(x, y).g > 100;
   EXPECT_GT(lit, 50);
+}
+
+namespace {
+
+// The first and last columns of the canvas's rows [y0, y1) that hold a bright pixel.
+std::pair<int, int> LitColumns(SDL_Surface* target, int y0, int y1) {
+  Picture pic(target);
+  int first = -1, last = -1;
+  for (int x = 0; x < pic.w(); ++x)
+    for (int y = y0; y < y1; ++y)
+      if (pic.At(x, y).r > 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+}  // namespace
+
+TEST_F(PainterTest, TextsFromGlyphsKeepTheirSpacesAsTheFullLayoutDoes) {
+  label->color = {1, 1, 1, 1};
+  label->bold = true;
+  struct Case {
+    const char* shown;
+    const char* squeezed;
+  };
+  for (const Case c : {Case{"38 / 2997", "38/2997"}, Case{"04 : 05", "04:05"}}) {
+    SCOPED_TRACE(c.shown);
+    auto extent = [&](const std::string& s) {
+      label->text = s;
+      sdl::Painter p(ren, dir.path);
+      Draw(p);
+      SDL_RenderFlush(ren);
+      return LitColumns(target, 100, 180);
+    };
+    // A zero-width space keeps the text off the glyph cache: it is laid in full.
+    const auto full = extent(std::string(c.shown) + "\u200B");
+    const auto glyphs = extent(c.shown);
+    const auto squeezed = extent(c.squeezed);
+    ASSERT_GE(full.first, 0);
+    EXPECT_NEAR(glyphs.first, full.first, 2);
+    EXPECT_NEAR(glyphs.second, full.second, 2);
+    EXPECT_GT(glyphs.second - glyphs.first, squeezed.second - squeezed.first + 10) << "the spaces take room";
+  }
+}
+
+TEST_F(PainterTest, FeedTextsOfEveryScriptFindAFontAndAnUndrawableLetterIsSaidOnce) {
+  label->font.clear();  // as a text from a feed comes
+  GameObject* other = scene.root()->AddChild("other");
+  other->localPosition = {0, 400};
+  other->size = {600, 80};
+  Text* second = other->AddComponent<Text>();
+  for (const char* lang : {"English", "Japanese", "Thai"}) {
+    SCOPED_TRACE(lang);
+    LogCapture log;
+    sdl::Painter p(ren, dir.path);
+    p.SetLanguage(lang);
+    for (const char* s : {"新しいゲーム", "新游戏 免费", "새로운 게임", "เกมใหม่ ฟรี", "لعبة جديدة", "משחק חדש",
+                          "Новая игра", "Νέο παιχνίδι", "New game 🎉"}) {
+      label->text = s;
+      second->text = s;
+      Draw(p);
+    }
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+
+    // U+0378 and U+10FFFD are in no font: each is said once, however often it is drawn.
+    label->text = "Game \u0378 one";
+    second->text = "\u0378\U0010FFFD";
+    for (int i = 0; i < 3; ++i) Draw(p);
+    label->text = "Other \u0378";
+    Draw(p);
+    EXPECT_EQ(log.Count("no font draws U+0378"), 1);
+    EXPECT_EQ(log.Count("no font draws U+10FFFD"), 1);
+    EXPECT_EQ(log.Count("no font draws"), 2);
+  }
+}
+
+TEST_F(PainterTest, ALetterNoFontHasIsABoxAndEveryScriptsLettersAreNot) {
+  label->color = {1, 1, 1, 1};
+  label->font.clear();
+  auto pixels = [&](const std::u32string& text) {
+    label->text = sdl::ToUtf8(text);
+    sdl::Painter p(ren, dir.path);
+    Draw(p);
+    SDL_RenderFlush(ren);
+    Picture pic(target);
+    std::vector<int> lit;
+    for (int y = 100; y < 180; ++y)
+      for (int x = 0; x < 720; ++x) lit.push_back(pic.At(x, y).r);
+    return lit;
+  };
+  for (const char32_t* s : {U"新しい", U"새로운", U"เกมใ", U"משחק", U"🎉🎉"}) {
+    const std::u32string text(s);
+    EXPECT_NE(pixels(text), pixels(std::u32string(text.size(), U'\u0378'))) << sdl::ToUtf8(text);
+  }
+}
+
+TEST_F(PainterTest, IdeographsTakeTheFaceOfTheTextsLanguage) {
+  label->color = {1, 1, 1, 1};
+  label->font.clear();
+  auto shot = [&](const char* language, const char* text) {
+    label->text = text;
+    sdl::Painter p(ren, dir.path);
+    p.SetLanguage(language);
+    Draw(p);
+    SDL_RenderFlush(ren);
+    Picture pic(target);
+    std::vector<int> lit;
+    for (int y = 100; y < 180; ++y)
+      for (int x = 60; x < 660; ++x) lit.push_back(pic.At(x, y).r);
+    return lit;
+  };
+  // "直" is drawn differently in Japan and in China: the game's language decides, and where its
+  // own face has no ideographs, kana tells that a text is Japanese.
+  EXPECT_NE(shot("Japanese", "直角"), shot("ChineseSimplified", "直角"));
+  EXPECT_EQ(shot("English", "直す"), shot("Japanese", "直す"));
+  EXPECT_NE(shot("English", "直す"), shot("ChineseSimplified", "直す"));
 }

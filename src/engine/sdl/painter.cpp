@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -60,7 +61,49 @@ const char* FirstExisting(const char* const* list, std::size_t n) {
   return nullptr;
 }
 
+constexpr const char* kLatinFace = "fonts/NotoSans-Regular.ttf";
+constexpr const char* kThaiFace = "fonts/NotoSansThai-Regular.ttf";
+constexpr const char* kArabicFace = "fonts/NotoSansArabic-Regular.ttf";
+constexpr const char* kHebrewFace = "fonts/NotoSansHebrew-Regular.ttf";
+constexpr const char* kCjkFaces = "fonts/NotoSansCJK-Regular.ttc";
+
+// Faces of the collection: the same ideograph is drawn as each country writes it.
+enum CjkFace { kJapanese = 0, kKorean = 1, kSimplifiedChinese = 2, kTraditionalChinese = 3 };
+
+std::string Cjk(int face) { return std::string(kCjkFaces) + "#" + std::to_string(face); }
+
+std::optional<int> CjkFaceOfLanguage(std::string_view language) {
+  if (language == "Japanese") return kJapanese;
+  if (language == "Korean") return kKorean;
+  if (language == "ChineseTraditional") return kTraditionalChinese;
+  if (language == "Chinese" || language == "ChineseSimplified") return kSimplifiedChinese;
+  return std::nullopt;
+}
+
+// Kana is only Japanese and Hangul only Korean: a text with either tells its language.
+std::optional<int> CjkFaceOfLetters(std::u32string_view text) {
+  for (char32_t c : text) {
+    if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F)) return kJapanese;
+    if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7AF)) return kKorean;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> CjkFaceOfFont(const std::string& font) {
+  if (font.find("NotoSansCJK") == std::string::npos) return std::nullopt;
+  const auto hash = font.rfind('#');
+  return hash == std::string::npos ? 0 : std::atoi(font.c_str() + hash + 1);
+}
+
 }  // namespace
+
+std::string LanguageFace(std::string_view language) {
+  if (const auto cjk = CjkFaceOfLanguage(language)) return Cjk(*cjk);
+  if (language == "Thai") return kThaiFace;
+  if (language == "Arabic") return kArabicFace;
+  if (language == "Hebrew") return kHebrewFace;
+  return kLatinFace;
+}
 
 Painter::Painter(SDL_Renderer* renderer, std::filesystem::path assetsRoot)
     : Painter(renderer, std::move(assetsRoot), Options{}) {}
@@ -70,10 +113,19 @@ Painter::Painter(SDL_Renderer* renderer, std::filesystem::path assetsRoot, Optio
 
 Painter::~Painter() {
   Reset();
-  for (auto& [key, font] : fonts_)
+  for (auto& [key, font] : faces_)
     if (font) TTF_CloseFont(font);
   for (auto& [key, g] : glyphs_) SDL_FreeSurface(g.surface);
   if (emoji_) TTF_CloseFont(emoji_);
+  if (textEmoji_) TTF_CloseFont(textEmoji_);
+}
+
+bool Painter::SetLanguage(std::string_view language) {
+  if (language == language_) return false;
+  language_ = language;
+  // Texts drawn for the old language are made again as they are asked for.
+  Reset();
+  return true;
 }
 
 void Painter::Reset() {
@@ -435,7 +487,7 @@ Painter::Placed Painter::PlaceText(const DrawItem& d, const Viewport& vp) {
     h = static_cast<float>(p.h);
   } else {
     p = Placed{};
-    std::string family = "text\x1f" + text.font;
+    std::string family = "text\x1f" + language_ + '\x1f' + text.font;
     family += text.bold ? "\x1f" "b" : "\x1f" "r";
     family += static_cast<char>('0' + static_cast<int>(text.align));
     family += '\x1f';
@@ -471,11 +523,21 @@ Painter::Placed Painter::PlaceText(const DrawItem& d, const Viewport& vp) {
 }
 
 bool Painter::PlaceGlyphs(const Text& text, int px, int wrap, Placed& p) {
-  std::string family = "glyph\x1f" + text.font;
+  std::string family = "glyph\x1f" + language_ + '\x1f' + text.font;
   family += text.bold ? "\x1f" "b\x1f" : "\x1f" "r\x1f";
   const std::size_t stem = family.size();
   int w = 0, h = 0;
   for (char c : text.text) {
+    if (c == ' ') {
+      // A space draws nothing, but moves the next glyph on by its width in the font.
+      family.resize(stem);
+      family += "space\x1f" + std::to_string(px);
+      auto it = advances_.find(family);
+      if (it == advances_.end()) it = advances_.emplace(family, Advance(text, ' ', px)).first;
+      p.glyphs.push_back({nullptr, nullptr, w});
+      w += it->second;
+      continue;
+    }
     family.resize(stem);
     family += c;
     if (noGlyph_.count(family)) return false;
@@ -495,10 +557,14 @@ bool Painter::PlaceGlyphs(const Text& text, int px, int wrap, Placed& p) {
     w += t->w;
     h = std::max(h, t->h);
   }
-  // Too wide for its box: the full layout shrinks it.
-  if (w > wrap) return false;
-  p.tex = p.glyphs.front().tex;
-  p.fam = p.glyphs.front().fam;
+  // Too wide for its box: the full layout shrinks it. All spaces: nothing to draw.
+  if (w > wrap || h == 0) return false;
+  for (const Glyph& g : p.glyphs)
+    if (g.tex) {
+      p.tex = g.tex;
+      p.fam = g.fam;
+      break;
+    }
   p.w = w;
   p.h = h;
   return true;
@@ -509,6 +575,7 @@ void Painter::Paint(const Placed& p, const DrawItem& d) {
   if (!p.glyphs.empty()) {
     const Uint8 r = Channel(d.color.r), g = Channel(d.color.g), b = Channel(d.color.b), a = Channel(d.color.a);
     for (const Glyph& gl : p.glyphs) {
+      if (!gl.tex) continue;
       const SDL_Rect dst{p.x + gl.dx, p.y, gl.tex->w, gl.tex->h};
       SDL_SetTextureColorMod(gl.tex->tex, r, g, b);
       SDL_SetTextureAlphaMod(gl.tex->tex, a);
@@ -646,9 +713,9 @@ SDL_Surface* Painter::ScaleGlyph(SDL_Surface* glyph, int w, int h) {
   return out;
 }
 
-TTF_Font* Painter::Font(const std::string& font, bool bold) {
+TTF_Font* Painter::Face(const std::string& font, bool bold) {
   const std::string key = font + (bold ? "\x1f" "b" : "\x1f" "r");
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  if (auto it = faces_.find(key); it != faces_.end()) return it->second;
   TTF_Font* f = nullptr;
   if (!font.empty()) {
     // "file.ttc#N" is face N of a collection; a bold text takes the family's own bold face
@@ -673,9 +740,7 @@ TTF_Font* Painter::Font(const std::string& font, bool bold) {
     }
     f = TTF_OpenFontIndex((root_ / file).string().c_str(), 32, face);
     if (f && thicken) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-    if (!f) LogOnce("font not found: " + font + ", using the default font");
-  }
-  if (!f) {
+  } else {
     const char* file = bold ? FirstExisting(kDefaultBoldFonts, std::size(kDefaultBoldFonts)) : nullptr;
     const bool synthetic = bold && !file;
     if (!file) file = FirstExisting(kDefaultFonts, std::size(kDefaultFonts));
@@ -683,17 +748,63 @@ TTF_Font* Painter::Font(const std::string& font, bool bold) {
     if (f && synthetic) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     if (!f) LogOnce("no default font found: texts are not drawn");
   }
-  fonts_[key] = f;
+  faces_[key] = f;
   return f;
 }
 
+TTF_Font* Painter::Font(const std::string& font, bool bold) {
+  if (font.empty()) return Face("", bold);
+  if (TTF_Font* f = Face(font, bold)) return f;
+  LogOnce("font not found: " + font + ", using the default font");
+  return Face("", bold);
+}
+
+TTF_Font* Painter::TextEmojiFont() {
+  if (!textEmojiTried_) {
+    textEmojiTried_ = true;
+    textEmoji_ = TTF_OpenFont(kEmojiFont, kEmojiStrike);
+    if (!textEmoji_) LogOnce(std::string("no emoji font for texts: ") + TTF_GetError());
+  }
+  return textEmoji_;
+}
+
+FontChain Painter::ChainFor(const Text& t) {
+  const bool bold = t.bold;
+  auto face = [this, bold](std::string path) -> FontChain::Entry {
+    return {[this, bold, path = std::move(path)] { return Face(path, bold); }};
+  };
+  std::vector<FontChain::Entry> entries;
+  const std::string own = t.font.empty() ? LanguageFace(language_) : t.font;
+  entries.push_back({[this, bold, own] { return Font(own, bold); }});
+  // Ideographs in the face of the text's own language where it shows, else the game's.
+  std::optional<int> cjk = CjkFaceOfFont(t.font);
+  if (!cjk) cjk = CjkFaceOfLetters(FromUtf8(t.text));
+  if (!cjk) cjk = CjkFaceOfLanguage(language_);
+  entries.push_back(face(Cjk(cjk.value_or(kJapanese))));
+  for (const char* f : {kThaiFace, kArabicFace, kHebrewFace, kLatinFace}) entries.push_back(face(f));
+  entries.push_back({[this] { return TextEmojiFont(); }, true});
+  entries.push_back(face(""));
+  return FontChain(std::move(entries), [this](char32_t c) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    LogOnce(std::string("no font draws ") + code);
+  });
+}
+
+int Painter::Advance(const Text& t, char32_t c, int px) {
+  FontChain chain = ChainFor(t);
+  chain.SetSize(px);
+  TTF_Font* f = chain.For(c);
+  if (!f) f = chain.Primary();
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+  if (!f || TTF_GlyphMetrics32(f, c, &minx, &maxx, &miny, &maxy, &advance) != 0) return px / 4;
+  return advance;
+}
+
 SDL_Surface* Painter::RenderText(const Text& t, int px, int wrap, int boxH) {
-  TTF_Font* font = Font(t.font, t.bold);
-  if (!font) return nullptr;
-  // Characters the text's own font lacks (digits in some scripts' fonts, a Latin word) come
-  // from the default font.
-  TTF_Font* fallback = t.font.empty() ? nullptr : Font("", t.bold);
-  const FittedText fitted = RenderFittedText(font, fallback, t.text, px, wrap, boxH, t.align);
+  FontChain chain = ChainFor(t);
+  if (!chain.Primary()) return nullptr;
+  const FittedText fitted = RenderFittedText(chain, t.text, px, wrap, boxH, t.align);
   if (!fitted.surface) {
     LogOnce("cannot draw text \"" + t.text + "\": " + TTF_GetError());
     return nullptr;

@@ -13,11 +13,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/render.hpp"
+#include "engine/sdl/text_layout.hpp"
 #include "engine/sdl/viewport.hpp"
 
 struct SDL_Renderer;
@@ -27,6 +29,7 @@ struct SDL_Rect;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine::sdl {
+
 
 /// Colours of the frame around the canvas and of the canvas under the scene (0-255 RGB).
 struct Rgb {
@@ -47,6 +50,10 @@ inline constexpr const char* kDefaultBoldFonts[] = {
 inline constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 /// The emoji font is a bitmap font with a single strike at this size.
 inline constexpr int kEmojiStrike = 109;
+
+/// The packaged face (a resource under the assets) of a language's texts, by its English name;
+/// Latin, Greek and Cyrillic share one.
+std::string LanguageFace(std::string_view language);
 
 class Painter {
  public:
@@ -95,6 +102,11 @@ class Painter {
   /// Drops every texture (the renderer lost them, or the caller is about to destroy it).
   void Reset();
 
+  /// The language of the game's texts (an English name such as "Japanese"): texts without a
+  /// font of their own are drawn in its face, and ideographs of texts whose language is not
+  /// known in its CJK face. True when it changed (every text is made again).
+  bool SetLanguage(std::string_view language);
+
   const Stats& stats() const { return stats_; }
   std::size_t textureCount() const;
   /// Emoji glyphs held to scale sizes from, and whether the emoji font is open for them.
@@ -118,7 +130,8 @@ class Painter {
   using Size = std::pair<int, int>;
 
   /// Where and with what texture an item lands on screen.
-  /// One glyph of a text laid from single glyphs, `dx` pixels right of the text's left edge.
+  /// One glyph of a text laid from single glyphs, `dx` pixels right of the text's left edge
+  /// (a space has no texture, only its advance).
   struct Glyph {
     Tex* tex = nullptr;
     Family* fam = nullptr;
@@ -177,7 +190,19 @@ class Painter {
   SDL_Surface* ScaleGlyph(SDL_Surface* glyph, int w, int h);
   /// The text fitted to a box of `wrap` x `boxH` pixels: wrapped, and shrunk when it must be.
   SDL_Surface* RenderText(const Text& t, int px, int wrap, int boxH);
+  /// A text's font: the resource, or the default font (said once) when it cannot be opened.
   TTF_Font* Font(const std::string& font, bool bold);
+  /// A font resource ("" for the system's default); null when it cannot be opened.
+  TTF_Font* Face(const std::string& font, bool bold);
+  /// Every font a text may be drawn with, in the order they are asked for a character: the
+  /// text's own (or the language's) face, the packaged faces of the other scripts, the colour
+  /// emoji, then the system's default font.
+  FontChain ChainFor(const Text& t);
+  /// The colour emoji font for letters of a text (apart from the one the pictures use, which is
+  /// let go when no picture needs it).
+  TTF_Font* TextEmojiFont();
+  /// How far a character moves the pen in a text's font at `px` (spaces draw nothing).
+  int Advance(const Text& t, char32_t c, int px);
   const std::string* FileBytes(const std::string& path);
   void LogOnce(const std::string& what);
 
@@ -188,7 +213,7 @@ class Painter {
   std::unordered_map<std::string, Family> cache_;
   std::set<std::string> askedPrev_, askedNow_;
   std::unordered_map<std::string, std::string> files_;  // SVG sources, read once
-  std::map<std::string, TTF_Font*> fonts_;
+  std::map<std::string, TTF_Font*> faces_;
   TTF_Font* emoji_ = nullptr;
   struct EmojiGlyphSurface {
     SDL_Surface* surface = nullptr;
@@ -197,6 +222,9 @@ class Painter {
   std::map<std::string, EmojiGlyphSurface> glyphs_;
   std::map<std::string, Size> glyphSizes_;  // kept when the glyph itself is let go
   bool emojiTried_ = false;
+  TTF_Font* textEmoji_ = nullptr;
+  bool textEmojiTried_ = false;
+  std::string language_ = "English";
   std::set<std::string> logged_;
   std::set<std::string> broken_;  // pictures that failed once are not tried every frame
   std::uint64_t drawSerial_ = 0;
@@ -204,7 +232,8 @@ class Painter {
   bool wantsRedraw_ = false;
   Family* lastFamily_ = nullptr;
   bool lastStandIn_ = false;
-  std::set<std::string> noGlyph_;  // glyphs that did not render: their texts take the full layout
+  std::set<std::string> noGlyph_;
+  std::map<std::string, int> advances_;  // of spaces in glyph-laid texts, by font and size  // glyphs that did not render: their texts take the full layout
   Box changed_;
   std::vector<Placed> shown_;  // what the last draw put where
   std::vector<ShownItem> shownItems_;

@@ -118,31 +118,51 @@ void Configure(TTF_Font* f, bool rtl, const char* script) {
   TTF_SetFontScriptName(f, script);
 }
 
-int Width(TTF_Font* f, std::u32string_view text, bool rtl) {
-  if (text.empty()) return 0;
+int Width(FontChain& chain, TTF_Font* f, std::u32string_view text, bool rtl) {
+  if (text.empty() || !f) return 0;
   Configure(f, rtl, ScriptOf(text));
   int w = 0, h = 0;
   if (TTF_SizeUTF8(f, Utf8(text).c_str(), &w, &h) != 0) return 0;
+  if (chain.IsBitmap(f)) w = static_cast<int>(std::lround(w * chain.Scale(f)));
   return w;
 }
 
+/// Marks that sit on the letter before them: they stay in its font when it has them.
+bool IsMark(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x0483 && c <= 0x0489) || (c >= 0x0591 && c <= 0x05C7) ||
+         (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 || c == 0x0E31 ||
+         (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+         (c >= 0x3099 && c <= 0x309A);
+}
+
 /// The pieces of one line on screen, left first: runs by direction, split where the font changes.
-Line LayLine(std::u32string_view text, TTF_Font* primary, TTF_Font* fallback, bool measure) {
+Line LayLine(std::u32string_view text, FontChain& chain, bool measure) {
   Line line;
+  TTF_Font* primary = chain.Primary();
   for (TextRun& run : VisualRuns(text)) {
     std::vector<Piece> pieces;
     for (char32_t c : run.text) {
       if (c == kZeroWidthSpace) continue;
       TTF_Font* f = primary;
-      if (!IsSpace(c) && !TTF_GlyphIsProvided32(primary, c) && fallback && TTF_GlyphIsProvided32(fallback, c))
-        f = fallback;
-      if (IsSpace(c) && !pieces.empty()) f = pieces.back().font;
+      if ((IsSpace(c) || IsIgnorable(c)) && !pieces.empty()) {
+        f = pieces.back().font;
+      } else if (!IsSpace(c) && !IsIgnorable(c)) {
+        TTF_Font* prev = pieces.empty() ? nullptr : pieces.back().font;
+        if (IsMark(c) && prev && TTF_GlyphIsProvided32(prev, c)) {
+          f = prev;
+        } else if (TTF_Font* has = chain.For(c)) {
+          f = has;
+        } else {
+          chain.Missing(c);
+        }
+      }
       if (pieces.empty() || pieces.back().font != f) pieces.push_back({{}, run.rtl, f, 0});
       pieces.back().text += c;
     }
     if (run.rtl) std::reverse(pieces.begin(), pieces.end());
     for (Piece& p : pieces) {
-      if (measure) p.w = Width(p.font, p.text, p.rtl);
+      if (measure) p.w = Width(chain, p.font, p.text, p.rtl);
       line.w += p.w;
       line.pieces.push_back(std::move(p));
     }
@@ -156,9 +176,9 @@ std::u32string_view TrimEnd(std::u32string_view s) {
 }
 
 /// Lines of one paragraph no wider than `boxW` where the breaks allow.
-std::vector<std::u32string> Wrap(std::u32string_view para, int boxW, TTF_Font* primary, TTF_Font* fallback) {
+std::vector<std::u32string> Wrap(std::u32string_view para, int boxW, FontChain& chain) {
   std::vector<std::u32string> out;
-  if (LayLine(TrimEnd(para), primary, fallback, true).w <= boxW) {
+  if (LayLine(TrimEnd(para), chain, true).w <= boxW) {
     out.emplace_back(TrimEnd(para));
     return out;
   }
@@ -167,7 +187,7 @@ std::vector<std::u32string> Wrap(std::u32string_view para, int boxW, TTF_Font* p
   std::size_t start = 0, lastFit = 0;
   for (std::size_t b : breaks) {
     const std::u32string_view candidate = TrimEnd(para.substr(start, b - start));
-    if (lastFit > start && LayLine(candidate, primary, fallback, true).w > boxW) {
+    if (lastFit > start && LayLine(candidate, chain, true).w > boxW) {
       out.emplace_back(TrimEnd(para.substr(start, lastFit - start)));
       start = lastFit;
       // The spaces a line was broken at do not start the next one.
@@ -176,6 +196,20 @@ std::vector<std::u32string> Wrap(std::u32string_view para, int boxW, TTF_Font* p
     lastFit = b;
   }
   if (start < para.size() || out.empty()) out.emplace_back(TrimEnd(para.substr(start)));
+  return out;
+}
+
+/// A bitmap font's piece, scaled to `scale` of its strike.
+SDL_Surface* ScaledPiece(SDL_Surface* s, float scale) {
+  const int w = std::max(1, static_cast<int>(std::lround(s->w * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(s->h * scale)));
+  SDL_Surface* src = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (src && out && SDL_SoftStretchLinear(src, nullptr, out, nullptr) != 0) {
+    SDL_FreeSurface(out);
+    out = nullptr;
+  }
+  if (src) SDL_FreeSurface(src);
   return out;
 }
 
@@ -303,22 +337,84 @@ std::vector<std::size_t> BreakPoints(std::u32string_view p) {
   return out;
 }
 
+FontChain::FontChain(std::vector<Entry> entries, std::function<void(char32_t)> missing)
+    : entries_(std::move(entries)), fonts_(entries_.size(), nullptr), tried_(entries_.size(), false),
+      missing_(std::move(missing)) {}
+
+TTF_Font* FontChain::At(std::size_t i) {
+  if (!tried_[i]) {
+    tried_[i] = true;
+    fonts_[i] = entries_[i].open ? entries_[i].open() : nullptr;
+    // The same font twice in a chain is asked once.
+    for (std::size_t k = 0; k < i && fonts_[i]; ++k)
+      if (fonts_[k] == fonts_[i]) fonts_[i] = nullptr;
+    if (fonts_[i] && px_ > 0 && !entries_[i].bitmap) TTF_SetFontSize(fonts_[i], px_);
+  }
+  return fonts_[i];
+}
+
+void FontChain::SetSize(int px) {
+  px_ = px;
+  for (std::size_t i = 0; i < fonts_.size(); ++i)
+    if (fonts_[i] && !entries_[i].bitmap) TTF_SetFontSize(fonts_[i], px);
+}
+
+TTF_Font* FontChain::Primary() {
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (TTF_Font* f = At(i)) return f;
+  return nullptr;
+}
+
+TTF_Font* FontChain::For(char32_t c) {
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (TTF_Font* f = At(i); f && TTF_GlyphIsProvided32(f, c)) return f;
+  return nullptr;
+}
+
+bool FontChain::IsBitmap(const TTF_Font* f) const {
+  for (std::size_t i = 0; i < fonts_.size(); ++i)
+    if (fonts_[i] == f) return entries_[i].bitmap;
+  return false;
+}
+
+float FontChain::Scale(TTF_Font* f) {
+  if (!IsBitmap(f)) return 1.0f;
+  TTF_Font* primary = Primary();
+  const int tall = primary && primary != f ? TTF_FontAscent(primary) - TTF_FontDescent(primary) : px_;
+  const int strike = TTF_FontHeight(f);
+  return strike > 0 ? static_cast<float>(tall) / static_cast<float>(strike) : 1.0f;
+}
+
+bool IsIgnorable(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x00AD || (c >= 0x200C && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F) ||
+         c == 0xFEFF || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
 FittedText RenderFittedText(TTF_Font* primary, TTF_Font* fallback, std::string_view utf8, int px, int boxW, int boxH,
                             TextAlign align) {
+  std::vector<FontChain::Entry> entries{{[primary] { return primary; }}};
+  if (fallback) entries.push_back({[fallback] { return fallback; }});
+  FontChain chain(std::move(entries));
+  return RenderFittedText(chain, utf8, px, boxW, boxH, align);
+}
+
+FittedText RenderFittedText(FontChain& chain, std::string_view utf8, int px, int boxW, int boxH, TextAlign align) {
   FittedText out;
+  TTF_Font* primary = chain.Primary();
+  if (!primary) return out;
   const std::u32string text = FromUtf8(utf8);
   const std::vector<std::u32string> paragraphs = Paragraphs(text);
   const int minPx = std::max(6, px / 4);
   std::vector<std::u32string> lines;
   int size = px;
   for (;;) {
-    TTF_SetFontSize(primary, size);
-    if (fallback && fallback != primary) TTF_SetFontSize(fallback, size);
+    chain.SetSize(size);
     lines.clear();
     for (const auto& para : paragraphs)
-      for (auto& l : Wrap(para, boxW, primary, fallback)) lines.push_back(std::move(l));
+      for (auto& l : Wrap(para, boxW, chain)) lines.push_back(std::move(l));
     int widest = 0;
-    for (const auto& l : lines) widest = std::max(widest, LayLine(l, primary, fallback, true).w);
+    for (const auto& l : lines) widest = std::max(widest, LayLine(l, chain, true).w);
     const int height = static_cast<int>(lines.size()) * TTF_FontLineSkip(primary);
     const bool fits = widest <= boxW && (lines.size() <= 1 || height <= std::max(boxH, TTF_FontLineSkip(primary)));
     if (fits || size <= minPx) break;
@@ -326,22 +422,23 @@ FittedText RenderFittedText(TTF_Font* primary, TTF_Font* fallback, std::string_v
   }
 
   // Lines are drawn piece by piece on one baseline, aligned as asked (mirrored for a text that
-  // reads right to left).
+  // reads right to left); the line is as tall as the tallest font it uses.
   const bool rtl = IsRightToLeftText(utf8);
   const TextAlign a = !rtl ? align : align == TextAlign::Left ? TextAlign::Right : align == TextAlign::Right ? TextAlign::Left : align;
   const int skip = TTF_FontLineSkip(primary);
-  int ascent = TTF_FontAscent(primary), descent = -TTF_FontDescent(primary);
-  if (fallback) {
-    ascent = std::max(ascent, TTF_FontAscent(fallback));
-    descent = std::max(descent, -TTF_FontDescent(fallback));
-  }
-  const int lineH = std::max(skip, ascent + descent);
   std::vector<Line> laid;
   int width = 1;
+  int ascent = TTF_FontAscent(primary), descent = -TTF_FontDescent(primary);
   for (const auto& l : lines) {
-    laid.push_back(LayLine(l, primary, fallback, true));
+    laid.push_back(LayLine(l, chain, true));
     width = std::max(width, laid.back().w);
+    for (const Piece& p : laid.back().pieces) {
+      if (!p.font || chain.IsBitmap(p.font)) continue;
+      ascent = std::max(ascent, TTF_FontAscent(p.font));
+      descent = std::max(descent, -TTF_FontDescent(p.font));
+    }
   }
+  const int lineH = std::max(skip, ascent + descent);
   const int height = std::max(1, static_cast<int>(laid.size()) * lineH);
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return out;
@@ -353,9 +450,19 @@ FittedText RenderFittedText(TTF_Font* primary, TTF_Font* fallback, std::string_v
       if (p.text.empty() || p.w == 0) continue;
       Configure(p.font, p.rtl, ScriptOf(p.text));
       SDL_Surface* s = TTF_RenderUTF8_Blended(p.font, Utf8(p.text).c_str(), SDL_Color{255, 255, 255, 255});
+      int top = y + ascent - TTF_FontAscent(p.font);
+      if (s && chain.IsBitmap(p.font)) {
+        // A picture glyph stands on the line as tall as its letters, centred on them.
+        const float k = chain.Scale(p.font);
+        SDL_Surface* scaled = ScaledPiece(s, k);
+        SDL_FreeSurface(s);
+        s = scaled;
+        const int tall = TTF_FontAscent(primary) - TTF_FontDescent(primary);
+        if (s) top = y + ascent - TTF_FontAscent(primary) + (tall - s->h) / 2;
+      }
       if (s) {
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-        SDL_Rect dst{x, y + ascent - TTF_FontAscent(p.font), s->w, s->h};
+        SDL_Rect dst{x, top, s->w, s->h};
         SDL_BlitSurface(s, nullptr, surface, &dst);
         SDL_FreeSurface(s);
       }
