@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/engine.hpp"
+#include "engine/navigation.hpp"
 #include "engine/ui.hpp"
 #include "engine/widgets.hpp"
 #include "Localisation/Localisation.hpp"
@@ -136,6 +137,9 @@ void AdOverlay::Build() {
   AddText(close_, "AdOverlayCloseLabel", {0, 4}, {280, 80}, "Close", 44, kWhite, true);
   AddText(panel_, "AdOverlayNote", {0, -460}, {640, 50}, "Sample ad, shown by the simulated ads SDK", 26, kDim, false);
   panel_->SetActive(false);
+  // A layer of the game's navigation while it shows; the back key leaves it alone (it closes by
+  // its own button, as the SDK's ad does).
+  engine::MarkLayer(panel_, "Ad");
   LocaliseTexts(self);
 }
 

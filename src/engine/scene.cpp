@@ -25,6 +25,8 @@ Scene::Scene(std::string name) : name_(std::move(name)), root_(std::make_unique<
 }
 
 Scene::~Scene() {
+  // The layers close as the tree goes; nobody is to act on that any more.
+  navigation_.Silence();
   // Components see OnDestroy while the whole tree still exists.
   std::vector<GameObject*> all;
   CollectAll(root_.get(), all);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/navigation.hpp"
 #include "engine/object.hpp"
 
 namespace engine {
@@ -82,6 +83,10 @@ class Scene {
   /// Finds a descendant of the root by name, depth first.
   GameObject* Find(std::string_view name) const { return root_->FindDeep(name); }
 
+  /// The screens shown and the layers open over them.
+  Navigation& navigation() { return navigation_; }
+  const Navigation& navigation() const { return navigation_; }
+
  private:
   friend class GameObject;
   void Activated(GameObject* obj);
@@ -92,6 +97,7 @@ class Scene {
 
   std::string name_;
   Engine* engine_ = nullptr;
+  Navigation navigation_;
   std::unique_ptr<GameObject> root_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;
   std::vector<Component*> pendingStart_;

@@ -8,7 +8,10 @@
 #include "crosspromo/Coin.hpp"
 #include "crosspromo/CrossLinks.hpp"
 #include "crosspromo/CrosspromoScene.hpp"
+#include "engine/navigation.hpp"
+#include "game/board/view/navigation_names.hpp"
 #include "game/board/view/play_game_controller.hpp"
+#include "crosspromo/PushCampaign.hpp"
 #include "game/flow/screens/home_controller.hpp"
 #include "game/flow/screens/level_controller.hpp"
 #include "game/flow/screens/loading_controller.hpp"
@@ -81,9 +84,14 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   if (config.ads && config.addAdsView) config.addAdsView(scene);
   // The back key, then every label built with a key and the tip pages in the player's language.
   startup::AndroidBuuton* back = startup::AddAndroidBuuton(root);
-  // Back closes the more-games panel first: the variant the coin showed last.
   back->cross = promoObjects.vertical->gameObject();
   coin->onPanelShown = [back](engine::GameObject* panel) { back->cross = panel; };
+  // The package's panels are layers too: Back closes the more-games panel as its close button
+  // does, and the push window as its own close does.
+  for (Crosspromo::CrossLinks* links : {promoObjects.vertical, promoObjects.horizontal})
+    if (links) engine::MarkLayer(links->gameObject(), std::string(game::nav::MoreGames), [links] { links->ClosePanel(); });
+  if (Crosspromo::PushPanel* push = promoObjects.pushWindow)
+    engine::MarkLayer(push->gameObject(), std::string(game::nav::Push), [push] { push->CloseWindow(); });
   localisation::LocaliseLabels(root);
   auto* tips = managerObj->AddComponent<localisation::LocalisedTextList>();
   tips->texts = &manager->Tips;

@@ -6,9 +6,11 @@
 
 #include "AdMobWrapper/AdMobBanner.hpp"
 #include "audio/sound_controller.hpp"
+#include "engine/navigation.hpp"
 #include "engine/timeline.hpp"
 #include "engine/ui.hpp"
 #include "engine/widgets.hpp"
+#include "game/board/view/navigation_names.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/board/view/top_object_controller.hpp"
 #include "game/flow/screens/home_controller.hpp"
@@ -154,6 +156,7 @@ game::flow::HomeController* BuildHomeScreen(GameObject* parent, GameObject* sett
   AddPillButton(quit.panel, "QuitMoreGames", {180, -80}, {170, 72}, "blue", {"MORE_GAMES", "More games"},
                 [q] { q->OnMoreGameClick(); });
   home->QuitGame = quit.root;
+  engine::MarkLayer(quit.root, std::string(game::nav::QuitGame), [q] { q->OnNoClick(); });
   return home;
 }
 
@@ -290,6 +293,8 @@ engine::GameObject* BuildSettingsDialog(GameObject* parent) {
   s->Off = engine::MakeSprite("art/switch_off.svg");
 
   AddPillButton(body, "SettingsClose", {0, -288}, {220, 80}, "green", {"CLOSE", "Close"}, [s] { s->OnCloseClick(); });
+  // Closed by the back key as by its button: over the table that resumes the game.
+  engine::MarkLayer(d.root, std::string(game::nav::Settings), [s] { s->OnCloseClick(); });
   return d.root;
 }
 
@@ -322,6 +327,7 @@ void BuildTipPage(GameObject* screen, game::board::PlayGameController* play) {
            {.size = 28, .color = kInk, .bold = false, .align = engine::TextAlign::Left});
   AddPillButton(body, "TipClose", {0, -282}, {220, 80}, "green", {"OK", "OK"}, [tip] { tip->OnHideTip(); });
   play->Tip = d.root;
+  engine::MarkLayer(d.root, std::string(game::nav::Tip), [tip] { tip->OnHideTip(); });
 }
 
 void BuildPauseDialog(GameObject* screen, game::board::PlayGameController* play) {
@@ -338,6 +344,7 @@ void BuildPauseDialog(GameObject* screen, game::board::PlayGameController* play)
   pause->Number = Digits();
   AddSoundToggles(body, {-70, -272}, {70, -272}, 88);
   play->Pause = d.root;
+  engine::MarkLayer(d.root, std::string(game::nav::Pause), [pause] { pause->OnResumeClick(); });
 }
 
 void BuildWinDialog(GameObject* screen, game::board::PlayGameController* play) {
@@ -379,6 +386,7 @@ void BuildWinDialog(GameObject* screen, game::board::PlayGameController* play) {
   AddRoundButton(body, "Next", {190, -230}, 104, "green", "art/icon_next.svg", [win] { win->OnNextLevel(); });
   win->loading = AddWaitIndicator(body, "WinLoading", {0, -320}, 60);
   play->Win = d.root;
+  engine::MarkLayer(d.root, std::string(game::nav::Win), [win] { win->OnBackClick(); });
 }
 
 void BuildRateDialog(GameObject* screen, game::board::PlayGameController* play) {
@@ -390,6 +398,7 @@ void BuildRateDialog(GameObject* screen, game::board::PlayGameController* play) 
   AddPillButton(d.panel, "RateLater", {0, -80}, {170, 72}, "blue", {"RATE_LATER", "Later"}, [rate] { rate->OnRemindMeLater(); });
   AddPillButton(d.panel, "RateNever", {180, -80}, {170, 72}, "orange", {"RATE_NEVER", "Never"}, [rate] { rate->DontAskAgain(); });
   play->Rate = d.root;
+  engine::MarkLayer(d.root, std::string(game::nav::Rate), [rate] { rate->OnRemindMeLater(); });
 }
 
 }  // namespace

@@ -1,22 +1,24 @@
 #include "startup/AndroidBuuton.hpp"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/engine.hpp"
+#include "engine/navigation.hpp"
+#include "game/board/view/navigation_names.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/flow/screens/home_controller.hpp"
 #include "game/flow/screens/level_controller.hpp"
 #include "game/flow/screens/pause_game_controller.hpp"
 #include "game/flow/screens/tip_controller.hpp"
+#include "settings/setting_sound_controller.hpp"
 
 namespace startup {
 namespace {
 
-// A screen is showing at opacity exactly 1 and hidden at exactly 0; a fade between is neither.
 // The more-games panel (portrait) that opens over the home screen; the coin that opens it is not it.
 constexpr const char* kMoreGamesPanel = "CrossLinksVertical";
-
-bool Showing(const engine::PanelGroup* g) { return g && g->alpha == 1.0f; }
-bool Hidden(const engine::PanelGroup* g) { return g && g->alpha == 0.0f; }
-bool Shown(const engine::GameObject* o) { return o && o->activeSelf(); }
 
 template <class T>
 T* On(engine::GameObject* o) {
@@ -31,6 +33,7 @@ void AndroidBuuton::Start() {
   PGC = On<game::flow::PauseGameController>(Pause);
   TC = On<game::flow::TipController>(tip);
   PA = On<game::flow::PauseGameController>(Settings);
+  if (!SSC) SSC = On<game::settings::SettingSoundController>(Settings);
   if (!QG) QG = On<game::flow::QuitGameController>(Quit);
 }
 
@@ -38,27 +41,26 @@ void AndroidBuuton::Update(float) {
   if (engine().BackKeyDown()) OnBack();
 }
 
+// One press, one action, on what is in front: the topmost layer does what its own close button
+// does; with none open, the screen takes its back path. Between screens, and over a full-screen
+// ad (which closes by its own means), nothing happens.
 void AndroidBuuton::OnBack() {
-  if (Showing(Home)) {
-    if (Shown(cross)) {
-      cross->SetActive(false);
-    } else if (Shown(Quit)) {
-      if (QG) QG->OnNoClick();
-    } else if (HC) {
-      HC->OnQuitGameClick();
-    }
-  } else if (Hidden(Home) && Hidden(PlG)) {
+  const engine::Navigation& nav = gameObject()->scene()->navigation();
+  if (nav.InTransition()) return;
+  if (const engine::Navigation::Layer* top = nav.Top()) {
+    // A copy: the action closes the layer, and the stack changes under it.
+    if (const std::function<void()> back = top->back) back();
+    return;
+  }
+  const std::vector<std::string>& screens = nav.Screens();
+  if (screens.size() != 1) return;
+  const std::string& shown = screens.front();
+  if (shown == game::nav::Home) {
+    if (HC) HC->OnQuitGameClick();
+  } else if (shown == game::nav::LevelSelect) {
     if (LC) LC->OnBackClick();
-  } else if (Showing(PlG)) {
-    if (Shown(Set)) {
-      Set->SetActive(false);
-    } else if (Shown(Settings)) {
-      if (PA) PA->OnResumeClick();
-    } else if (Shown(tip)) {
-      tip->SetActive(false);
-    } else if (PGCO) {
-      PGCO->OnPauseGameClick();
-    }
+  } else if (shown == game::nav::Play) {
+    if (PGCO) PGCO->OnPauseGameClick();
   }
 }
 
@@ -74,6 +76,7 @@ void AndroidBuuton::Remap(const engine::CloneMap& map) {
   TC = map.Map(TC);
   PA = map.Map(PA);
   QG = map.Map(QG);
+  SSC = map.Map(SSC);
 }
 
 AndroidBuuton* AddAndroidBuuton(engine::GameObject* root) {
@@ -86,9 +89,10 @@ AndroidBuuton* AddAndroidBuuton(engine::GameObject* root) {
   b->playGame = root->FindDeep("PlayGame");
   b->PlG = On<engine::PanelGroup>(b->playGame);
   b->PGCO = On<game::board::PlayGameController>(b->playGame);
-  b->Set = root->FindDeep("Setting");
+  // The settings dialog: Back closes it as its button does, which resumes a paused table.
+  b->Settings = root->FindDeep("Setting");
+  b->SSC = On<game::settings::SettingSoundController>(b->Settings);
   b->Pause = root->FindDeep("Pause");
-  b->Settings = b->Pause;  // the pause dialog is the one whose controller resumes the game
   b->tip = root->FindDeep("Tip");
   b->Quit = root->FindDeep("QuitGame");
   b->cross = root->FindDeep(kMoreGamesPanel);

@@ -1,6 +1,7 @@
 #pragma once
 // The back key (Escape on the desktop, the system back key on a phone): one action per press,
-// for the screen and dialog in front.
+// on the topmost layer of the scene's navigation, or on the screen shown when none is open. The
+// layers bring their own actions (engine::MarkLayer); the fields name what the scene wires here.
 #include "engine/object.hpp"
 #include "engine/ui.hpp"
 
@@ -14,6 +15,9 @@ class PauseGameController;
 class QuitGameController;
 class TipController;
 }  // namespace game::flow
+namespace game::settings {
+class SettingSoundController;
+}
 
 namespace startup {
 
@@ -23,7 +27,7 @@ class AndroidBuuton : public engine::ComponentT<AndroidBuuton> {
   engine::GameObject* home = nullptr;
   engine::PanelGroup* Home = nullptr;
   engine::GameObject* Level = nullptr;
-  engine::GameObject* Set = nullptr;  ///< a dialog over the play screen that Back hides
+  engine::GameObject* Set = nullptr;  ///< a dialog over the play screen that Back hides (none)
   engine::GameObject* playGame = nullptr;
   engine::PanelGroup* PlG = nullptr;
   game::flow::LevelController* LC = nullptr;
@@ -36,9 +40,10 @@ class AndroidBuuton : public engine::ComponentT<AndroidBuuton> {
   engine::GameObject* PG = nullptr;
   game::flow::TipController* TC = nullptr;
   game::flow::PauseGameController* PA = nullptr;
-  engine::GameObject* Settings = nullptr;  ///< the dialog whose pause controller resumes the game
+  engine::GameObject* Settings = nullptr;  ///< the settings dialog
   engine::GameObject* Quit = nullptr;
   game::flow::QuitGameController* QG = nullptr;
+  game::settings::SettingSoundController* SSC = nullptr;  ///< the controller found on `Settings`
 
   void Start() override;
   void Update(float dt) override;

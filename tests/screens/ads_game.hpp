@@ -28,14 +28,17 @@ class GameWithAds : public ::testing::Test {
   }
   /// The wrapper configured from `settings` over an SDK whose loads take `loadDelay`, then the
   /// game scene on it (opened on `level`, or from its start-up without one).
+  /// `onScreen`: the full-screen ads are drawn over the game and take its taps, as in the program.
   void StartGame(std::chrono::milliseconds loadDelay, const AdMobWrapper::AdMobData& settings,
-                 std::optional<int> level) {
+                 std::optional<int> level, bool onScreen = false) {
     AdMobWrapper::sdk::SimulatedAdsSdkOptions o;
     o.loadDelay = loadDelay;
     sdk = std::make_shared<AdMobWrapper::sdk::SimulatedAdsSdk>(o);
     const auto bytes = AdMobWrapper::Serializer::SerializeData(settings);
     AdMobWrapper::ConfigureAds([bytes](std::string_view) { return std::optional(bytes); }, sdk);
-    game = std::make_unique<Game>(TipSeen, level, sdk);
+    std::function<void(engine::Scene&)> view;
+    if (onScreen) view = [ads = sdk](engine::Scene& scene) { AdMobWrapper::AddAdOverlay(scene, ads); };
+    game = std::make_unique<Game>(TipSeen, level, sdk, std::move(view));
   }
 
   std::shared_ptr<AdMobWrapper::sdk::SimulatedAdsSdk> sdk;

@@ -2,6 +2,7 @@
 // The real game scene, headless, from its start-up on: the overlay, home, the level select, the
 // play screen and their dialogs, driven by taps through the scene's hit test and by game time.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -59,7 +60,8 @@ class Game {
  public:
   /// Starts the scene with what `seed` puts in the store first; no level: the normal start-up.
   explicit Game(std::function<void(engine::PreferenceStore&)> seed = {}, std::optional<int> level = std::nullopt,
-                std::shared_ptr<AdMobWrapper::sdk::AdsSdk> ads = {})
+                std::shared_ptr<AdMobWrapper::sdk::AdsSdk> ads = {},
+                std::function<void(engine::Scene&)> addAdsView = {})
       : rng(5) {
     if (seed) seed(store);
     eng.services.prefs = &store;
@@ -70,6 +72,7 @@ class Game {
     scenes::GameConfig config;
     config.startLevel = level;
     config.ads = std::move(ads);
+    config.addAdsView = std::move(addAdsView);
     scenes::RegisterGameScenes(eng, config);
     eng.LoadScene(0);
     eng.Frame(kFrame);

@@ -82,6 +82,7 @@ TEST_F(BackKeyTest, OnHomeThePanelInFrontClosesFirst) {
   eng.RunFor(4.05);
   auto* back = eng.scene()->Find("AndroidBuuton")->GetComponent<startup::AndroidBuuton>();
   engine::GameObject* panel = eng.scene()->root()->AddChild("MoreGamesPanel");
+  engine::MarkLayer(panel, "MoreGames", [panel] { panel->SetActive(false); });
   back->cross = panel;
   Back();
   EXPECT_FALSE(panel->activeSelf());
@@ -121,12 +122,13 @@ TEST_F(BackKeyTest, DuringPlayItClosesTheDialogInFrontOrPauses) {
   EXPECT_FALSE(Active("Pause"));
   EXPECT_EQ(Play()->CurrentStatus, game::board::GameStatus::Normal);
 
-  // The settings dialog over the table is simply hidden.
+  // The settings dialog over the table closes as its button does: the game resumes.
   Tap("SettingButton");
   ASSERT_TRUE(Active("Setting"));
   Back();
   EXPECT_FALSE(Active("Setting"));
   EXPECT_FALSE(Active("Pause")) << "one press, one action";
+  EXPECT_EQ(Play()->CurrentStatus, game::board::GameStatus::Normal);
 
   // The tip page too.
   eng.scene()->Find("Tip")->SetActive(true);

@@ -12,6 +12,7 @@
 #include "game/board/score.hpp"
 #include "game/board/shuffle.hpp"
 #include "game/board/view/card_template_controller.hpp"
+#include "game/board/view/navigation_names.hpp"
 #include "game/board/view/top_object_controller.hpp"
 #include "game/board/view/win_game_controller.hpp"
 #include "game/flow/pref_keys.hpp"
@@ -62,6 +63,7 @@ void PlayGameController::Start() {
     StartPosX = FirstIndex->localPosition.x;
     StartPosY = FirstIndex->localPosition.y;
   }
+  if (engine::Scene* scene = gameObject()->scene()) scene->navigation().Watch(Life(), [this] { OnNavigationChanged(); });
 }
 
 void PlayGameController::Remap(const engine::CloneMap& map) {
@@ -140,8 +142,7 @@ void PlayGameController::LoadMapData(const Board* given) {
 
 void PlayGameController::ClearCache() {
   tweens().CancelAll();
-  pointLoop_.Cancel();
-  timeLoop_.Cancel();
+  StopClock();
   // The hint's own timer is gone with the tweens; its markers would point into the old table.
   if (isAnimHightlight) OffHint();
   takeTweens_.clear();
@@ -490,29 +491,69 @@ void PlayGameController::RandomRemainCard() {
 // ---- Score, clock, win ----------------------------------------------------------------------
 
 // Each loop is one routine: starting it again ends the one before, so exactly one of each runs.
-void PlayGameController::StartToLoopPoint() {
-  pointLoop_.Cancel();
-  pointLoop_ = tweens().Start(PointLoop(), Life());
+// Under a layer that covers the table the loop is held with what was left of its tick, and goes
+// on from there once the table is uncovered: as on a phone, whose frames stop under an ad.
+void PlayGameController::StartToLoopPoint() { StartLoop(point_, kTick, [this](float first) { return PointLoop(first); }); }
+
+void PlayGameController::LoopTime() { StartLoop(time_, kTick, [this](float first) { return TimeLoop(first); }); }
+
+void PlayGameController::StartLoop(TickLoop& loop, float first, const std::function<engine::Routine(float)>& make) {
+  loop.routine.Cancel();
+  loop.held.reset();
+  loop.make = make;
+  if (TableCovered()) loop.held = first;
+  else loop.routine = tweens().Start(make(first), Life());
 }
 
-void PlayGameController::LoopTime() {
-  timeLoop_.Cancel();
-  timeLoop_ = tweens().Start(TimeLoop(), Life());
+void PlayGameController::StopClock() {
+  for (TickLoop* loop : {&point_, &time_}) {
+    loop->routine.Cancel();
+    loop->held.reset();
+  }
 }
 
-// The conditions are read when a tick is scheduled: a tick under way completes after a pause or
-// the win.
-engine::Routine PlayGameController::PointLoop() {
+bool PlayGameController::TableCovered() const {
+  const engine::Scene* scene = gameObject()->scene();
+  // The tip page leaves the clock running.
+  return scene && scene->navigation().OpenBesides({nav::Tip});
+}
+
+bool PlayGameController::ClockRuns() const {
+  return CurrentStatus == GameStatus::Normal && !TableCovered() && (point_.routine.Running() || time_.routine.Running());
+}
+
+void PlayGameController::OnNavigationChanged() {
+  const bool covered = TableCovered();
+  for (TickLoop* loop : {&point_, &time_}) {
+    if (covered && loop->routine.Running()) {
+      loop->held = std::max(0.0f, static_cast<float>(loop->due - engine().Now()));
+      loop->routine.Cancel();
+    } else if (!covered && loop->held && loop->make) {
+      const float left = *loop->held;
+      loop->held.reset();
+      loop->routine = tweens().Start(loop->make(left), Life());
+    }
+  }
+}
+
+// The conditions are read when a tick is scheduled: a tick under way completes after a pause.
+engine::Routine PlayGameController::PointLoop(float first) {
+  float wait = first;
   while (CurrentStatus == GameStatus::Normal && CurrentPoint >= 1) {
-    co_await engine::WaitSeconds{kTick};
+    point_.due = engine().Now() + wait;
+    co_await engine::WaitSeconds{wait};
+    wait = kTick;
     CurrentPoint = DrainStep(CurrentPoint, NormalPoint, IsHightLight);
     if (TopController) TopController->SetPoint(CurrentPoint);
   }
 }
 
-engine::Routine PlayGameController::TimeLoop() {
+engine::Routine PlayGameController::TimeLoop(float first) {
+  float wait = first;
   while (CurrentStatus == GameStatus::Normal) {
-    co_await engine::WaitSeconds{kTick};
+    time_.due = engine().Now() + wait;
+    co_await engine::WaitSeconds{wait};
+    wait = kTick;
     ++CurrentTime;
     if (TopController) TopController->OnSetTime(CurrentTime);
   }
@@ -524,6 +565,8 @@ void PlayGameController::WinGame() {
   if (won_) return;
   won_ = true;
   CurrentStatus = GameStatus::Win;
+  // The clock stops with the last pair: the dialog shows the time the clock shows.
+  StopClock();
   PlaySound(SoundIngame::Win);
   OnShowRate(false);
   const int star = StarCount(CurrentPoint, MaxPoint);
@@ -549,6 +592,7 @@ void PlayGameController::ShowPlayGame() {
   PlayGame->alpha = 1;
   PlayGame->blocksRaycasts = true;
   PlayGame->gameObject()->localPosition = {0, 0};
+  if (engine::Scene* scene = gameObject()->scene()) scene->navigation().ShowScreen(nav::Play);
 }
 
 void PlayGameController::HidePlayGame() {
@@ -556,6 +600,7 @@ void PlayGameController::HidePlayGame() {
   PlayGame->alpha = 0;
   PlayGame->blocksRaycasts = false;
   PlayGame->gameObject()->localPosition = {10000, 10000};
+  if (engine::Scene* scene = gameObject()->scene()) scene->navigation().HideScreen(nav::Play);
 }
 
 void PlayGameController::OnPauseGameClick() {

@@ -111,6 +111,9 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   void StartToLoopPoint();
   void LoopTime();
   void WinGame();
+  /// True while the clock counts: the status is Normal and nothing but the tip page covers the
+  /// table.
+  bool ClockRuns() const;
 
   // Screen and dialogs.
   void ShowPlayGame();
@@ -160,16 +163,29 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   engine::Vec2 CellPosition(int position) const;
   engine::Owner Life() const;
   void ScaleTable(float to, float seconds, std::function<void()> done);
-  engine::Routine PointLoop();
-  engine::Routine TimeLoop();
+  engine::Routine PointLoop(float first);
+  engine::Routine TimeLoop(float first);
+  /// One of the one-second loops: its routine, when its tick falls due, and what was left of the
+  /// tick while a layer covers the table.
+  struct TickLoop {
+    engine::RoutineHandle routine;
+    double due = 0;
+    std::optional<float> held;
+    std::function<engine::Routine(float)> make;
+  };
+  void StartLoop(TickLoop& loop, float first, const std::function<engine::Routine(float)>& make);
+  void StopClock();
+  bool TableCovered() const;
+  /// A layer opened or closed: the loops are held or go on.
+  void OnNavigationChanged();
 
   Table table_;
   std::vector<CardTemplateController*> views_;  ///< the view of each card, index = card id
   WinGameController* winController_ = nullptr;
   /// The shrink tween of each taken card until it ends (an undo of the card cancels it).
   std::unordered_map<int, int> takeTweens_;
-  engine::RoutineHandle pointLoop_;
-  engine::RoutineHandle timeLoop_;
+  TickLoop point_;
+  TickLoop time_;
   bool won_ = false;  ///< this table's win has run
   TableStats stats_;
 };

@@ -48,6 +48,8 @@ void HomeController::OnPlayClick() {
 }
 
 engine::Routine HomeController::ShowADs() {
+  // The wait leads to another screen: a transition until the level select shows.
+  const engine::Navigation::Transition wait = gameObject()->scene()->navigation().BeginTransition();
   co_await engine::WaitSeconds{1.5f};
   AdMobWrapper::AdMobInterstitial::ShowById(0);
   co_await engine::WaitSeconds{1.5f};
@@ -56,12 +58,16 @@ engine::Routine HomeController::ShowADs() {
   LoadLevel();
 }
 
+// While the wait after Play runs the screen is on its way out: a dialog opened on it now would be
+// left behind on the hidden screen.
 void HomeController::OnSettingClick() {
+  if (waiting_) return;
   SetShown(PopupSetting, true);
   PlaySound(SoundIngame::Click);
 }
 
 void HomeController::OnQuitGameClick() {
+  if (waiting_) return;
   SetShown(QuitGame, true);
   PlaySound(SoundIngame::Click);
   if (SceneManager::instance) SceneManager::instance->lastBanner = true;
@@ -84,8 +90,8 @@ void HomeController::OnFacebookClick() {
   PlaySound(SoundIngame::Click);
 }
 
-void HomeController::ShowHome() { ShowScreen(Home); }
-void HomeController::HideHome() { HideScreen(Home); }
+void HomeController::ShowHome() { ShowScreen(Home, nav::Home); }
+void HomeController::HideHome() { HideScreen(Home, nav::Home); }
 
 void HomeController::LoadLevel() {
   HideHome();

@@ -206,7 +206,7 @@ void LevelController::ShowPageText() {
 }
 
 void LevelController::ShowLevel() {
-  ShowScreen(Level);
+  ShowScreen(Level, nav::LevelSelect);
   // A turn cut short while the screen was left (a level tapped mid-move: the table's set-up
   // stops every tween) would leave the content off its rest and the drags switched off for good.
   if (ScrollView) ScrollView->localPosition = kRest;
@@ -216,7 +216,7 @@ void LevelController::ShowLevel() {
 }
 
 void LevelController::HideLevel() {
-  HideScreen(Level);
+  HideScreen(Level, nav::LevelSelect);
   SetShown(Banner, false);
   queuedTurns_ = 0;
 }
@@ -285,7 +285,8 @@ void LevelController::MoveScroll(bool isRight) {
 }
 
 void LevelController::Update(float) {
-  if (!IsShown(Level)) return;
+  // Only with nothing open over the screen: the wheel and the keys are the topmost layer's.
+  if (!IsShown(Level) || gameObject()->scene()->navigation().Top()) return;
   // On the desktop the wheel and the arrow keys turn pages too: one page per notch or press,
   // with the same move as a drag. A turn asked for during a move waits for its end.
   engine::Engine& eng = engine();

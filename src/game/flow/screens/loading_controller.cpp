@@ -16,8 +16,17 @@ void LoadingController::ShowLoading(SwitchScene switchTo) {
   ShowScreen(Loading);
   // The overlay lies above the three screens, under the dialogs of the whole canvas.
   OnValueChange(0);
-  tween_ = tweens().Value(0, 1, Duration(switchTo), [this](float v) { OnValueChange(v); },
-                 [this, switchTo] { HideLoading(switchTo); }, gameObject()->LifeToken());
+  const int serial = ++serial_;
+  auto transition = std::make_shared<engine::Navigation::Transition>(gameObject()->scene()->navigation().BeginTransition());
+  const int tween = tweens().Value(
+      0, 1, Duration(switchTo), [this](float v) { OnValueChange(v); },
+      [this, switchTo, serial] {
+        HideLoading(switchTo);
+        // Ended once the target shows: between screens there is always one or the other.
+        underWay_.erase(serial);
+      },
+      gameObject()->LifeToken());
+  underWay_.emplace(serial, Fill{tween, std::move(transition)});
 }
 
 void LoadingController::HideLoading(SwitchScene switchTo) {
@@ -38,8 +47,8 @@ void LoadingController::HideLoading(SwitchScene switchTo) {
 }
 
 void LoadingController::Cancel() {
-  tweens().Cancel(tween_);
-  tween_ = 0;
+  for (const auto& [serial, fill] : underWay_) tweens().Cancel(fill.tween);
+  underWay_.clear();
   HideScreen(Loading);
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // The loading overlay: it covers the screens while a timed transition runs, its bar filling
 // from empty to full, and then shows the screen the transition leads to.
+#include <map>
+#include <memory>
+
+#include "engine/navigation.hpp"
 #include "engine/object.hpp"
 #include "engine/ui.hpp"
 
@@ -18,7 +22,7 @@ class LoadingController : public engine::ComponentT<LoadingController> {
   /// Ends it: shows the target screen, then hides the overlay.
   void HideLoading(SwitchScene switchTo);
 
-  /// Stops a transition under way without showing its screen, and hides the overlay.
+  /// Stops the transitions under way without showing their screens, and hides the overlay.
   void Cancel();
 
   /// Seconds a transition to `to` lasts.
@@ -30,7 +34,13 @@ class LoadingController : public engine::ComponentT<LoadingController> {
  private:
   void OnValueChange(float _value);
   engine::PanelGroup* Loading = nullptr;
-  int tween_ = 0;
+  /// Each fill under way, with its transition (a new one may start before the last ends).
+  struct Fill {
+    int tween = 0;
+    std::shared_ptr<engine::Navigation::Transition> transition;
+  };
+  std::map<int, Fill> underWay_;
+  int serial_ = 0;
 };
 
 using SwitchScene = LoadingController::SwitchScene;

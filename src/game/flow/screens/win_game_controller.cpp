@@ -72,6 +72,8 @@ void WinGameController::OnBackClick() {
 }
 
 engine::Routine WinGameController::OnNextKlick() {
+  // Leaving: a transition from here until the overlay takes over.
+  const engine::Navigation::Transition leaving = gameObject()->scene()->navigation().BeginTransition();
   AdMobWrapper::AdMobInterstitial::ShowById(0);
   co_await engine::WaitSeconds{kLeaveWait};
   SetShown(loading, false);
@@ -88,14 +90,20 @@ engine::Routine WinGameController::OnNextKlick() {
     if (play) play->InitTable();
     if (sm->LoadingController) sm->LoadingController->ShowLoading(SwitchScene::PlayGame);
   } else {
-    // After the last level its table is built again, hidden, and the level select opens.
-    if (play) play->InitTable();
+    // After the last level its table is built again, hidden, and the level select opens: with
+    // no tip page left open on the hidden table.
+    if (play) {
+      play->InitTable();
+      SetShown(play->Tip, false);
+    }
     if (sm->LoadingController) sm->LoadingController->ShowLoading(SwitchScene::Level);
   }
   if (play) play->SetLevel();
 }
 
 engine::Routine WinGameController::OnRetKlick() {
+  // Leaving: a transition from here until the overlay takes over.
+  const engine::Navigation::Transition leaving = gameObject()->scene()->navigation().BeginTransition();
   AdMobWrapper::AdMobInterstitial::ShowById(0);
   SetShown(loading, false);
   co_await engine::WaitSeconds{kLeaveWait};

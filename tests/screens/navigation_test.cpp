@@ -1,0 +1,329 @@
+// The navigation state of the real game scene: the screen shown or the transition running, the
+// layers over it, the play status and whether the clock runs, after the back key at every screen,
+// every dialog and through each transition; and a long run of random taps, presses and waits
+// that must never leave the scene in a state no screen shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/navigation.hpp"
+#include "game/board/table.hpp"
+#include "screens_support.hpp"
+
+namespace screens_test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct State {
+  Strings screens;
+  bool overlay = false;
+  Strings dialogs;
+  GameStatus status = GameStatus::Normal;
+  bool clock = false;
+};
+
+State Now(Game& g) {
+  const engine::Navigation& nav = g.eng.scene()->navigation();
+  State s;
+  s.screens = nav.Screens();
+  s.overlay = nav.InTransition();
+  for (const auto& l : nav.Layers()) s.dialogs.push_back(l.role);
+  s.status = g.play->CurrentStatus;
+  s.clock = g.play->ClockRuns();
+  return s;
+}
+
+void Back(Game& g) {
+  g.eng.PushBackKey();
+  g.eng.Frame(kFrame);
+}
+
+#define EXPECT_STATE(g, screens_, overlay_, dialogs_, status_, clock_) \
+  do {                                                                 \
+    const State s_ = Now(g);                                           \
+    EXPECT_EQ(s_.screens, Strings screens_);                           \
+    EXPECT_EQ(s_.overlay, overlay_);                                   \
+    EXPECT_EQ(s_.dialogs, Strings dialogs_);                           \
+    EXPECT_EQ(s_.status, status_);                                     \
+    EXPECT_EQ(s_.clock, clock_);                                       \
+  } while (0)
+
+constexpr GameStatus kNormal = GameStatus::Normal, kPause = GameStatus::Pause, kWin = GameStatus::Win;
+
+// ---- The back key, screen by screen and dialog by dialog ---------------------------------------
+
+TEST(Navigation, BackOnEveryScreenAndDialog) {
+  Game g([](engine::PreferenceStore& s) {
+    TipSeen(s);
+    s.SetString("USER_DATA", Progress(3));
+  });
+  g.Run(4.05);
+  EXPECT_STATE(g, ({"Home"}), false, ({}), kNormal, false);  // no table laid yet
+  Back(g);
+  EXPECT_STATE(g, ({"Home"}), false, ({"QuitGame"}), kNormal, false);
+  Back(g);
+  EXPECT_STATE(g, ({"Home"}), false, ({}), kNormal, false);
+  g.Tap("SettingButtonHome");
+  Back(g);
+  EXPECT_STATE(g, ({"Home"}), false, ({}), kNormal, false);
+
+  g.Tap("PlayButton");
+  g.Run(3.05);
+  EXPECT_STATE(g, ({"LevelSelect"}), false, ({}), kNormal, false);
+  Back(g);
+  EXPECT_STATE(g, ({"Home"}), false, ({}), kNormal, false);
+
+  g.Tap("PlayButton");
+  g.Run(3.05);
+  g.TapAt(g.MiddlePage()[0]->gameObject()->WorldPosition());
+  g.Run(1.05);
+  EXPECT_STATE(g, ({"Play"}), false, ({}), kNormal, true);
+  Back(g);
+  EXPECT_STATE(g, ({"Play"}), false, ({"Pause"}), kPause, false);
+  Back(g);
+  EXPECT_STATE(g, ({"Play"}), false, ({}), kNormal, true);
+  g.Tap("SettingButton");
+  EXPECT_STATE(g, ({"Play"}), false, ({"Settings"}), kPause, false);
+  Back(g);
+  EXPECT_STATE(g, ({"Play"}), false, ({}), kNormal, true);
+  g.play->Tip->SetActive(true);
+  EXPECT_STATE(g, ({"Play"}), false, ({"Tip"}), kNormal, true);  // the clock runs under the tip
+  Back(g);
+  EXPECT_STATE(g, ({"Play"}), false, ({}), kNormal, true);
+
+  g.LayOnePair();
+  g.WinThePair();
+  EXPECT_STATE(g, ({"Play"}), false, ({"Win"}), kWin, false);
+  g.play->Rate->SetActive(true);
+  EXPECT_STATE(g, ({"Play"}), false, ({"Win", "Rate"}), kWin, false);
+  Back(g);
+  EXPECT_STATE(g, ({"Play"}), false, ({"Win"}), kWin, false);
+  Back(g);  // as the dialog's back button: to the level select
+  EXPECT_STATE(g, ({}), true, ({}), kWin, false);
+  g.Run(1.05);
+  EXPECT_STATE(g, ({"LevelSelect"}), false, ({}), kWin, false);
+}
+
+// ---- Through each transition --------------------------------------------------------------------
+
+struct Moment {
+  const char* what;
+  std::function<void(Game&)> start;  ///< leads into the transition
+  double length;                     ///< seconds it runs
+  Strings after;                     ///< the screen it leads to
+};
+
+TEST(Navigation, BackThroughEveryTransitionDoesNothing) {
+  const auto toPlay = [](Game& g) {
+    g.ToLevelSelect();
+    g.TapAt(g.MiddlePage()[0]->gameObject()->WorldPosition());
+  };
+  const auto won = [](Game& g) {
+    g.LayOnePair();
+    g.WinThePair();
+  };
+  const std::vector<Moment> moments = {
+      {"start-up overlay", [](Game&) {}, 4.0, {"Home"}},
+      {"play's wait", [](Game& g) { g.Run(4.05); g.Tap("PlayButton"); }, 3.0, {"LevelSelect"}},
+      {"overlay to play", toPlay, 1.0, {"Play"}},
+      {"pause back", [](Game& g) { g.Tap("PauseButton"); g.Tap("PauseBack"); }, 1.0, {"LevelSelect"}},
+      {"pause retry", [](Game& g) { g.Tap("PauseButton"); g.Tap("PauseRetry"); }, 1.0, {"Play"}},
+      {"win next", [won](Game& g) { won(g); g.Tap("Next"); }, 2.5, {"Play"}},
+      {"win retry", [won](Game& g) { won(g); g.Tap("Retry"); }, 2.5, {"Play"}},
+      {"win back", [won](Game& g) { won(g); g.Tap("WinBack"); }, 1.0, {"LevelSelect"}},
+  };
+  for (const Moment& m : moments) {
+    for (double at : {0.1, 0.35, 0.6, 0.9}) {
+      SCOPED_TRACE(std::string(m.what) + " at " + std::to_string(at));
+      const bool fromStart = std::string(m.what) == "start-up overlay" || std::string(m.what) == "play's wait" ||
+                             std::string(m.what) == "overlay to play";
+      Game g(TipSeen, fromStart ? std::nullopt : std::optional<int>(1));
+      m.start(g);
+      const double started = g.eng.Now();
+      g.Run(m.length * at);
+      const State before = Now(g);
+      ASSERT_TRUE(before.overlay);
+      Back(g);
+      Back(g);
+      const State after = Now(g);
+      EXPECT_EQ(after.screens, before.screens);
+      EXPECT_EQ(after.dialogs, before.dialogs);
+      EXPECT_TRUE(after.overlay);
+      g.Run(m.length - (g.eng.Now() - started) + 0.05);
+      const State end = Now(g);
+      EXPECT_EQ(end.screens, m.after);
+      EXPECT_FALSE(end.overlay);
+      EXPECT_EQ(end.dialogs, Strings{});
+      if (m.after == Strings{"Play"}) {
+        EXPECT_EQ(end.status, kNormal);
+        EXPECT_TRUE(end.clock);
+      }
+    }
+  }
+}
+
+// ---- Random play ----------------------------------------------------------------------------------
+
+// The screens a layer object lies on (none: over the whole canvas).
+std::string ScreenOf(const engine::GameObject* o) {
+  for (; o; o = o->parent()) {
+    if (o->name == "Home") return "Home";
+    if (o->name == "Level") return "LevelSelect";
+    if (o->name == "PlayGame") return "Play";
+  }
+  return "";
+}
+
+void CollectLayerObjects(const engine::GameObject* o, std::vector<const engine::GameObject*>& out) {
+  if (!o->activeSelf()) return;
+  if (o->GetComponent<engine::LayerRole>()) out.push_back(o);
+  for (const auto& c : o->children()) CollectLayerObjects(c.get(), out);
+}
+
+class Watcher {
+ public:
+  explicit Watcher(Game& g) : g_(g) {}
+
+  /// What must hold after every frame.
+  void Check(bool inputThisFrame) {
+    const engine::Navigation& nav = g_.eng.scene()->navigation();
+    const Strings& screens = nav.Screens();
+    ASSERT_LE(screens.size(), 1u) << Describe();
+    if (!nav.InTransition()) ASSERT_EQ(screens.size(), 1u) << "no screen and no transition; " << Describe();
+
+    // The navigation says what is drawn: the screens at full opacity, the dialogs switched on.
+    Strings drawn;
+    for (const auto& [name, c] : {std::pair<std::string, const engine::Component*>{"Home", g_.home},
+                                  {"LevelSelect", g_.select},
+                                  {"Play", g_.play}})
+      if (g_.Group(c)->alpha == 1.0f) drawn.push_back(name);
+    Strings listed = screens;
+    std::sort(listed.begin(), listed.end());
+    std::sort(drawn.begin(), drawn.end());
+    ASSERT_EQ(listed, drawn) << Describe();
+    std::vector<const engine::GameObject*> on;
+    CollectLayerObjects(g_.eng.scene()->root(), on);
+    std::vector<const engine::GameObject*> open;
+    for (const auto& l : nav.Layers()) open.push_back(l.object);
+    std::sort(on.begin(), on.end());
+    std::sort(open.begin(), open.end());
+    ASSERT_EQ(on, open) << Describe();
+
+    // No dialog waits on a hidden screen.
+    if (!nav.InTransition())
+      for (const auto& l : nav.Layers()) {
+        const std::string screen = ScreenOf(l.object);
+        ASSERT_TRUE(screen.empty() || nav.Showing(screen)) << l.role << " open on hidden " << screen << "; " << Describe();
+      }
+
+    // The clock never runs behind a dialog (the tip page aside).
+    const bool covered = nav.OpenBesides({"Tip"});
+    const int time = g_.play->CurrentTime;
+    if (covered && wasCovered_ && !inputThisFrame) ASSERT_LE(time, lastTime_) << "the clock ran behind " << Describe();
+
+    // Nor does it stand still while the table takes taps.
+    const bool takesTaps = nav.Showing("Play") && !nav.InTransition() && nav.Layers().empty() &&
+                           g_.play->CurrentStatus == GameStatus::Normal;
+    if (!takesTaps) {
+      stretchFrom_.reset();
+    } else if (!stretchFrom_) {
+      stretchFrom_ = g_.eng.Now();
+      stretchTime_ = time;
+    } else if (g_.eng.Now() - *stretchFrom_ > 1.05) {
+      ASSERT_GT(time, stretchTime_) << "the clock stood still while the table took taps; " << Describe();
+      stretchFrom_ = g_.eng.Now();
+      stretchTime_ = time;
+    }
+    wasCovered_ = covered;
+    lastTime_ = time;
+    for (const auto& l : nav.Layers()) seen.insert(l.role);
+    for (const auto& n : screens) seen.insert(n);
+  }
+
+  std::string Describe() const {
+    const engine::Navigation& nav = g_.eng.scene()->navigation();
+    std::string s = "screens:";
+    for (const auto& n : nav.Screens()) s += " " + n;
+    s += nav.InTransition() ? " (transition)" : "";
+    s += " layers:";
+    for (const auto& l : nav.Layers()) s += " " + l.role;
+    s += " status " + std::to_string(static_cast<int>(g_.play->CurrentStatus)) + " after: " + last;
+    return s;
+  }
+
+  std::string last;
+  std::set<std::string> seen;  ///< every screen and layer the run went through
+
+ private:
+  Game& g_;
+  bool wasCovered_ = false;
+  int lastTime_ = 0;
+  std::optional<double> stretchFrom_;
+  int stretchTime_ = 0;
+};
+
+void RandomRun(std::uint32_t seed, int events) {
+  Game g([](engine::PreferenceStore& s) { s.SetString("USER_DATA", Progress(5)); });
+  engine::Random pick(seed);
+  Watcher w(g);
+  const std::vector<std::string> buttons = {
+      "PlayButton", "SettingButtonHome", "QuitButton", "QuitNo",  "SettingsClose", "BgLeft",    "HighlightSwitch",
+      "LevelBack",  "PauseButton",       "SettingButton", "Resume", "PauseRetry",  "PauseBack", "Next",
+      "Retry",      "WinBack",           "TipClose",   "TipNext", "RateLater",     "Hint",      "Undo",
+      "Shuffle",    "HightLightButton",  "BgPlay"};
+  const auto frame = [&](bool input) {
+    g.eng.Frame(kFrame);
+    w.Check(input);
+  };
+  for (int i = 0; i < events && !::testing::Test::HasFatalFailure(); ++i) {
+    const int kind = pick.Range(0, 20);
+    if (kind < 6) {  // a named button, wherever it lies: a dialog over it takes the tap
+      const std::string& name = buttons[static_cast<std::size_t>(pick.Range(0, static_cast<int>(buttons.size())))];
+      w.last = "tap " + name;
+      g.eng.Tap(name);
+      frame(true);
+    } else if (kind < 7) {
+      w.last = "level button";
+      const auto page = g.MiddlePage();
+      if (!page.empty()) g.eng.TapAt(page[static_cast<std::size_t>(pick.Range(0, 3))]->gameObject()->WorldPosition());
+      frame(true);
+    } else if (kind < 16) {  // a free pair, as a player who sees one takes it
+      w.last = "pair";
+      const auto pair = game::board::HintPair(g.play->table());
+      if (pair)
+        for (int id : {pair->first, pair->second}) {
+          const engine::Rect r = g.play->AllCard[static_cast<std::size_t>(id)]->WorldRect();
+          g.eng.TapAt({r.x, r.y});
+        }
+      frame(true);
+      for (int f = 0; f < 40 && !::testing::Test::HasFatalFailure(); ++f) frame(false);  // it flies off
+    } else if (kind < 17) {
+      w.last = "Escape";
+      g.eng.PushBackKey();
+      frame(true);
+    } else {
+      w.last = "wait";
+      const int frames = pick.Range(1, 120);
+      for (int f = 0; f < frames && !::testing::Test::HasFatalFailure(); ++f) frame(false);
+    }
+  }
+  // The run went everywhere the game goes.
+  for (const char* place : {"Home", "LevelSelect", "Play", "QuitGame", "Settings", "Pause", "Tip", "Win"})
+    EXPECT_TRUE(w.seen.count(place)) << place << " never reached";
+}
+
+TEST(Navigation, RandomPlayNeverLeavesAStateNoScreenShows) {
+  for (std::uint32_t seed : {1u, 2u}) {
+    SCOPED_TRACE(seed);
+    RandomRun(seed, 1500);
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace screens_test
