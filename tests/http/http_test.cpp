@@ -145,16 +145,27 @@ TYPED_TEST(HttpBackend, PicturesDecodeOrFailWithTheirReason) {
   }
 }
 
-TYPED_TEST(HttpBackend, SpacesAndControlCharactersAreEncodedOnTheWireOnly) {
-  EXPECT_EQ(engine::WireUrl("http://h/R.php?a=b c&d=\x01&e=%41/:?#&=\xD0\x96"),
-            "http://h/R.php?a=b%20c&d=%01&e=%41/:?#&=\xD0\x96");
+TYPED_TEST(HttpBackend, WhatAUriMayNotCarryIsEncodedOnTheWireOnly) {
+  const struct {
+    const char* built;
+    const char* wire;
+  } cases[] = {
+      {"http://h/R.php?a=b c&d=\x01&e=%41/:?#&=\xD0\x96", "http://h/R.php?a=b%20c&d=%01&e=%41/:?#&=%D0%96"},
+      {"http://h/R.php?T=a\"b'c{d}|e\\f^g`h<i>j", "http://h/R.php?T=a%22b'c%7Bd%7D%7Ce%5Cf%5Eg%60h%3Ci%3Ej"},
+      {"http://h/R.php?T=100%&U=%4g&V=%2", "http://h/R.php?T=100%25&U=%254g&V=%252"},
+      {"http://[::1]:8/R.php?T=[x]#a#b", "http://[::1]:8/R.php?T=%5Bx%5D#a%23b"},
+      {"http://h/R.php?T=a?b//c&u=http://x/?y", "http://h/R.php?T=a?b//c&u=http://x/?y"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(engine::WireUrl(c.built), c.wire) << c.built;
   ServerFixture f;
   f.Start();
   const auto owned = TypeParam::Make();
   Http& http = *owned;
-  http.Get(f.base + "ReportReceiver.php?BundleName=my game&ReportType=AppStart", Http::Want::Nothing, {});
+  // As a strict server sees them: a second '?', '//', quotes, braces, a pipe, a backslash and
+  // non-ASCII bytes in the query all arrive as one valid request target.
+  http.Get(f.base + "ReportReceiver.php?BundleName=my game&T=a?b//c\"{|}\\\xD0\x96", Http::Want::Nothing, {});
   ASSERT_TRUE(f.server->WaitForRequest("/ReportReceiver.php", 5));
-  EXPECT_EQ(f.server->Requests().at(0), "/ReportReceiver.php?BundleName=my%20game&ReportType=AppStart");
+  EXPECT_EQ(f.server->Requests().at(0), "/ReportReceiver.php?BundleName=my%20game&T=a?b//c%22%7B%7C%7D%5C%D0%96");
 }
 
 TYPED_TEST(HttpBackend, OnlyHttpAndHttpsAreSpoken) {

@@ -1,5 +1,7 @@
 #include "promo_server.hpp"
 
+#include "lenient_http.hpp"
+
 #include <httplib.h>
 #include <zlib.h>
 
@@ -130,7 +132,7 @@ bool SafePath(const std::string& p) {
 
 struct Server::Impl {
   Config config;
-  httplib::Server http;
+  LenientServer http;
   std::thread thread;
   mutable std::mutex mutex;
   mutable std::condition_variable changed;

@@ -1,5 +1,7 @@
 #include "engine/http/http.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace engine {
@@ -41,11 +43,25 @@ void HttpInbox::SetWakeHook(std::function<void()> hook) {
 }
 
 std::string WireUrl(std::string_view url) {
+  auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  // Where the host ends: after it, brackets are data, not an IPv6 address's delimiters.
+  std::size_t pathStart = 0;
+  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos)
+    pathStart = std::min(url.find_first_of("/?#", scheme + 3), url.size());
   std::string out;
   out.reserve(url.size());
-  for (char ch : url) {
+  bool fragment = false;
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    const char ch = url[i];
     const auto c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c == 0x7F) {
+    bool encode = c <= 0x20 || c >= 0x7F || std::string_view("\"<>\\^`{|}").find(ch) != std::string_view::npos;
+    if (ch == '%') encode = !(i + 2 < url.size() && hex(url[i + 1]) && hex(url[i + 2]));
+    if ((ch == '[' || ch == ']') && i >= pathStart) encode = true;
+    if (ch == '#') {
+      encode = fragment;
+      fragment = true;
+    }
+    if (encode) {
       char buf[4];
       std::snprintf(buf, sizeof buf, "%%%02X", c);
       out += buf;

@@ -68,8 +68,10 @@ class HttpInbox {
   std::unordered_map<std::uint64_t, Http::Done> waiting_;
 };
 
-/// The URL as it goes on the wire: a space or a control character cannot stand in a request
-/// line, so just those are percent-encoded; everything else is left exactly as built.
+/// The URL as it goes on the wire. Every byte a URI may not carry raw is percent-encoded: controls,
+/// space, bytes over 127, the characters " < > \\ ^ ` { | }, a '%' that starts no escape, '[' and
+/// ']' after the host, and any '#' after the first. Escapes already made, the delimiters and
+/// everything else are left exactly as built (the log shows the URL as built).
 std::string WireUrl(std::string_view url);
 
 /// Inside a routine, `HttpGet get{http, url}; HttpResult r = co_await get;` waits across frames
