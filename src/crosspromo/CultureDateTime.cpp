@@ -1,5 +1,6 @@
 #include "crosspromo/CultureDateTime.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
@@ -208,7 +209,10 @@ std::string FormatGeneral(const Culture& c, const LocalDateTime& t) {
   return out;
 }
 
-std::optional<LocalDateTime> ParseGeneral(const Culture& c, std::string_view text) {
+namespace {
+
+/// The culture's own form, field by field.
+std::optional<LocalDateTime> ParseExact(const Culture& c, std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size() && IsSpace(text[pos])) ++pos;
   std::size_t end = text.size();
@@ -218,6 +222,7 @@ std::optional<LocalDateTime> ParseGeneral(const Culture& c, std::string_view tex
   LocalDateTime t;
   int hour12 = -1;
   std::optional<bool> pm;
+  int digits = 0;
   auto number = [&](int maxDigits, int& out) {
     int v = 0, n = 0;
     while (pos < text.size() && n < maxDigits && std::isdigit(static_cast<unsigned char>(text[pos]))) {
@@ -225,6 +230,7 @@ std::optional<LocalDateTime> ParseGeneral(const Culture& c, std::string_view tex
       ++n;
     }
     out = v;
+    digits = n;
     return n > 0;
   };
   for (const Token& k : Tokens(c.shortDate + " " + c.longTime)) {
@@ -259,7 +265,12 @@ std::optional<LocalDateTime> ParseGeneral(const Culture& c, std::string_view tex
     switch (k.field) {
       case 'd': t.day = v; break;
       case 'M': t.month = v; break;
-      case 'y': t.year = (k.width <= 2 ? 2000 + v : v) - c.yearOffset; break;
+      case 'y':
+        // Two digits are a year of this century or the last, whatever the pattern's width.
+        if (digits <= 2) v += k.width <= 2 || v <= 29 ? 2000 : 1900;
+        if (digits == 3) return std::nullopt;
+        t.year = v - c.yearOffset;
+        break;
       case 'H': t.hour = v; break;
       case 'h': hour12 = v; break;
       case 'm': t.minute = v; break;
@@ -275,6 +286,133 @@ std::optional<LocalDateTime> ParseGeneral(const Culture& c, std::string_view tex
       t.day > DaysInMonth(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59)
     return std::nullopt;
   return t;
+}
+
+bool Valid(const LocalDateTime& t) {
+  return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+         t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 &&
+         t.minute <= 59 && t.second >= 0 && t.second <= 59;
+}
+
+bool AsciiLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+/// Read as a lenient reader of the culture does: the three date numbers in the culture's order
+/// (or year first when the first has four digits), separated by any of the usual separators;
+/// the time as h:mm or h:mm:ss in 24-hour form or with a morning or afternoon mark, the
+/// culture's own or "AM"/"PM", before or after it; the culture's literal words anywhere.
+std::optional<LocalDateTime> ParseLenient(const Culture& c, std::string_view input) {
+  std::string text(input);
+  // The morning or afternoon mark, at most one.
+  std::optional<bool> pm;
+  const std::pair<std::string, bool> marks[] = {{c.am, false}, {c.pm, true}, {"AM", false}, {"PM", true}};
+  for (const auto& [mark, isPm] : marks) {
+    if (mark.empty()) continue;
+    for (std::size_t at = 0; at + mark.size() <= text.size(); ++at) {
+      if (!SameIgnoringAsciiCase(std::string_view(text).substr(at, mark.size()), mark)) continue;
+      // A Latin mark is a word of its own, not part of one.
+      if ((at > 0 && AsciiLetter(text[at - 1])) ||
+          (at + mark.size() < text.size() && AsciiLetter(text[at + mark.size()])))
+        continue;
+      if (pm && *pm != isPm) return std::nullopt;
+      pm = isPm;
+      text.replace(at, mark.size(), " ");
+      break;
+    }
+  }
+  // The culture's quoted words ("г.", "ч.").
+  for (const Token& k : Tokens(c.shortDate + " " + c.longTime)) {
+    if (k.field != 0) continue;
+    const bool word = std::any_of(k.text.begin(), k.text.end(), [](char ch) {
+      return static_cast<unsigned char>(ch) >= 0x80 || AsciiLetter(ch);
+    });
+    if (!word) continue;
+    std::string w = k.text;
+    while (!w.empty() && IsSpace(w.front())) w.erase(w.begin());
+    while (!w.empty() && IsSpace(w.back())) w.pop_back();
+    for (std::size_t at = text.find(w); !w.empty() && at != std::string::npos; at = text.find(w))
+      text.replace(at, w.size(), " ");
+  }
+
+  struct Number {
+    int value = 0;
+    int digits = 0;
+    bool colonAfter = false;
+  };
+  std::vector<Number> numbers;
+  for (std::size_t i = 0; i < text.size();) {
+    const char ch = text[i];
+    if (std::isdigit(static_cast<unsigned char>(ch))) {
+      Number n;
+      while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        if (++n.digits > 4) return std::nullopt;
+        n.value = n.value * 10 + (text[i++] - '0');
+      }
+      n.colonAfter = i < text.size() && text[i] == ':';
+      numbers.push_back(n);
+      if (numbers.size() > 6) return std::nullopt;
+      continue;
+    }
+    if (!IsSpace(ch) && std::string_view("/-.:,").find(ch) == std::string_view::npos) return std::nullopt;
+    ++i;
+  }
+
+  // The time: the one run of numbers joined by ':'.
+  std::vector<Number> date, time;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (numbers[i].colonAfter || (i > 0 && numbers[i - 1].colonAfter)) {
+      if (!time.empty() && !numbers[i - 1].colonAfter) return std::nullopt;  // two times
+      time.push_back(numbers[i]);
+    } else {
+      date.push_back(numbers[i]);
+    }
+  }
+  if (date.size() != 3 || time.size() == 1 || time.size() > 3 || (time.empty() && pm)) return std::nullopt;
+  if (!time.empty() && time.back().colonAfter) return std::nullopt;
+
+  LocalDateTime t;
+  std::string order;  // the culture's order of day, month and year
+  for (const Token& k : Tokens(c.shortDate))
+    if (k.field == 'd' || k.field == 'M' || k.field == 'y') order += k.field;
+  if (order.size() != 3) order = "Mdy";
+  if (date[0].digits >= 3) order = "yMd";
+  int yearDigits = 4;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Number& n = date[i];
+    if (n.digits > 2 && order[i] != 'y') return std::nullopt;
+    switch (order[i]) {
+      case 'd': t.day = n.value; break;
+      case 'M': t.month = n.value; break;
+      case 'y': t.year = n.value, yearDigits = n.digits; break;
+    }
+  }
+  if (yearDigits == 3) return std::nullopt;
+  if (yearDigits <= 2) t.year += t.year <= 29 ? 2000 : 1900;
+  t.year -= c.yearOffset;
+  t.hour = time.empty() ? 0 : time[0].value;
+  t.minute = time.size() > 1 ? time[1].value : 0;
+  t.second = time.size() > 2 ? time[2].value : 0;
+  if (pm) {
+    if (!*pm && t.hour > 12) return std::nullopt;
+    if (!*pm && t.hour == 12) t.hour = 0;
+    if (*pm && t.hour < 12) t.hour += 12;
+  }
+  if (!Valid(t)) return std::nullopt;
+  return t;
+}
+
+}  // namespace
+
+std::optional<LocalDateTime> ParseGeneral(const Culture& c, std::string_view text) {
+  if (auto t = ParseExact(c, text)) return t;
+  if (auto t = ParseLenient(c, text)) return t;
+  return ParseLenient(Invariant(), text);
 }
 
 double DaysBetween(const LocalDateTime& later, const LocalDateTime& earlier) {

@@ -32,7 +32,11 @@ Culture CultureFromEnvironment();
 LocalDateTime LocalNowFromSystem();
 
 std::string FormatGeneral(const Culture& c, const LocalDateTime& t);
-/// The text read back; nullopt when it does not fit the culture's form or names no real moment.
+/// The text read back as the culture's lenient reader reads it: the culture's own form; else the
+/// date in the culture's order (year first when it has four digits) with any of the usual
+/// separators and the time in 24-hour form or with a morning or afternoon mark either way;
+/// else the same in the invariant order (a text written under "C"). nullopt when no reading
+/// fits or the text names no real moment.
 std::optional<LocalDateTime> ParseGeneral(const Culture& c, std::string_view text);
 /// `later` minus `earlier` in days (fractions included), by the calendar and the clock alone.
 double DaysBetween(const LocalDateTime& later, const LocalDateTime& earlier);

@@ -55,11 +55,47 @@ TEST(ShowTimeText, EveryLanguagesCultureReadsBackWhatItWrote) {
 TEST(ShowTimeText, TextsThatDoNotReadBack) {
   const Culture us = CultureFromLocale("en_US");
   const Culture ru = CultureFromLocale("ru_RU");
-  for (const char* text : {"31.12.2026 23:59:59", "13/1/2026 1:00:00 PM", "2/30/2026 1:00:00 PM", "2/3/2026 13:00:00 PM",
-                           "2/3/2026 1:00:00", "2/3/2026 1:60:00 AM", "", "garbage", "2/3/2026 1:00:00 AM extra"})
+  for (const char* text : {"31.12.2026 23:59:59", "13/1/2026 1:00:00 PM", "2/30/2026 1:00:00 PM", "2/3/2026 13:00:00 AM",
+                           "2/3/2026 24:00:00", "2/3/2026 1:60:00 AM", "", "garbage", "2/3/2026 1:00:00 AM extra",
+                           "2/3/2026 1:00:00 AM PM", "2/3 1:00:00", "2/3/2026/4 1:00:00", "2/3/2026 1:00:00:00",
+                           "2/3/2026 1:00 2:00", "2/3/20261 1:00:00", "2/3/2026 1:00:", "2/3/2026 1"})
     EXPECT_FALSE(ParseGeneral(us, text)) << text;
-  EXPECT_FALSE(ParseGeneral(ru, "12/31/2026 11:59:59 PM"));
+  EXPECT_FALSE(ParseGeneral(ru, "13/31/2026 11:59:59 PM"));
   EXPECT_TRUE(ParseGeneral(us, "  1/5/2026   9:07:03 AM "));
+}
+
+TEST(ShowTimeText, AStoredTimeIsReadAsLenientlyAsTheCulturesReaderDoes) {
+  // A show time written under one locale and read under another (or under the same one by
+  // another version of its forms) must still read, or push campaigns would stop for good.
+  const struct {
+    const char* locale;
+    const char* text;
+    LocalDateTime t;
+  } cases[] = {
+      {"en_US", "01/05/2026 09:07:03", {2026, 1, 5, 9, 7, 3}},   // written under "C"
+      {"en_US", "1/5/2026 21:07:03", {2026, 1, 5, 21, 7, 3}},    // 24-hour form
+      {"en_US", "1/5/2026 9:07 PM", {2026, 1, 5, 21, 7, 0}},     // no seconds
+      {"en_US", "1/5/2026 1:07:03 pm", {2026, 1, 5, 13, 7, 3}},
+      {"en_US", "1/5/2026 13:07:03 PM", {2026, 1, 5, 13, 7, 3}},  // an afternoon mark on a 24-hour time
+      {"en_US", "1/5/2026 12:07:03 AM", {2026, 1, 5, 0, 7, 3}},
+      {"en_US", "2026-01-05 09:07:03", {2026, 1, 5, 9, 7, 3}},   // year first
+      {"en_US", "1/5/26 9:07:03 AM", {2026, 1, 5, 9, 7, 3}},
+      {"en_US", "1/5/2026", {2026, 1, 5, 0, 0, 0}},
+      {"en_GB", "05/01/2026 9:07:03 PM", {2026, 1, 5, 21, 7, 3}},
+      {"ru_RU", "05.01.2026 09:07:03", {2026, 1, 5, 9, 7, 3}},
+      {"ru_RU", "5/1/2026 9:07:03", {2026, 1, 5, 9, 7, 3}},
+      {"ru_RU", "5.1.2026 9:07:03 PM", {2026, 1, 5, 21, 7, 3}},
+      {"ru_RU", "12/31/2026 23:59:59", {2026, 12, 31, 23, 59, 59}},  // no day 12 of month 31: the "C" form
+      {"de_DE", "5.1.2026 9:07", {2026, 1, 5, 9, 7, 0}},
+      {"C", "1/5/2026 9:07:03 PM", {2026, 1, 5, 21, 7, 3}},
+      {"ko_KR", "2026-01-05 15:07:03", {2026, 1, 5, 15, 7, 3}},
+      {"ko_KR", "2026-01-05 3:07:03 오후", {2026, 1, 5, 15, 7, 3}},
+      {"bg_BG", "5.1.2026 9:07:03", {2026, 1, 5, 9, 7, 3}},
+      {"es_MX", "05/01/2026 09:07:03 p. m.", {2026, 1, 5, 21, 7, 3}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseGeneral(CultureFromLocale(c.locale), c.text), c.t) << c.locale << ": " << c.text;
+  // What every culture writes is still written the same way; only the reading is lenient.
+  EXPECT_EQ(FormatGeneral(CultureFromLocale("en_US"), {2026, 1, 5, 21, 7, 3}), "1/5/2026 9:07:03 PM");
 }
 
 TEST(ShowTimeText, LocaleFallsBackByLanguageThenToInvariant) {

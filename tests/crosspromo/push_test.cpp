@@ -110,6 +110,17 @@ TEST_F(PushTest, AStoredShowTimeThatDoesNotReadBackEndsTheChoiceForTheRun) {
   EXPECT_FALSE(Main::ShowedInThisLaunch);
 }
 
+TEST_F(PushTest, AShowTimeWrittenUnderAnotherLocaleStillReads) {
+  // Written by a run under LANG=C (24-hour, invariant order), read by one under en-US.
+  Feed(Campaign("a", "Alpha", 2));
+  Start();
+  store->SetString("ShowTimea", FormatGeneral(CultureFromLocale("C"), Hours(-47)));
+  EXPECT_EQ(RunAt(day0), "");  // read, and 47 hours is not two days
+  EXPECT_FALSE(store->HasKey("Counta"));
+  EXPECT_EQ(RunAt(Hours(1)), "a");
+  EXPECT_EQ(store->GetString("ShowTimea"), FormatGeneral(CultureFromLocale("en_US"), Hours(1)));
+}
+
 TEST_F(PushTest, FeedsThatFailShowAndRecordNothing) {
   Feed(Campaign("a", "Alpha", 2));
   promo_server::Faults error500, drop;
