@@ -2,23 +2,92 @@
 
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "crosspromo/PushCampaign.hpp"
+#include "engine/xml_text.hpp"
 
 namespace Crosspromo {
 namespace {
 
-constexpr unsigned kParseOptions =
-    pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
+// Entities are decoded after parsing (see Normalise), so that an undeclared one fails the feed
+// and declared ones expand, instead of staying in the text as written. Whitespace-only text is
+// kept by the parser and dropped afterwards unless xml:space says to keep it.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol |
+                                   pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi |
+                                   pugi::parse_doctype | pugi::parse_ws_pcdata;
 
-void AppendText(const pugi::xml_node& n, std::string& out) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-    switch (c.type()) {
-      case pugi::node_pcdata:
-      case pugi::node_cdata: out += c.value(); break;
-      case pugi::node_element: AppendText(c, out); break;
-      default: break;  // comments and instructions are no part of the text
+bool WhitespaceOnly(const char* s) {
+  for (; *s; ++s)
+    if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r') return false;
+  return true;
+}
+
+/// The next node of a depth-first walk below `top`, or null: no recursion, however deep.
+pugi::xml_node NextInWalk(pugi::xml_node n, const pugi::xml_node& top) {
+  if (n.first_child()) return n.first_child();
+  for (; n && n != top; n = n.parent())
+    if (n.next_sibling()) return n.next_sibling();
+  return {};
+}
+
+/// Brings the parsed tree to what a standard document reader holds: references decoded (with
+/// the document's own entities), whitespace-only text dropped outside xml:space="preserve".
+std::string Normalise(pugi::xml_document& doc) {
+  engine::xml::Entities entities;
+  std::string why;
+  for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_doctype && !engine::xml::ReadInternalSubset(c.value(), entities, why)) return why;
+  // Whether whitespace is kept inside each open element, innermost last.
+  std::vector<char> preserve{0};
+  std::string text;
+  for (pugi::xml_node n = doc.first_child(); n;) {
+    bool drop = false, descend = false;
+    if (n.type() == pugi::node_element) {
+      char keep = preserve.back();
+      for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        text.clear();
+        if (!engine::xml::DecodeText(a.value(), entities, text, why)) return why;
+        a.set_value(text.c_str());
+        if (std::string_view(a.name()) == "xml:space") {
+          if (text != "preserve" && text != "default") return "invalid xml:space value '" + text + "'";
+          keep = text == "preserve";
+        }
+      }
+      if (n.first_child()) {
+        preserve.push_back(keep);
+        descend = true;
+      }
+    } else if (n.type() == pugi::node_pcdata) {
+      drop = WhitespaceOnly(n.value()) && !preserve.back();
+      if (!drop) {
+        text.clear();
+        if (!engine::xml::DecodeText(n.value(), entities, text, why)) return why;
+        n.set_value(text.c_str());
+      }
     }
+    pugi::xml_node next;
+    if (descend) {
+      next = n.first_child();
+    } else {
+      pugi::xml_node m = n;
+      while (m && !m.next_sibling()) {
+        m = m.parent();
+        if (m == doc) m = {};
+        else preserve.pop_back();  // leaving that element
+      }
+      if (m) next = m.next_sibling();
+    }
+    if (drop) n.parent().remove_child(n);
+    n = next;
+  }
+  return {};
+}
+
+/// All text below `n`, markup removed, in document order; iterative, so depth costs no stack.
+void AppendText(const pugi::xml_node& n, std::string& out) {
+  for (pugi::xml_node c = n.first_child(); c; c = NextInWalk(c, n)) {
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
   }
 }
 
@@ -82,6 +151,10 @@ std::string LoadFeedDocument(pugi::xml_document& doc, std::string_view text) {
     msg += " at offset " + std::to_string(r.offset);
     doc.reset();
     return msg;
+  }
+  if (std::string why = Normalise(doc); !why.empty()) {
+    doc.reset();
+    return why;
   }
   int elements = 0;
   for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling())

@@ -143,4 +143,80 @@ TEST(FeedParser, WhatIsNotXmlIsRefusedWithTheReadersMessage) {
   }
 }
 
+TEST(FeedParser, ReadsAsAStandardDocumentReaderDoes) {
+  // xml:space, line endings and the document's own entities, each as the field's text.
+  const struct {
+    const char* why;
+    std::string head, promo;
+    const char* text;
+  } cases[] = {
+      {"whitespace-only text is dropped", "", "<PromoText>  \n </PromoText>", ""},
+      {"unless the element keeps it", "", "<PromoText xml:space=\"preserve\">  \n </PromoText>", "  \n "},
+      {"kept below a keeping ancestor", "", "<PromoText xml:space=\"preserve\"><b> </b>x<i>\t</i></PromoText>", " x\t"},
+      {"and dropped again below xml:space=\"default\"", "",
+       "<PromoText xml:space=\"preserve\"><b xml:space=\"default\"> </b>x</PromoText>", "x"},
+      {"text with letters keeps its spaces", "", "<PromoText>  a  <b> </b> b </PromoText>", "  a   b "},
+      {"line endings become line feeds", "", "<PromoText>a\r\nb\rc\n</PromoText>", "a\nb\nc\n"},
+      {"a line ending written as a reference stays", "", "<PromoText>a&#13;&#10;b</PromoText>", "a\r\nb"},
+      {"declared entities expand", "<!DOCTYPE r [<!ENTITY game \"Tile &amp; Garden\"><!ENTITY tag '&game;!'>]>\n",
+       "<PromoText>Play &tag; &lt;now&gt;</PromoText>", "Play Tile & Garden! <now>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string link = Link("A");
+    const std::size_t at = link.find("<PromoText>");
+    link.replace(at, link.find("</PromoText>") + 12 - at, c.promo);
+    pugi::xml_document doc;
+    ASSERT_EQ(LoadFeedDocument(doc, std::string(kDecl) + c.head + "<Root>" + link + "</Root>"), "");
+    if (!c.head.empty()) {  // the document type is the second node, and so the root
+      EXPECT_EQ(XMLParser::ParseCrossLinksXML(doc).value->size(), 0u);
+      EXPECT_EQ(doc.child("Root").child("Game").child("PromoText").text().get(), std::string(c.text));
+      continue;
+    }
+    const auto r = XMLParser::ParseCrossLinksXML(doc);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.value->at(0).PromoText, c.text);
+  }
+}
+
+TEST(FeedParser, FeedsAStandardReaderRefusesAreRefused) {
+  const std::string billion = "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                              "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                              "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+                              "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">]>";
+  const struct {
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {std::string(kDecl) + "<Root><Game><AppName>&nbsp;</AppName></Game></Root>", "undeclared entity 'nbsp'"},
+      {std::string(kDecl) + "<Root><Game a=\"&x;\"/></Root>", "undeclared entity 'x'"},
+      {std::string(kDecl) + billion + "<Root>&g;</Root>", "more than 1048576 bytes"},
+      {std::string(kDecl) + "<!DOCTYPE r [<!ENTITY a \"&a;\">]><Root>&a;</Root>", "refers to itself"},
+      {std::string(kDecl) + "<!DOCTYPE r [<!ENTITY s SYSTEM \"file:///etc/passwd\">]><Root>&s;</Root>", "external"},
+      {std::string(kDecl) + "<Root xml:space=\"keep\"/>", "xml:space"},
+  };
+  for (const auto& c : cases) {
+    pugi::xml_document doc;
+    const std::string error = LoadFeedDocument(doc, c.text);
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.text << "\n" << error;
+    EXPECT_FALSE(doc.first_child());
+  }
+}
+
+TEST(FeedParser, DepthCostsNoStack) {
+  // 100,000 levels inside one field, well under the feed size cap: this crashed the game.
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<b>";
+  deep += "x";
+  for (int i = 0; i < 100000; ++i) deep += "</b>";
+  std::string link = Link("A");
+  link.replace(link.find("PromoText-A"), 11, deep);
+  pugi::xml_document doc;
+  ASSERT_EQ(LoadFeedDocument(doc, std::string(kDecl) + "<Root>" + link + "</Root>"), "");
+  const auto r = XMLParser::ParseCrossLinksXML(doc);
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(r.value->at(0).PromoText, "x");
+  EXPECT_NE(OuterXml(doc).find(deep), std::string::npos);  // logged whole as it arrived
+}
+
 }  // namespace
