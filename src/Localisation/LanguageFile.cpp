@@ -2,6 +2,11 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/xml_text.hpp"
+
 #include <charconv>
 #include <cstdint>
 #include <set>
@@ -17,23 +22,8 @@ constexpr unsigned kFlags = pugi::parse_cdata | pugi::parse_wconv_attribute | pu
 // Entities are decoded here, not by the parser, so that an unknown or malformed one (which the
 // parser would leave in the text as written) fails the file as a standard reader does.
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+using engine::xml::AppendUtf8;
+using engine::xml::IsXmlChar;
 
 /// A piece of the file quoted in an error: one line, and short.
 std::string Quoted(std::string_view s) {
@@ -46,11 +36,6 @@ std::string Quoted(std::string_view s) {
   }
   if (s.size() > 40) out += "...";
   return out;
-}
-
-bool IsXmlChar(std::uint32_t cp) {
-  return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
-         (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
 }
 
 /// The text as a reader of UTF-8 sees it: a byte-order mark dropped, each malformed sequence
@@ -97,49 +82,30 @@ bool CleanUtf8(std::string_view in, std::string& out, std::string& why) {
   return true;
 }
 
-/// Decodes the five named entities and character references; false for anything else after '&'.
-bool DecodeEntities(std::string_view raw, std::string& out, std::string& why) {
+/// The five named entities, character references and the file's own declared entities.
+bool DecodeEntities(std::string_view raw, engine::xml::Entities& entities, std::string& out, std::string& why) {
   out.clear();
-  out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] != '&') {
-      out += raw[i];
-      continue;
-    }
-    const std::size_t semi = raw.find(';', i + 1);
-    if (semi == std::string_view::npos) {
-      why = "an '&' that starts no entity";
-      return false;
-    }
-    const std::string_view name = raw.substr(i + 1, semi - i - 1);
-    if (name == "amp") out += '&';
-    else if (name == "lt") out += '<';
-    else if (name == "gt") out += '>';
-    else if (name == "quot") out += '"';
-    else if (name == "apos") out += '\'';
-    else if (name.size() >= 2 && name[0] == '#') {
-      const bool hex = name[1] == 'x';
-      const std::string_view digits = name.substr(hex ? 2 : 1);
-      std::uint32_t cp = 0;
-      const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
-      if (digits.empty() || ec != std::errc() || p != digits.data() + digits.size() || !IsXmlChar(cp)) {
-        why = "a bad character reference &" + Quoted(name) + ";";
-        return false;
-      }
-      AppendUtf8(out, cp);
-    } else {
-      why = "an unknown entity &" + Quoted(name) + ";";
-      return false;
-    }
-    i = semi;
-  }
-  return true;
+  return engine::xml::DecodeText(raw, entities, out, why);
 }
 
 bool IsXmlSpace(std::string_view s) {
   for (char c : s)
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
   return true;
+}
+
+/// Appends `piece` while `out` stays within a text's limit, cut at a character boundary.
+void Keep(std::string& out, std::string_view piece, bool& cut) {
+  if (out.size() >= kMaxTextBytes) {
+    cut = cut || !piece.empty();
+    return;
+  }
+  std::size_t take = std::min(piece.size(), kMaxTextBytes - out.size());
+  if (take < piece.size()) {
+    cut = true;
+    while (take > 0 && (static_cast<unsigned char>(piece[take]) & 0xC0) == 0x80) --take;
+  }
+  out.append(piece.substr(0, take));
 }
 
 /// Whether whitespace-only text below `n` is kept: xml:space="preserve" on it or the nearest
@@ -160,28 +126,48 @@ bool DuplicateAttribute(pugi::xml_node n) {
 }
 
 /// All text below `n`, markup removed; comments and processing instructions are not text.
-bool InnerText(pugi::xml_node n, std::string& out, std::string& why) {
+/// A walk without recursion, so a file nested 200,000 deep costs no stack; at most `limit`
+/// bytes are kept (`cut` tells whether more was there).
+bool InnerText(pugi::xml_node n, engine::xml::Entities& entities, std::string& out, bool& cut, std::string& why) {
+  std::vector<char> preserve{static_cast<char>(PreservesSpace(n))};
   std::string decoded;
-  for (pugi::xml_node c : n.children()) {
+  for (pugi::xml_node c = n.first_child(); c;) {
+    bool descend = false;
     switch (c.type()) {
       case pugi::node_pcdata:
-        if (IsXmlSpace(c.value()) && !PreservesSpace(n)) break;
-        if (!DecodeEntities(c.value(), decoded, why)) return false;
-        out += decoded;
+        if (IsXmlSpace(c.value()) && !preserve.back()) break;
+        if (!DecodeEntities(c.value(), entities, decoded, why)) return false;
+        Keep(out, decoded, cut);
         break;
       case pugi::node_cdata:
-        out += c.value();
+        Keep(out, c.value(), cut);
         break;
-      case pugi::node_element:
+      case pugi::node_element: {
         if (DuplicateAttribute(c)) {
           why = std::string("element <") + c.name() + "> has an attribute twice";
           return false;
         }
-        if (!InnerText(c, out, why)) return false;
+        char keep = preserve.back();
+        if (const pugi::xml_attribute a = c.attribute("xml:space")) keep = std::string_view(a.value()) == "preserve";
+        if (c.first_child()) {
+          preserve.push_back(keep);
+          descend = true;
+        }
         break;
+      }
       default:
         break;
     }
+    if (descend) {
+      c = c.first_child();
+      continue;
+    }
+    while (c && !c.next_sibling()) {
+      c = c.parent();
+      if (c == n) c = {};
+      else preserve.pop_back();
+    }
+    if (c) c = c.next_sibling();
   }
   return true;
 }
@@ -256,8 +242,14 @@ LanguageFile ParseLanguageFile(std::string_view input) {
     return file;
   }
 
-  std::unordered_set<std::string> keys;
+  engine::xml::Entities entities;
   std::string why;
+  for (pugi::xml_node n : doc.children())
+    if (n.type() == pugi::node_doctype && !engine::xml::ReadInternalSubset(n.value(), entities, why)) {
+      file.error = "the document type is refused: " + why;
+      return file;
+    }
+  std::unordered_set<std::string> keys;
   for (pugi::xml_node n : root.children()) {
     auto at = [&] { return Where(text, n.offset_debug()); };
     if (n.type() == pugi::node_pcdata && IsXmlSpace(n.value()) && !PreservesSpace(root)) continue;
@@ -278,7 +270,8 @@ LanguageFile ParseLanguageFile(std::string_view input) {
       return file;
     }
     std::string key, value;
-    if (!DecodeEntities(nameAttr.value(), key, why) || !InnerText(n, value, why)) {
+    bool cut = false;
+    if (!DecodeEntities(nameAttr.value(), entities, key, why) || !InnerText(n, entities, value, cut, why)) {
       file.error = "entry at " + at() + ": " + why;
       file.entries.clear();
       return file;
@@ -288,6 +281,7 @@ LanguageFile ParseLanguageFile(std::string_view input) {
       file.entries.clear();
       return file;
     }
+    if (cut) file.cut.push_back(key);
     file.entries.emplace_back(std::move(key), std::move(value));
   }
   return file;

@@ -52,6 +52,9 @@ bool Localisation::LoadLanguage(const engine::Services& services) {
     LogOnce("Localisation: " + path + " does not load: " + parsed.error);
     return false;
   }
+  if (!parsed.cut.empty())
+    LogOnce("Localisation: " + path + ": " + std::to_string(parsed.cut.size()) + " text(s) longer than " +
+            std::to_string(kMaxTextBytes) + " bytes cut, the first under key \"" + parsed.cut.front().substr(0, 60) + "\"");
   std::unordered_map<std::string, std::string> strings;
   strings.reserve(parsed.entries.size());
   for (const auto& [key, value] : parsed.entries) strings.emplace(key, value);

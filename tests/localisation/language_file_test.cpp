@@ -87,7 +87,7 @@ TEST(LanguageFileTest, WhatFailsTheWholeFile) {
       {"the same key written with an entity", "<r><e name=\"a&amp;b\">1</e><e name=\"a&#38;b\">2</e></r>",
        "given twice"},
       {"an attribute twice", "<r><e name=\"a\" name=\"b\">A</e></r>", "attribute twice"},
-      {"an unknown entity", "<r><e name=\"a\">&nbsp;</e></r>", "unknown entity &nbsp;"},
+      {"an unknown entity", "<r><e name=\"a\">&nbsp;</e></r>", "undeclared entity 'nbsp'"},
       {"a bare ampersand", "<r><e name=\"a\">Tom & Jerry</e></r>", "entity"},
       {"a reference to a character XML forbids", "<r><e name=\"a\">&#0;</e></r>", "bad character reference"},
       {"a control character", "<r><e name=\"a\">\x01</e></r>", "not allowed"},
@@ -104,6 +104,42 @@ TEST(LanguageFileTest, WhatFailsTheWholeFile) {
     EXPECT_NE(file.error.find(c.reason), std::string::npos) << file.error;
     EXPECT_TRUE(file.entries.empty());
     EXPECT_EQ(file.error.find('\n'), std::string::npos) << "one line";
+  }
+}
+
+TEST(LanguageFileTest, ReadsDeclaredEntitiesDeepFilesAndLongTexts) {
+  // A file's own entities expand as a standard reader expands them.
+  auto file = ParseLanguageFile(
+      "<!DOCTYPE r [<!ENTITY game \"Tile &amp; Match\"><!ENTITY title '&game;!'><!ELEMENT r ANY>]>\n"
+      "<r><e name=\"&game;\">Play &title;</e></r>");
+  ASSERT_TRUE(file.ok()) << file.error;
+  EXPECT_EQ(file.entries, (Entries{{"Tile & Match", "Play Tile & Match!"}}));
+
+  // 200,000 levels inside one entry: the walk costs no stack (this crashed the game).
+  std::string deep = "<r><e name=\"a\">";
+  for (int i = 0; i < 200000; ++i) deep += "<b>";
+  deep += "x";
+  for (int i = 0; i < 200000; ++i) deep += "</b>";
+  deep += "</e></r>";
+  file = ParseLanguageFile(deep);
+  ASSERT_TRUE(file.ok()) << file.error;
+  EXPECT_EQ(file.entries, (Entries{{"a", "x"}}));
+
+  // A text longer than any box is cut at a character boundary, and the file says which.
+  std::string longText;
+  for (int i = 0; i < 3000; ++i) longText += "ж";  // two bytes each: 6000 bytes
+  file = ParseLanguageFile("<r><e name=\"short\">ok</e><e name=\"long\">" + longText + "<b>more</b></e></r>");
+  ASSERT_TRUE(file.ok()) << file.error;
+  EXPECT_EQ(file.entries.at(0).second, "ok");
+  EXPECT_EQ(file.entries.at(1).second, longText.substr(0, localisation::kMaxTextBytes));
+  EXPECT_EQ(file.cut, std::vector<std::string>{"long"});
+
+  for (const char* refused : {"<!DOCTYPE r [<!ENTITY x SYSTEM \"/etc/passwd\">]><r><e name=\"a\">&x;</e></r>",
+                              "<!DOCTYPE r [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><r><e name=\"a\">&a;</e></r>",
+                              "<!DOCTYPE r [<!ENTITY m \"<b>x</b>\">]><r><e name=\"a\">&m;</e></r>"}) {
+    file = ParseLanguageFile(refused);
+    EXPECT_FALSE(file.ok()) << refused;
+    EXPECT_TRUE(file.entries.empty());
   }
 }
 

@@ -173,6 +173,33 @@ TEST_F(LocalisationTest, BrokenFileLeavesKeysAndLooksAndIsTriedAgainAtEveryLooku
   EXPECT_EQ(Localisation::ParseCount(), 3) << "once loaded, lookups never parse again";
 }
 
+TEST_F(LocalisationTest, AHugeTextIsCutWithOneLine) {
+  // A megabyte under one key: the text is cut to what a box can show, with one line.
+  File("English", "<strings><string name=\"play\">" + std::string(1 << 20, 'p') +
+                      "</string><string name=\"quit\">Quit</string></strings>");
+  Run("English", [](engine::GameObject* root) {
+    Label(root, "A", "play")->gameObject()->AddComponent<LocalisedUIText>();
+    Label(root, "B", "play")->gameObject()->AddComponent<LocalisedUIText>();
+  });
+  EXPECT_EQ(TextOf("A")->text, std::string(localisation::kMaxTextBytes, 'p'));
+  EXPECT_EQ(Localisation::GetString(eng_.services, "quit"), "Quit");
+  EXPECT_EQ(std::count_if(log_.lines.begin(), log_.lines.end(),
+                          [](const std::string& l) { return l.find("1 text(s) longer than 4096 bytes cut") != std::string::npos; }),
+            1);
+}
+
+TEST_F(LocalisationTest, AFileLargerThanAnyLanguageFileIsRefusedUnreadAndSaidOnce) {
+  File("Russian", "<strings><string name=\"play\">" + std::string(5 << 20, 'x') + "</string></strings>");
+  File("English", kEnglish);
+  Run("Russian", [](engine::GameObject* root) {
+    for (const char* name : {"C", "D", "E"}) Label(root, name, "play")->gameObject()->AddComponent<LocalisedUIText>();
+  });
+  EXPECT_EQ(TextOf("C")->text, "Play");  // as a language without a file: English
+  EXPECT_EQ(std::count_if(log_.lines.begin(), log_.lines.end(),
+                          [](const std::string& l) { return l.find("Localisation/Russian.xml\" is 5242") != std::string::npos; }),
+            1);
+}
+
 TEST_F(LocalisationTest, ACopyOfAnAlreadyLocalisedTextKeepsItsKey) {
   File("English", kEnglish);
   File("Russian", kRussian);

@@ -54,4 +54,16 @@ TEST(ProgramStrings, ShippedEnglishFileAsJsonAndABrokenFileRefused) {
   EXPECT_NE(bad.err.find("entry <e> at line 3 has no \"name\""), std::string::npos) << bad.err;
 }
 
+TEST(ProgramStrings, AFileNested200000DeepIsRead) {
+  test_support::TempDir dir;
+  std::string deep = "<r><e name=\"a\">";
+  for (int i = 0; i < 200000; ++i) deep += "<b>";
+  deep += "x";
+  for (int i = 0; i < 200000; ++i) deep += "</b>";
+  test_support::WriteFile(dir.path() / "Deep.xml", deep + "</e></r>");
+  const Result r = RunProgram("strings " + (dir.path() / "Deep.xml").string());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\n  \"a\": \"x\"\n}\n");
+}
+
 }  // namespace

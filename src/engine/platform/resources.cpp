@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "engine/log.hpp"
@@ -50,7 +53,7 @@ std::vector<fs::path> XdgDataDirs() {
 }
 
 template <typename Out>
-std::optional<Out> ReadWhole(const Resources& res, std::string_view path) {
+std::optional<Out> ReadWhole(const Resources& res, std::string_view path, std::uintmax_t maxBytes) {
   std::optional<fs::path> file = res.Resolve(path);
   if (!file) return std::nullopt;
   std::error_code ec;
@@ -58,6 +61,17 @@ std::optional<Out> ReadWhole(const Resources& res, std::string_view path) {
     // Asking for a file that is not there is how callers probe for optional data (a language
     // without its own file), so only a path that exists as something else is worth a line.
     if (fs::exists(*file, ec)) Log("Resources: \"" + std::string(path) + "\" is not a regular file");
+    return std::nullopt;
+  }
+  if (const std::uintmax_t size = fs::file_size(*file, ec); !ec && size > maxBytes) {
+    // Refused before a byte is read; asked again (a language file is retried at every lookup),
+    // it is not worth a second line.
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    std::lock_guard lock(mutex);
+    if (said.insert(std::string(path)).second)
+      Log("Resources: \"" + std::string(path) + "\" is " + std::to_string(size) + " bytes, more than the " +
+          std::to_string(maxBytes) + " such a file may hold; not read");
     return std::nullopt;
   }
   std::ifstream in(*file, std::ios::binary);
@@ -136,11 +150,11 @@ std::optional<fs::path> Resources::Resolve(std::string_view path) const {
 }
 
 std::optional<std::string> Resources::ReadText(std::string_view path) const {
-  return ReadWhole<std::string>(*this, path);
+  return ReadWhole<std::string>(*this, path, kMaxTextResourceBytes);
 }
 
 std::optional<std::vector<std::uint8_t>> Resources::ReadBytes(std::string_view path) const {
-  return ReadWhole<std::vector<std::uint8_t>>(*this, path);
+  return ReadWhole<std::vector<std::uint8_t>>(*this, path, std::numeric_limits<std::uintmax_t>::max());
 }
 
 }  // namespace engine

@@ -32,8 +32,10 @@ class Resources {
   /// The file for a relative resource path such as "Localisation/English.xml"; nullopt (with a
   /// log line) for a path that would leave the assets folder: absolute, or with a ".." part.
   std::optional<std::filesystem::path> Resolve(std::string_view path) const;
-  /// The whole file; nullopt when it is absent, unreadable or refused by Resolve.
+  /// The whole file; nullopt when it is absent, unreadable, refused by Resolve or larger than
+  /// kMaxTextResourceBytes (a text the game reads whole: language files, tile sets).
   std::optional<std::string> ReadText(std::string_view path) const;
+  static constexpr std::uintmax_t kMaxTextResourceBytes = 4u << 20;
   std::optional<std::vector<std::uint8_t>> ReadBytes(std::string_view path) const;
 
  private:
