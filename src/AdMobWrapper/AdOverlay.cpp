@@ -176,7 +176,8 @@ void AdOverlay::ShowBanners(const std::vector<sdk::BannerState>& banners) {
   const Vec2 canvas = gameObject()->scene() ? gameObject()->scene()->referenceResolution : Vec2{720, 1280};
   std::size_t used = 0;
   for (const sdk::BannerState& b : banners) {
-    if (!b.visible) continue;
+    // A banner whose load failed (or is still under way) holds no ad: there is nothing to show.
+    if (!b.visible || !b.loaded) continue;
     if (used == strips_.size()) {
       strips_.push_back(AddStrip(gameObject(), used));
       LocaliseTexts(strips_.back());

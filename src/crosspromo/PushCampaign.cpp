@@ -32,7 +32,9 @@ std::optional<bool> PushCampaign::IsTimeToShow(engine::PreferenceStore& prefs) c
   const auto then = ParseGeneral(Main::deployment.culture, stored);
   if (!then) {
     engine::Log("Push campaign " + PushCampaignId + ": the stored show time \"" + stored +
-                "\" is not a date and time of culture " + Main::deployment.culture.name +
+                "\" is not a date and time of " +
+                (Main::deployment.culture.name.empty() ? std::string("the invariant culture")
+                                                       : "culture " + Main::deployment.culture.name) +
                 "; no campaign is shown in this run");
     return std::nullopt;
   }

@@ -145,6 +145,8 @@ TEST_F(Overlay, ABannerIsAStripAtItsPlaceWhileItsScreenIsShown) {
   EXPECT_FALSE(strip->activeSelf());
   Find("BannerScreen")->SetActive(true);
   eng_->RunFor(1.0 / 60);
+  Settle();  // the banner's ad arrives
+  eng_->RunFor(1.0 / 60);
   ASSERT_TRUE(strip->activeInHierarchy());
   const engine::Rect r = strip->WorldRect();
   EXPECT_EQ(r.y + r.h / 2, 640.0f);  // flush with the top edge of the canvas
@@ -162,6 +164,15 @@ TEST_F(Overlay, ABannerIsAStripAtItsPlaceWhileItsScreenIsShown) {
   Find("BannerScreen")->SetActive(false);
   eng_->RunFor(1.0 / 60);
   EXPECT_FALSE(strip->activeSelf());
+}
+
+TEST_F(Overlay, ABannerWhoseLoadFailedIsNotDrawn) {
+  sdk_->FailNextLoads(1, "No fill");
+  Find("BannerScreen")->SetActive(true);
+  eng_->RunFor(1.0 / 60);
+  Settle();
+  eng_->RunFor(0.5);
+  EXPECT_FALSE(Find("AdOverlayBanner0")->activeSelf()) << "the strip of an ad that never came";
 }
 
 TEST_F(Overlay, EveryPictureItDrawsIsPackaged) {

@@ -101,6 +101,11 @@ inline std::size_t CountStartingWith(const std::vector<std::string>& lines, cons
   for (const auto& l : lines) n += l.rfind(prefix, 0) == 0;
   return n;
 }
+inline std::size_t CountContaining(const std::vector<std::string>& lines, const std::string& part) {
+  std::size_t n = 0;
+  for (const auto& l : lines) n += l.find(part) != std::string::npos;
+  return n;
+}
 inline bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }

@@ -101,13 +101,21 @@ TEST_F(PushTest, DisabledPackageAsksForNoFeedAndShowsNothing) {
 TEST_F(PushTest, AStoredShowTimeThatDoesNotReadBackEndsTheChoiceForTheRun) {
   Feed(Campaign("a", "Alpha", 2) + Campaign("b", "Beta", 2));
   Start();
-  // Written under another culture: a ru-RU text does not read back in en-US.
-  store->SetString("ShowTimea", FormatGeneral(CultureFromLocale("ru_RU"), Hours(-100)));
-  EXPECT_EQ(RunAt(day0), "");
-  EXPECT_FALSE(store->HasKey("Counta"));
-  EXPECT_FALSE(store->HasKey("Countb"));
-  EXPECT_EQ(promo_test::CountStartingWith(log.lines, "Push campaign a: the stored show time \"25.02.2026 6:00:00\""), 1u);
-  EXPECT_FALSE(Main::ShowedInThisLaunch);
+  // Written under another culture: a ru-RU text does not read back in en-US, nor in the
+  // invariant culture (which the line names as such).
+  for (auto [locale, named] : {std::pair{"en_US", "of culture en-US;"}, {"C", "of the invariant culture;"}}) {
+    SCOPED_TRACE(locale);
+    log.lines.clear();
+    store->SetString("ShowTimea", FormatGeneral(CultureFromLocale("ru_RU"), Hours(-100)));
+    RunOptions o;
+    o.culture = CultureFromLocale(locale);
+    EXPECT_EQ(RunAt(day0, o), "");
+    EXPECT_FALSE(store->HasKey("Counta"));
+    EXPECT_FALSE(store->HasKey("Countb"));
+    EXPECT_EQ(promo_test::CountStartingWith(log.lines, "Push campaign a: the stored show time \"25.02.2026 6:00:00\""), 1u);
+    EXPECT_EQ(promo_test::CountContaining(log.lines, named), 1u);
+    EXPECT_FALSE(Main::ShowedInThisLaunch);
+  }
 }
 
 TEST_F(PushTest, AShowTimeWrittenUnderAnotherLocaleStillReads) {
