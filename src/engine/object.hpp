@@ -89,6 +89,9 @@ class Component {
 
   /// Images that catch taps answer true.
   virtual bool CatchesTaps() const { return false; }
+  /// Whether what this object and its children draw, and the taps they take, stay inside its
+  /// own rectangle.
+  virtual bool ClipsChildren() const { return false; }
   /// A panel group whose touch switch is off answers false: nothing at or below it takes taps.
   virtual bool AllowsTouches() const { return true; }
 

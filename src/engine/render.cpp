@@ -1,5 +1,6 @@
 #include "engine/render.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <typeindex>
@@ -33,14 +34,29 @@ const Roles& RolesOf(const Component& c) {
 }
 
 // `tint` carries the group opacity (alpha) and the tints of the buttons above (colour).
-void Walk(const Scene& scene, const GameObject* o, Color tint, std::vector<DrawItem>& out) {
+// The overlap of two rectangles (centre and size); empty when they do not meet.
+Rect Overlap(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.x - a.w / 2, b.x - b.w / 2), x1 = std::min(a.x + a.w / 2, b.x + b.w / 2);
+  const float y0 = std::max(a.y - a.h / 2, b.y - b.h / 2), y1 = std::min(a.y + a.h / 2, b.y + b.h / 2);
+  if (x1 <= x0 || y1 <= y0) return {a.x, a.y, 0, 0};
+  return {(x0 + x1) / 2, (y0 + y1) / 2, x1 - x0, y1 - y0};
+}
+
+struct Clip {
+  bool on = false;
+  Rect rect;
+};
+
+void Walk(const Scene& scene, const GameObject* o, Color tint, Clip clip, std::vector<DrawItem>& out) {
   if (!o->activeSelf() || o->destroyed()) return;
   // The first of each, as GetComponent would find them.
   const PanelGroup* group = nullptr;
   const Button* button = nullptr;
   const Image* image = nullptr;
   const Text* text = nullptr;
+  bool clips = false;
   for (const auto& c : o->components()) {
+    clips = clips || c->ClipsChildren();
     const Roles& r = RolesOf(*c);
     if (r.group && !group) group = dynamic_cast<const PanelGroup*>(c.get());
     if (r.button && !button) button = dynamic_cast<const Button*>(c.get());
@@ -51,17 +67,25 @@ void Walk(const Scene& scene, const GameObject* o, Color tint, std::vector<DrawI
   if (tint.a <= 0.0f) return;
   if (button) tint = Times(tint, button->Tint(scene));
   const Rect r = o->WorldRect();
+  if (clips) {
+    clip.rect = clip.on ? Overlap(clip.rect, r) : r;
+    clip.on = true;
+    if (clip.rect.w <= 0 || clip.rect.h <= 0) return;
+  }
   if (r.w > 0 && r.h > 0) {
     if (auto* img = image) {
       const Color c = Times(img->color, tint);
-      if (c.a > 0 && img->fillAmount > 0) out.push_back({DrawItem::Kind::Image, r, c, img->sprite, img->fillAmount, nullptr});
+      if (c.a > 0 && img->fillAmount > 0)
+        out.push_back({DrawItem::Kind::Image, r, c, img->sprite, img->fillAmount, nullptr, 1.0f, clip.on, clip.rect});
     }
     if (auto* txt = text) {
       const Color c = Times(txt->color, tint);
-      if (c.a > 0 && !txt->text.empty()) out.push_back({DrawItem::Kind::Text, r, c, nullptr, 1.0f, txt});
+      const float scale = o->size.y > 0 ? r.h / o->size.y : 1.0f;
+      if (c.a > 0 && !txt->text.empty())
+        out.push_back({DrawItem::Kind::Text, r, c, nullptr, 1.0f, txt, scale, clip.on, clip.rect});
     }
   }
-  for (auto& ch : o->children()) Walk(scene, ch.get(), tint, out);
+  for (auto& ch : o->children()) Walk(scene, ch.get(), tint, clip, out);
 }
 
 inline void Mix(std::uint64_t& h, std::uint64_t v) {
@@ -78,7 +102,7 @@ void AddFrame(const Rect& r, float gap, float width, const Color& c, std::vector
   const float w = r.w + 2 * gap, h = r.h + 2 * gap;
   const float x0 = r.x - w / 2 - width / 2, x1 = r.x + w / 2 + width / 2;
   const float y0 = r.y - h / 2 - width / 2, y1 = r.y + h / 2 + width / 2;
-  auto bar = [&](Rect b) { out.push_back({DrawItem::Kind::Image, b, c, nullptr, 1.0f, nullptr}); };
+  auto bar = [&](Rect b) { out.push_back({DrawItem::Kind::Image, b, c, nullptr, 1.0f, nullptr, 1.0f, false, {}}); };
   bar({r.x, y1, w + 2 * width, width});
   bar({r.x, y0, w + 2 * width, width});
   bar({x0, r.y, width, h});
@@ -94,7 +118,7 @@ void AddFocusRing(const Rect& r, const FocusRingStyle& s, std::vector<DrawItem>&
 
 std::vector<DrawItem> BuildDrawList(const Scene& scene) {
   std::vector<DrawItem> out;
-  Walk(scene, scene.root(), Color{1, 1, 1, 1}, out);
+  Walk(scene, scene.root(), Color{1, 1, 1, 1}, Clip{}, out);
   if (const Engine* e = scene.engine())
     if (const Button* b = e->focus().Shown(scene)) AddFocusRing(b->gameObject()->WorldRect(), FocusRingStyle{}, out);
   return out;
@@ -105,6 +129,9 @@ std::uint64_t ItemHash(const DrawItem& d) {
   for (float f : {d.rect.x, d.rect.y, d.rect.w, d.rect.h, d.color.r, d.color.g, d.color.b, d.color.a, d.fill})
     Mix(h, Bits(f));
   Mix(h, reinterpret_cast<std::uintptr_t>(d.sprite.get()));
+  Mix(h, Bits(d.scale));
+  if (d.clipped)
+    for (float f : {d.clip.x, d.clip.y, d.clip.w, d.clip.h}) Mix(h, Bits(f));
   if (d.text) {
     Mix(h, std::hash<std::string>{}(d.text->text));
     Mix(h, std::hash<std::string>{}(d.text->font));

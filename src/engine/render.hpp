@@ -21,6 +21,9 @@ struct DrawItem {
   SpriteRef sprite;               ///< images: may be null (a plain coloured rectangle)
   float fill = 1.0f;              ///< images: share drawn from the left
   const Text* text = nullptr;     ///< texts: valid until the scene changes
+  float scale = 1.0f;             ///< texts: how much the object is scaled (the font with it)
+  bool clipped = false;           ///< drawn only inside `clip` (canvas units, centre and size)
+  Rect clip;
 };
 
 /// Walks the active objects in drawing order (parents before children, later siblings on top).

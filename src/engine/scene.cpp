@@ -195,12 +195,15 @@ GameObject* Scene::HitTest(Vec2 p) const {
   GameObject* hit = nullptr;
   std::function<void(GameObject*)> walk = [&](GameObject* o) {
     if (!o->activeSelf() || o->destroyed()) return;
-    bool catches = false;
+    bool catches = false, clips = false;
     for (auto& c : o->components()) {
       if (!c->AllowsTouches()) return;  // the touch switch decides for the whole group
       catches = catches || c->CatchesTaps();
+      clips = clips || c->ClipsChildren();
     }
-    if (catches && o->WorldRect().Contains(p)) hit = o;  // later in draw order wins
+    const Rect r = o->WorldRect();
+    if (clips && !r.Contains(p)) return;  // what is cut away takes no taps
+    if (catches && r.Contains(p)) hit = o;  // later in draw order wins
     for (auto& ch : o->children()) walk(ch.get());
   };
   walk(root_.get());

@@ -135,6 +135,13 @@ class DragHandle : public ComponentT<DragHandle>, public PointerHandler {
   DragHandle(const DragHandle& o) : ComponentT<DragHandle>(o), PointerHandler() {}
 };
 
+/// Cuts what its object and everything below it draw to the object's rectangle, and takes the
+/// taps outside it away from them: a list that scrolls shows only what is in its window.
+class ClipRect : public ComponentT<ClipRect> {
+ public:
+  bool ClipsChildren() const override { return true; }
+};
+
 /// The canvas's reference resolution: the renderer scales it to fit the window.
 class CanvasScaler : public ComponentT<CanvasScaler> {
  public:

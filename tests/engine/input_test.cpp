@@ -119,3 +119,16 @@ TEST_F(InputTest, BackKeyIsSeenForOneFrame) {
   eng.Frame(1.0 / 60);
   EXPECT_FALSE(eng.BackKeyDown());
 }
+
+TEST_F(InputTest, AWindowThatClipsTakesTheTapsOfWhatItCutsAway) {
+  GameObject* root = eng.scene()->root();
+  MakeButton(root, "under", {0, 0, 400, 400});
+  GameObject* window = root->AddChild("window");
+  window->size = {200, 100};
+  window->AddComponent<ClipRect>();
+  MakeButton(window, "row", {0, 0, 300, 300});  // sticks out of its window on every side
+  Tap({0, 0});
+  Tap({0, 120});    // above the window: the row is cut away there
+  Tap({120, 0});    // beside it
+  EXPECT_EQ(taps, (std::vector<std::string>{"row", "under", "under"}));
+}

@@ -30,3 +30,39 @@ TEST(DrawList, GroupOpacityMultipliesAndHiddenThingsAreLeftOut) {
   label->GetComponent<Text>()->text = "07 : 06";
   EXPECT_NE(before, Fingerprint(BuildDrawList(s)));
 }
+
+TEST(DrawList, AClippingWindowCutsEverythingBelowItAndTextsCarryTheirScale) {
+  Scene scene("s");
+  GameObject* outer = scene.root()->AddChild("outer");
+  outer->size = {400, 200};
+  outer->AddComponent<ClipRect>();
+  GameObject* inner = outer->AddChild("inner");
+  inner->localPosition = {150, 0};
+  inner->size = {200, 400};
+  inner->AddComponent<ClipRect>();
+  GameObject* row = inner->AddChild("row");
+  row->size = {500, 50};
+  row->localScale = {0.5f, 0.5f};
+  row->AddComponent<Image>();
+  row->AddComponent<Text>()->text = "Game";
+  GameObject* beside = scene.root()->AddChild("beside");
+  beside->size = {10, 10};
+  beside->AddComponent<Image>();
+  const auto items = BuildDrawList(scene);
+  ASSERT_EQ(items.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(items[i].clipped);
+    // Both windows at once: x from 50 to 200, y from -100 to 100.
+    EXPECT_FLOAT_EQ(items[i].clip.x, 125);
+    EXPECT_FLOAT_EQ(items[i].clip.w, 150);
+    EXPECT_FLOAT_EQ(items[i].clip.h, 200);
+  }
+  EXPECT_FLOAT_EQ(items[1].scale, 0.5f);
+  EXPECT_FALSE(items[2].clipped);
+  // A narrower window changes what the row shows, though the row itself stays put.
+  const auto before = ItemHash(items[0]);
+  inner->size = {180, 400};
+  const auto after = BuildDrawList(scene);
+  EXPECT_FLOAT_EQ(after[0].rect.x, items[0].rect.x);
+  EXPECT_NE(ItemHash(after[0]), before);
+}

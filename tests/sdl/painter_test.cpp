@@ -412,3 +412,34 @@ TEST_F(PainterTest, IdeographsTakeTheFaceOfTheTextsLanguage) {
   EXPECT_EQ(shot("English", "直す"), shot("Japanese", "直す"));
   EXPECT_NE(shot("English", "直す"), shot("ChineseSimplified", "直す"));
 }
+
+TEST_F(PainterTest, AWindowCutsWhatItHoldsAndATextShrinksWithItsObject) {
+  GameObject* window = scene.root()->AddChild("window");
+  window->localPosition = {0, -500};
+  window->size = {200, 100};
+  window->AddComponent<ClipRect>();
+  GameObject* sheet = window->AddChild("sheet");
+  sheet->size = {600, 600};
+  sheet->AddComponent<Image>()->color = {1, 1, 1, 1};  // a plain white square far bigger than its window
+  label->color = {1, 1, 1, 1};
+  sdl::Painter p(ren, dir.path);
+  Draw(p);
+  SDL_RenderFlush(ren);
+  {
+    Picture pic(target);
+    // The window is 260..460 wide and 1090..1190 high on the target.
+    EXPECT_TRUE(ColorIs(pic, 270, 1100, 255, 255, 255));
+    EXPECT_TRUE(ColorIs(pic, 450, 1180, 255, 255, 255));
+    EXPECT_FALSE(ColorIs(pic, 250, 1140, 255, 255, 255, 40)) << "left of the window";
+    EXPECT_FALSE(ColorIs(pic, 360, 1080, 255, 255, 255, 40)) << "above the window";
+    EXPECT_FALSE(ColorIs(pic, 360, 1200, 255, 255, 255, 40)) << "below the window";
+  }
+  const auto full = LitColumns(target, 100, 180);
+  scene.Find("label")->localScale = {0.5f, 0.5f};
+  Draw(p);
+  Draw(p);  // the size held: drawn sharp at it
+  SDL_RenderFlush(ren);
+  const auto half = LitColumns(target, 120, 160);
+  const int wFull = full.second - full.first, wHalf = half.second - half.first;
+  EXPECT_NEAR(wHalf, wFull / 2, 4) << "from " << wFull;
+}

@@ -204,6 +204,7 @@ void Painter::KeepItems(const std::vector<DrawItem>& items) {
 }
 
 bool Painter::SameLook(const Placed& a, const Placed& b, const ShownItem& was, const DrawItem& d) {
+  if (a.clipped != b.clipped || a.cx != b.cx || a.cy != b.cy || a.cw != b.cw || a.ch != b.ch) return false;
   if (a.texture != b.texture || a.plain != b.plain || a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h ||
       a.sx != b.sx || a.sy != b.sy || a.sw != b.sw || a.sh != b.sh || was.kind != d.kind)
     return false;
@@ -413,6 +414,14 @@ Painter::Placed Painter::Place(const DrawItem& d, const Viewport& vp) {
   Placed p = d.kind == DrawItem::Kind::Image ? PlaceImage(d, vp) : d.text ? PlaceText(d, vp) : Placed{};
   p.hash = ItemHash(d);
   if (p.tex) p.texture = p.tex->tex;
+  if (d.clipped) {
+    const PixelRect c = vp.ToPixels(d.clip);
+    p.clipped = true;
+    p.cx = static_cast<int>(std::lround(c.x));
+    p.cy = static_cast<int>(std::lround(c.y));
+    p.cw = static_cast<int>(std::lround(c.x + c.w)) - p.cx;
+    p.ch = static_cast<int>(std::lround(c.y + c.h)) - p.cy;
+  }
   return p;
 }
 
@@ -477,7 +486,8 @@ Painter::Placed Painter::PlaceText(const DrawItem& d, const Viewport& vp) {
   Placed p;
   const Text& text = *d.text;
   const PixelRect pr = vp.ToPixels(d.rect);
-  const int px = static_cast<int>(std::lround(text.fontSize * vp.scale));
+  // A text scaled with its object (a window shrinking away) is drawn smaller with it.
+  const int px = static_cast<int>(std::lround(text.fontSize * vp.scale * d.scale));
   if (px < 1 || pr.w <= 0) return p;
   const int wrap = Side(pr.w);
   const int boxH = Side(pr.h);
@@ -572,6 +582,23 @@ bool Painter::PlaceGlyphs(const Text& text, int px, int wrap, Placed& p) {
 
 void Painter::Paint(const Placed& p, const DrawItem& d) {
   if (!p.visible()) return;
+  if (p.clipped) {
+    // Inside both the item's window and whatever clip the draw already has.
+    SDL_Rect outer;
+    SDL_RenderGetClipRect(renderer_, &outer);
+    const bool hadClip = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    SDL_Rect inner{p.cx, p.cy, p.cw, p.ch};
+    if (hadClip && !SDL_IntersectRect(&inner, &outer, &inner)) return;
+    if (inner.w <= 0 || inner.h <= 0) return;
+    SDL_RenderSetClipRect(renderer_, &inner);
+    PaintItem(p, d);
+    SDL_RenderSetClipRect(renderer_, hadClip ? &outer : nullptr);
+    return;
+  }
+  PaintItem(p, d);
+}
+
+void Painter::PaintItem(const Placed& p, const DrawItem& d) {
   if (!p.glyphs.empty()) {
     const Uint8 r = Channel(d.color.r), g = Channel(d.color.g), b = Channel(d.color.b), a = Channel(d.color.a);
     for (const Glyph& gl : p.glyphs) {

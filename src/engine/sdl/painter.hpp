@@ -147,6 +147,8 @@ class Painter {
     bool standIn = false;  ///< drawn with a texture of another size for now
     int sx = 0, sy = 0, sw = 0, sh = 0;  ///< source rectangle
     int x = 0, y = 0, w = 0, h = 0;      ///< destination in pixels
+    bool clipped = false;                ///< drawn only inside `clip` (pixels)
+    int cx = 0, cy = 0, cw = 0, ch = 0;
     bool visible() const { return w > 0 && h > 0 && (plain || tex); }
   };
   void BeginDraw();
@@ -170,6 +172,7 @@ class Painter {
   /// Marks a kept place's textures as drawn now, as a look-up would.
   void Touch(Placed& p);
   void Paint(const Placed& p, const DrawItem& d);
+  void PaintItem(const Placed& p, const DrawItem& d);
   void Background(const Viewport& vp);
   /// The texture of `family` at `size`, made by `make` when missing; a stand-in of another size
   /// when this size was not asked for in the previous draw too (so animations do not rasterise
