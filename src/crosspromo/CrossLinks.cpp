@@ -1,5 +1,6 @@
 #include "crosspromo/CrossLinks.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "crosspromo/Downloaders.hpp"
@@ -207,6 +208,70 @@ void StackLayout::Arrange() {
   const auto& kids = gameObject()->children();
   for (std::size_t i = 0; i < kids.size(); ++i)
     kids[i]->localPosition = start + spacing * static_cast<float>(i);
+}
+
+void ScrollList::Awake() {
+  if (auto* view = gameObject()->GetComponent<engine::ScrollView>()) {
+    view->vertical = true;
+    view->horizontal = false;
+    view->moveContent = false;
+    // A finger moving up takes the column up with it.
+    view->onDrag = [this](engine::Vec2, engine::Vec2 delta) { ScrollBy(delta.y); };
+  }
+}
+
+void ScrollList::Remap(const engine::CloneMap& map) { content = map.Map(content); }
+
+float ScrollList::MaxOffset() const {
+  if (!content) return 0.0f;
+  float top = 0.0f, bottom = 0.0f;
+  bool any = false;
+  for (const auto& child : content->children()) {
+    if (!child->activeSelf()) continue;
+    // Where the layout puts it, scrolled or not.
+    const float y = child->localPosition.y, h = child->size.y * child->localScale.y;
+    top = any ? std::max(top, y + h / 2) : y + h / 2;
+    bottom = any ? std::min(bottom, y - h / 2) : y - h / 2;
+    any = true;
+  }
+  if (!any) return 0.0f;
+  const float window = gameObject()->size.y;
+  // The column starts at the window's top edge; what runs past its bottom can be scrolled to.
+  return std::max(0.0f, (window / 2 - bottom) - window);
+}
+
+void ScrollList::ScrollBy(float dy) {
+  offset += dy;
+  Apply();
+}
+
+void ScrollList::Apply() {
+  offset = std::clamp(offset, 0.0f, MaxOffset());
+  if (content && content->localPosition.y != offset) {
+    content->localPosition.y = offset;
+    engine().RequestFrame();
+  }
+}
+
+void ScrollList::Update(float) {
+  engine::Engine& eng = engine();
+  if (const int notches = eng.WheelNotches()) offset -= static_cast<float>(notches) * wheelStep;
+  // An entry the keyboard focus lands on is scrolled into the window.
+  const engine::Button* focused = eng.focus().Shown(*gameObject()->scene());
+  const bool moved = focused != followed_;
+  followed_ = focused;
+  if (const engine::Button* b = focused; b && moved && content) {
+    const engine::GameObject* entry = b->gameObject();
+    while (entry && entry->parent() != content) entry = entry->parent();
+    if (entry) {
+      const float window = gameObject()->size.y;
+      const float h = entry->size.y * entry->localScale.y;
+      const float y = entry->localPosition.y + offset;  // in the window, centre at 0
+      if (y + h / 2 > window / 2) offset -= y + h / 2 - window / 2;
+      if (y - h / 2 < -window / 2) offset += -window / 2 - (y - h / 2);
+    }
+  }
+  Apply();
 }
 
 }  // namespace Crosspromo

@@ -10,6 +10,10 @@
 #include "crosspromo/XMLParser.hpp"
 #include "engine/object.hpp"
 
+namespace engine {
+class Button;
+}
+
 namespace Crosspromo {
 
 class CrossLinksXMLDownloader;
@@ -113,6 +117,28 @@ class StackLayout : public engine::ComponentT<StackLayout> {
   engine::Vec2 spacing{0, -120};
   void Update(float dt) override;
   void Arrange();
+};
+
+/// Scrolls a column of game entries inside its object's window when they do not all fit: by the
+/// wheel, a drag (through the window's scroll view), and by following the keyboard focus onto an
+/// entry out of sight. The column's object is `content`, laid out from the window's top.
+class ScrollList : public engine::ComponentT<ScrollList> {
+ public:
+  engine::GameObject* content = nullptr;
+  /// How far the column is scrolled up from its first entry, in canvas units.
+  float offset = 0.0f;
+  /// One wheel notch.
+  float wheelStep = 70.0f;
+  void Awake() override;
+  void Update(float dt) override;
+  void Remap(const engine::CloneMap& map) override;
+  /// How far the column can scroll: 0 while every entry fits.
+  float MaxOffset() const;
+  void ScrollBy(float dy);
+
+ private:
+  void Apply();
+  const engine::Button* followed_ = nullptr;  ///< the focused entry last scrolled to
 };
 
 }  // namespace Crosspromo

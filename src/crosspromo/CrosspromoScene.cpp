@@ -40,6 +40,21 @@ GameObject* AddEntryTemplate(GameObject* parent, Vec2 size) {
   return entry;
 }
 
+/// A column of game entries (`rowH` tall, `step` apart from the top) in a window of `size` at
+/// `pos` that scrolls when they do not fit. Returns the column, which receives the entries.
+GameObject* AddScrollingColumn(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size, float rowH, float step) {
+  GameObject* window = w::AddImage(parent, name + "Window", pos, size, "", w::kClear, true)->gameObject();
+  window->AddComponent<engine::ClipRect>();
+  window->AddComponent<engine::ScrollView>();
+  auto* scroll = window->AddComponent<ScrollList>();
+  GameObject* column = w::AddNode(window, name, {0, 0}, size);
+  auto* layout = column->AddComponent<StackLayout>();
+  layout->start = {0, size.y / 2 - rowH / 2};
+  layout->spacing = {0, -step};
+  scroll->content = column;
+  return column;
+}
+
 struct PanelParts {
   CrossLinks* links = nullptr;
   GameObject* body = nullptr;
@@ -128,22 +143,18 @@ CrosspromoObjects AddCrosspromo(GameObject* root, const SceneSettings& settings)
   }
 
   // Portrait: a tall paper with the banner on top and one column of games.
+  // Five games fit between the banner and the social buttons; more scroll.
   PanelParts v = AddPanel(canvas, "CrossLinksVertical", {660, 1100}, {0, 360}, {600, 170}, {0, -495});
-  GameObject* list = w::AddNode(v.body, "AppsContainer", {0, 0}, {600, 700});
-  list->AddComponent<StackLayout>()->spacing = {0, -140};
-  list->GetComponent<StackLayout>()->start = {0, 180};
+  GameObject* list = AddScrollingColumn(v.body, "AppsContainer", {0, -89}, {600, 702}, 128, 140);
   v.links->AppsContainer = list;
   v.links->AppPanel = AddEntryTemplate(v.body, {600, 128});
   out.vertical = v.links;
 
   // Landscape: a wide paper inside the canvas, two tables side by side under a wide banner.
+  // Three games fit in each table; the common table scrolls the rest.
   PanelParts h = AddPanel(canvas, "CrossLinksHorizontal", {700, 620}, {0, 160}, {640, 120}, {0, -262});
-  GameObject* common = w::AddNode(h.body, "CommonAppsTable", {170, 0}, {330, 330});
-  common->AddComponent<StackLayout>()->spacing = {0, -100};
-  common->GetComponent<StackLayout>()->start = {0, 30};
-  GameObject* side = w::AddNode(h.body, "SideAppsTable", {-170, 0}, {330, 330});
-  side->AddComponent<StackLayout>()->spacing = {0, -100};
-  side->GetComponent<StackLayout>()->start = {0, 30};
+  GameObject* common = AddScrollingColumn(h.body, "CommonAppsTable", {170, -58}, {330, 300}, 92, 100);
+  GameObject* side = AddScrollingColumn(h.body, "SideAppsTable", {-170, -58}, {330, 300}, 92, 100);
   auto* hack = h.links->gameObject()->AddComponent<HorizontalLayoutHack>();
   hack->CommonAppsTable = common;
   hack->SideAppsTable = side;

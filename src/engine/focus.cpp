@@ -26,11 +26,28 @@ void Collect(const GameObject* o, std::vector<Button*>& out) {
   for (auto& ch : o->children()) Collect(ch.get(), out);
 }
 
+// The nearest window above `o` that cuts what it holds (a scrolling list), if any.
+const GameObject* ClippingWindow(const GameObject* o) {
+  for (const GameObject* p = o->parent(); p; p = p->parent())
+    for (auto& c : p->components())
+      if (c->ClipsChildren()) return p;
+  return nullptr;
+}
+
 bool Reachable(const Scene& scene, const Button* b) {
   if (!b->interactable || !b->focusable) return false;
   const Rect r = b->gameObject()->WorldRect();
+  if (r.w <= 0 || r.h <= 0) return false;
+  // A button scrolled out of its list's window is reached while the window is: the list brings
+  // it into view when the focus lands on it.
+  if (const GameObject* window = ClippingWindow(b->gameObject()); window && !window->WorldRect().Contains({r.x, r.y})) {
+    const Rect w = window->WorldRect();
+    for (const GameObject* hit = scene.HitTest({w.x, w.y}); hit; hit = hit->parent())
+      if (hit == window) return true;
+    return false;
+  }
   const Vec2 canvas = scene.referenceResolution;
-  if (r.w <= 0 || r.h <= 0 || std::fabs(r.x) > canvas.x / 2 || std::fabs(r.y) > canvas.y / 2) return false;
+  if (std::fabs(r.x) > canvas.x / 2 || std::fabs(r.y) > canvas.y / 2) return false;
   return scene.TapTargetAt({r.x, r.y}) == b;
 }
 

@@ -2,6 +2,9 @@
 // and pictures, landscape tables, reopening, links and reports.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "crosspromo/CrossLinks.hpp"
 #include "crosspromo/Downloaders.hpp"
 #include "promo_fixture.hpp"
 
@@ -126,6 +129,120 @@ TEST_F(PanelTest, LandscapeWithOneGameMovesNothing) {
   auto* hack = run.objects.horizontal->gameObject()->GetComponent<HorizontalLayoutHack>();
   EXPECT_EQ(Entries(hack->CommonAppsTable).size(), 1u);
   EXPECT_EQ(Entries(hack->SideAppsTable).size(), 0u);
+}
+
+// A games feed of `n` entries named "Game 1" ... with their own bundle names.
+std::string GamesFeed(int n) {
+  std::string xml = "<?xml version=\"1.0\"?><CrossLinks>";
+  for (int i = 1; i <= n; ++i) {
+    const std::string k = std::to_string(i);
+    xml += "<CrossLink><AppName>Game " + k + "</AppName><BundleName>org.game" + k +
+           "</BundleName><PromoText>Promo " + k + "</PromoText><ButtonText>Play</ButtonText><ButtonURL>https://g.example/" +
+           k + "</ButtonURL><ImageURL>{base}icons/words.png</ImageURL></CrossLink>";
+  }
+  return xml + "</CrossLinks>";
+}
+
+TEST_F(PanelTest, SevenGamesScrollInTheirWindowAndTheSocialButtonsStayReachable) {
+  test_support::WriteFile(folder.dir.path() / "CrossPromotionXMLOut.xml", GamesFeed(7));
+  GameRun run(Start(), prefs, Quiet());
+  run.coin->OpenCrosslinksPanel();
+  ASSERT_TRUE(run.Settle());
+  CrossLinks* panel = run.objects.vertical;
+  const auto entries = Entries(panel->AppsContainer);
+  ASSERT_EQ(entries.size(), 7u);
+  auto* list = panel->AppsContainer->parent()->GetComponent<ScrollList>();
+  ASSERT_NE(list, nullptr);
+  const engine::Rect window = panel->AppsContainer->parent()->WorldRect();
+  auto inWindow = [&](engine::GameObject* e) {
+    const engine::Rect r = e->WorldRect();
+    return r.y + r.h / 2 <= window.y + window.h / 2 + 0.5f && r.y - r.h / 2 >= window.y - window.h / 2 - 0.5f;
+  };
+  EXPECT_TRUE(inWindow(entries[4]));
+  EXPECT_FALSE(inWindow(entries[5]));
+  EXPECT_GT(list->MaxOffset(), 0.0f);
+
+  // The sixth game lies under the social buttons until scrolled: the buttons take the tap.
+  const engine::Rect twitter = panel->gameObject()->FindDeep("Twitter")->WorldRect();
+  run.eng.TapAt({twitter.x, twitter.y});
+  run.eng.Frame(1.0 / 60.0);
+  EXPECT_EQ(run.opened, std::vector<std::string>{Main::twitterLink});
+  run.opened.clear();
+  panel->gameObject()->SetActive(true);  // the social button closed it
+  run.eng.Frame(1.0 / 60.0);
+
+  struct Move {
+    const char* how;
+    std::function<void()> go;
+    int shown;  // the entry that must be in the window afterwards
+  };
+  const Move moves[] = {
+      {"the wheel towards the player", [&] { run.eng.PushWheel(-10); }, 6},
+      {"a drag down", [&] {
+         run.eng.PushPointerDown({0, window.y});
+         run.eng.Frame(1.0 / 60.0);
+         run.eng.PushPointerMove({0, window.y - 200});
+         run.eng.Frame(1.0 / 60.0);
+         run.eng.PushPointerMove({0, window.y - 500});
+         run.eng.Frame(1.0 / 60.0);
+         run.eng.PushPointerUp({0, window.y - 500});
+       }, 0},
+      {"the keyboard ring stepping down to the last game", [&] {
+         const engine::Button* last = entries[6]->GetComponent<engine::Button>();
+         for (int i = 0; i < 12 && run.eng.focus().Shown(*run.eng.scene()) != last; ++i) {
+           run.eng.PushKey({engine::Key::Tab});
+           run.eng.Frame(1.0 / 60.0);
+         }
+         EXPECT_EQ(run.eng.focus().Shown(*run.eng.scene()), last);
+       }, 6},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.how);
+    m.go();
+    run.eng.RunFor(0.1);
+    EXPECT_TRUE(inWindow(entries[m.shown])) << "scrolled " << list->offset << " of " << list->MaxOffset();
+    EXPECT_GE(list->offset, 0.0f);
+    EXPECT_LE(list->offset, list->MaxOffset());
+  }
+  // Scrolled to the end, the last game takes its own tap.
+  run.eng.PushWheel(-10);
+  run.eng.RunFor(0.1);
+  run.opened.clear();
+  const engine::Rect last = entries[6]->WorldRect();
+  run.eng.TapAt({last.x, last.y});
+  run.eng.Frame(1.0 / 60.0);
+  EXPECT_EQ(run.opened, std::vector<std::string>{"https://g.example/7"});
+}
+
+TEST_F(PanelTest, FiveGamesFitAndDoNotScroll) {
+  GameRun run(Start(), prefs, Quiet());
+  run.coin->OpenCrosslinksPanel();
+  ASSERT_TRUE(run.Settle());
+  auto* list = run.objects.vertical->AppsContainer->parent()->GetComponent<ScrollList>();
+  EXPECT_EQ(list->MaxOffset(), 0.0f);
+  run.eng.PushWheel(-5);
+  run.eng.RunFor(0.1);
+  EXPECT_EQ(run.objects.vertical->AppsContainer->localPosition.y, 0.0f);
+}
+
+TEST_F(PanelTest, LandscapeScrollsTheCommonTableOfSevenGames) {
+  test_support::WriteFile(folder.dir.path() / "CrossPromotionXMLOut.xml", GamesFeed(7));
+  GameRun run(Start(), prefs, Quiet(1280, 720));
+  run.coin->OpenCrosslinksPanel();
+  ASSERT_TRUE(run.Settle());
+  run.eng.RunFor(0.1);
+  auto* hack = run.objects.horizontal->gameObject()->GetComponent<HorizontalLayoutHack>();
+  const auto common = Entries(hack->CommonAppsTable);
+  ASSERT_EQ(common.size(), 5u);
+  auto* list = hack->CommonAppsTable->parent()->GetComponent<ScrollList>();
+  EXPECT_GT(list->MaxOffset(), 0.0f);
+  run.eng.PushWheel(-10);
+  run.eng.RunFor(0.1);
+  const engine::Rect window = hack->CommonAppsTable->parent()->WorldRect(), last = common.back()->WorldRect();
+  EXPECT_GE(last.y - last.h / 2, window.y - window.h / 2 - 0.5f);
+  // The social buttons lie outside both tables' windows.
+  const engine::Rect bar = run.objects.horizontal->gameObject()->FindDeep("ButtonsBar")->WorldRect();
+  EXPECT_LE(bar.y + bar.h / 2, window.y - window.h / 2 + 30);
 }
 
 struct FeedFault {
