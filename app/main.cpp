@@ -1,5 +1,6 @@
 // The game: in a window by default; headless for tests, benchmarks and the bot. Built as the game
 // library, which the start-up program loads once the window shows.
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -27,16 +28,71 @@
 #include "game/flow/progress_restore.hpp"
 #include "options.hpp"
 #include "prelude.hpp"
+#include "replay.hpp"
+#include "scenes/state_dump.hpp"
 #include "scenes/game_scenes.hpp"
 #include "windowed.hpp"
 
 namespace {
 
-int RunHeadless(engine::Engine& eng, const app::Options& o) {
-  // Fixed frames as fast as the CPU allows; without a length the run is ten seconds of game time.
-  const double seconds = o.runSeconds.value_or(10.0);
+// A replay, a recording and the state dump at the end of a run.
+struct Script {
+  std::optional<app::Replay> replay;
+  std::ofstream record;
+  std::optional<app::Recorder> recorder;
+
+  /// Reads the replay and opens the record; a line naming the fault on failure.
+  bool Open(const app::Options& o, engine::Engine& eng) {
+    if (o.replay) {
+      std::ifstream in(*o.replay);
+      std::string error;
+      std::optional<std::vector<app::ReplayEvent>> events;
+      if (in) events = app::ReadReplay(in, error);
+      else error = "cannot be read";
+      if (!events) {
+        std::cerr << "tilematch: replay " << o.replay->string() << ": " << error << "\n";
+        return false;
+      }
+      replay.emplace(std::move(*events));
+    }
+    if (o.record) {
+      record.open(*o.record, std::ios::out | std::ios::trunc);
+      if (!record) {
+        std::cerr << "tilematch: record " << o.record->string() << ": cannot be written\n";
+        return false;
+      }
+      recorder.emplace(record);
+      recorder->Attach(eng);
+    }
+    return true;
+  }
+  /// Before a frame: feeds the replay. False when it cannot go on.
+  bool Feed(engine::Engine& eng, int& fullscreenToggles) {
+    if (!replay) return true;
+    std::string error;
+    if (replay->Feed(eng, error, fullscreenToggles)) return true;
+    std::cerr << "tilematch: replay stopped: " << error << "\n";
+    return false;
+  }
+};
+
+void WriteState(const app::Options& o, engine::Engine& eng) {
+  if (!o.state) return;
+  std::ofstream out(*o.state, std::ios::out | std::ios::trunc);
+  out << scenes::GameStateJson(eng.scene()) << "\n";
+  if (!out) std::cerr << "tilematch: state " << o.state->string() << ": cannot be written\n";
+}
+
+int RunHeadless(engine::Engine& eng, const app::Options& o, Script& script) {
+  // Fixed frames as fast as the CPU allows; without a length the run is ten seconds of game time,
+  // or a replay and one second after its last event.
+  const double seconds = o.runSeconds.value_or(script.replay ? script.replay->End() + 1.0 : 10.0);
   const double end = eng.Now() + seconds - 1e-9;
-  while (eng.Now() < end && !eng.quitRequested()) eng.Frame(1.0 / 60.0);
+  int ignoredToggles = 0;  // no window to make fullscreen
+  while (eng.Now() < end && !eng.quitRequested()) {
+    if (!script.Feed(eng, ignoredToggles)) return 1;
+    eng.Frame(1.0 / 60.0);
+  }
   return 0;
 }
 
@@ -119,10 +175,15 @@ int Run(const app::Options& o, app::Launch* launch) {
                             o.autoplayKeys ? bot::Play::Keys : bot::Play::Taps);
   }
 
+  Script script;
+  if (!script.Open(o, eng)) return 1;
+  w.beforeFrame = [&script, &eng](int& toggles) { return script.Feed(eng, toggles); };
   eng.LoadScene(0);
-  if (o.headless) return RunHeadless(eng, o);
-
-  return app::RunWindowed(eng, w);
+  const int code = o.headless ? RunHeadless(eng, o, script) : app::RunWindowed(eng, w);
+  WriteState(o, eng);
+  // The engine goes before the record's stream does; nothing is written after this.
+  eng.inputObserver = {};
+  return code;
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ std::string Usage() {
          "  --level N             open the play screen on level N\n"
          "  --autoplay A-B        (with --headless) a bot plays levels A to B and prints JSON lines\n"
          "  --autoplay-keys       (with --autoplay) the bot plays with the arrow keys and Enter\n"
+         "  --replay FILE         feed input from FILE (JSON lines at game times; see README)\n"
+         "  --record FILE         write the player's input to FILE in the same form\n"
+         "  --state FILE          write what the game shows to FILE (JSON) when the run ends\n"
          "  --demo                show the engine's own check scene\n"
          "  --accept-privacy-policy  accept the privacy policy (as the first start's Accept does)\n"
          "  --ads-fill-rate R     simulated ads: share of loads that succeed (0 to 1)\n"
@@ -115,6 +118,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       int n;
       if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 999) return fail("--level needs a level from 1 to 999");
       o.level = n;
+    } else if (a == "--replay" || a == "--record" || a == "--state") {
+      if (!value(v) || v.empty()) return fail(a + " needs a file name");
+      (a == "--replay" ? o.replay : a == "--record" ? o.record : o.state) = v;
     } else if (a == "--autoplay-keys") {
       o.autoplayKeys = true;
     } else if (a == "--autoplay") {
@@ -135,6 +141,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   }
   if (o.autoplay && !o.headless) return fail("--autoplay runs only with --headless");
   if (o.autoplayKeys && !o.autoplay) return fail("--autoplay-keys goes with --autoplay");
+  if (o.autoplay && (o.replay || o.record)) return fail("the bot plays alone: no --replay or --record with --autoplay");
   return r;
 }
 

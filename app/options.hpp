@@ -22,6 +22,9 @@ struct Options {
   std::optional<int> level;          ///< open the play screen on this level
   std::optional<std::pair<int, int>> autoplay;  ///< levels for the bot
   bool autoplayKeys = false;         ///< the bot plays with the keyboard
+  std::optional<std::filesystem::path> replay;  ///< input to feed, JSON lines at game times
+  std::optional<std::filesystem::path> record;  ///< where the player's input is written
+  std::optional<std::filesystem::path> state;   ///< where the state is written when the run ends
   std::vector<std::string> extra;    ///< options for subsystems: "--ads-fill-rate 0.5" and such
 };
 

@@ -21,6 +21,12 @@ engine::sdl::WindowOptions WindowOf(const WindowedRun& w) {
   // music on the first.
   opt.audio = false;
   opt.prepared = w.window;
+  if (w.beforeFrame)
+    opt.beforeFrame = [before = w.beforeFrame] {
+      engine::sdl::FrameInput in;
+      in.stop = !before(in.fullscreenToggles);
+      return in;
+    };
   return opt;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ struct WindowedRun {
   std::optional<std::filesystem::path> geometryFile;  ///< the window's size and place between runs
   /// The window, shown early (app::ShowEarlyWindow) while the rest gets ready.
   std::shared_ptr<engine::sdl::PreparedWindow> window;
+  /// Before each frame (a replay feeds its input): false ends the run with exit code 1; F11
+  /// presses to act on are added to the count.
+  std::function<bool(int& fullscreenToggles)> beforeFrame;
 };
 
 /// The sound device of a windowed run, opened before the game scene is loaded so that the music

@@ -83,13 +83,34 @@ void Engine::BuildPendingScene() {
   scene_->Begin();
 }
 
-void Engine::PushPointerDown(Vec2 p) { input_.push_back({Input::Kind::Down, p}); }
-void Engine::PushPointerMove(Vec2 p) { input_.push_back({Input::Kind::Move, p}); }
-void Engine::PushPointerUp(Vec2 p) { input_.push_back({Input::Kind::Up, p}); }
-void Engine::PushPointerLeave() { input_.push_back({Input::Kind::Leave, {}}); }
-void Engine::PushBackKey() { input_.push_back({Input::Kind::Back, {}}); }
-void Engine::PushKey(KeyPress k) { input_.push_back({Input::Kind::Key, {}, k}); }
-void Engine::PushWheel(int notches) { input_.push_back({Input::Kind::Wheel, {}, {}, notches}); }
+void Engine::PushPointerDown(Vec2 p) {
+  Observe({InputEvent::Kind::Down, p});
+  input_.push_back({Input::Kind::Down, p});
+}
+void Engine::PushPointerMove(Vec2 p) {
+  Observe({InputEvent::Kind::Move, p});
+  input_.push_back({Input::Kind::Move, p});
+}
+void Engine::PushPointerUp(Vec2 p) {
+  Observe({InputEvent::Kind::Up, p});
+  input_.push_back({Input::Kind::Up, p});
+}
+void Engine::PushPointerLeave() {
+  Observe({InputEvent::Kind::Leave});
+  input_.push_back({Input::Kind::Leave, {}});
+}
+void Engine::PushBackKey() {
+  Observe({InputEvent::Kind::Back});
+  input_.push_back({Input::Kind::Back, {}});
+}
+void Engine::PushKey(KeyPress k) {
+  Observe({InputEvent::Kind::Key, {}, k});
+  input_.push_back({Input::Kind::Key, {}, k});
+}
+void Engine::PushWheel(int notches) {
+  Observe({InputEvent::Kind::Wheel, {}, {}, notches});
+  input_.push_back({Input::Kind::Wheel, {}, {}, notches});
+}
 
 bool Engine::KeyPressed(Key k, char letter) const {
   for (const KeyPress& p : keysDown_)

@@ -78,6 +78,19 @@ class Engine {
   void LoadScene(std::string_view name);
   int ScenePosition(std::string_view name) const;
 
+  /// Input as the front end hands it over, for a recording of the run.
+  struct InputEvent {
+    enum class Kind { Down, Move, Up, Leave, Back, Key, Wheel, Fullscreen } kind;
+    Vec2 p{};
+    KeyPress key{};
+    int notches = 0;
+  };
+  /// Sees every input pushed below (and the front end's fullscreen key); none: nothing recorded.
+  std::function<void(const InputEvent&)> inputObserver;
+  void Observe(const InputEvent& e) const {
+    if (inputObserver) inputObserver(e);
+  }
+
   // Input from the front end, in canvas units; delivered at the start of the next frame.
   void PushPointerDown(Vec2 p);
   void PushPointerMove(Vec2 p);

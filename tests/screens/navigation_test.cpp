@@ -194,7 +194,9 @@ class Watcher {
     const engine::Navigation& nav = g_.eng.scene()->navigation();
     const Strings& screens = nav.Screens();
     ASSERT_LE(screens.size(), 1u) << Describe();
-    if (!nav.InTransition()) ASSERT_EQ(screens.size(), 1u) << "no screen and no transition; " << Describe();
+    if (!nav.InTransition()) {
+      ASSERT_EQ(screens.size(), 1u) << "no screen and no transition; " << Describe();
+    }
 
     // The navigation says what is drawn: the screens at full opacity, the dialogs switched on.
     Strings drawn;
@@ -224,7 +226,9 @@ class Watcher {
     // The clock never runs behind a dialog (the tip page aside).
     const bool covered = nav.OpenBesides({"Tip"});
     const int time = g_.play->CurrentTime;
-    if (covered && wasCovered_ && !inputThisFrame) ASSERT_LE(time, lastTime_) << "the clock ran behind " << Describe();
+    if (covered && wasCovered_ && !inputThisFrame) {
+      ASSERT_LE(time, lastTime_) << "the clock ran behind " << Describe();
+    }
 
     // Nor does it stand still while the table takes taps.
     const bool takesTaps = nav.Showing("Play") && !nav.InTransition() && nav.Layers().empty() &&

@@ -3,6 +3,7 @@
 // path, and the window shown in the frame's colour. Needs SDL2 alone, so that the start-up
 // program can show the window before the rest of the game is loaded.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,12 @@ enum class RendererPath {
 };
 
 class PreparedWindow;
+
+/// What a script hands the window before a frame (see WindowOptions::beforeFrame).
+struct FrameInput {
+  bool stop = false;          ///< end the run now, with exit code 1
+  int fullscreenToggles = 0;  ///< F11 presses to act on
+};
 
 struct WindowOptions {
   /// First size when nothing is remembered; 0 picks the largest 9:16 window (at most 540 x 960)
@@ -46,6 +53,8 @@ struct WindowOptions {
   std::optional<RendererPath> renderer;
   /// A window opened already (OpenWindow); Run draws in it rather than opening another.
   std::shared_ptr<PreparedWindow> prepared;
+  /// Called before every frame (a replayed run feeds its input here).
+  std::function<FrameInput()> beforeFrame;
 };
 
 /// A window's place on the desktop, in screen coordinates.

@@ -147,6 +147,7 @@ class FrontEnd {
           return true;
         }
         if (k == SDLK_F11) {
+          eng_.Observe({Engine::InputEvent::Kind::Fullscreen});
           SetFullscreen(!Fullscreen());
           return true;
         }
@@ -374,6 +375,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
     eng.services.audio = &silent;
   }
 
+  int exitCode = 0;
   {
     FrontEnd fe(eng, win, ren, opt.assetsRoot, (info.flags & SDL_RENDERER_SOFTWARE) != 0);
     if (opt.fullscreen) fe.SetFullscreen(true);
@@ -395,6 +397,14 @@ int Run(Engine& eng, const WindowOptions& opt) {
       SDL_Event e;
       while (SDL_PollEvent(&e)) fe.Handle(e);
       if (fe.closed || eng.quitRequested()) break;
+      if (opt.beforeFrame) {
+        const FrameInput in = opt.beforeFrame();
+        if (in.stop) {
+          exitCode = 1;
+          break;
+        }
+        for (int i = 0; i < in.fullscreenToggles; ++i) fe.SetFullscreen(!fe.Fullscreen());
+      }
       const double now = Seconds();
       const double dt = fixed ? kFixedStep : std::clamp(now - lastFrame, 0.0, planned + kMaxOvershoot);
       lastFrame = now;
@@ -412,7 +422,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
   if (mixer) mixer->StopAll();
   eng.services.audio = previous;
   mixer.reset();
-  return 0;
+  return exitCode;
 }
 
 }  // namespace engine::sdl

@@ -16,7 +16,7 @@ namespace engine::sdl {
 
 /// Runs the engine in a window until it asks to quit, the window is closed, or `runSeconds` of
 /// game time have passed. Sets `eng.services.audio` for the run and puts the old value back at the
-/// end. Returns 0, or 1 when no window could be opened.
+/// end. Returns 0, or 1 when no window could be opened or `beforeFrame` stopped the run.
 int Run(Engine& eng, const WindowOptions& opt);
 
 }  // namespace engine::sdl
