@@ -170,14 +170,22 @@ CrosspromoObjects AddCrosspromo(GameObject* root, const SceneSettings& settings)
   GameObject* window = w::AddImage(canvas, "PushPanel", {0, 40}, {600, 720}, "crosspromo/art/panel.svg", w::kWhite, true)
                            ->gameObject();
   auto* push = window->AddComponent<PushPanel>();
-  w::AddLabel(window, "Title", {0, 310}, {440, 70}, {"CrossPromoNewGame", "New game!"}, {.size = 40});
+  // While it shows, a tap beside it lands here and does nothing: the game under it waits.
+  w::AddImage(window, "Modal", {0, -40}, canvasSize, "", w::kClear, true);
+  // Every text keeps to its box, also while the window shrinks on its way to the coin.
+  auto boxed = [](engine::Text* t) {
+    t->gameObject()->AddComponent<engine::ClipRect>();
+    return t->gameObject();
+  };
+  boxed(w::AddLabel(window, "Title", {0, 310}, {440, 70}, {"CrossPromoNewGame", "New game!"}, {.size = 40}));
   push->AppIcon = w::AddImage(window, "AppIcon", {0, 120}, {240, 240}, "crosspromo/art/icon_placeholder.svg")->gameObject();
-  push->AppName = w::AddText(window, "AppName", {0, -40}, {540, 60}, "", {.size = 38, .color = kInk})->gameObject();
+  push->AppName = boxed(w::AddText(window, "AppName", {0, -40}, {540, 70}, "", {.size = 38, .color = kInk}));
   push->AppPromoText =
-      w::AddText(window, "AppPromoText", {0, -130}, {520, 110}, "", {.size = 26, .color = kSoftInk, .bold = false})->gameObject();
+      boxed(w::AddText(window, "AppPromoText", {0, -130}, {520, 110}, "", {.size = 26, .color = kSoftInk, .bold = false}));
   engine::Button* action = w::AddPillButton(window, "Action", {0, -270}, {360, 110}, "green", {"", ""},
                                             [push] { push->OpenLink(); });
   push->ButtonText = action->gameObject()->Find("Caption");
+  if (auto* caption = push->ButtonText ? push->ButtonText->GetComponent<engine::Text>() : nullptr) boxed(caption);
   w::AddButton(window, "Close", {246, 310}, {72, 72}, "art/icon_close.svg", [push] { push->CloseWindow(); });
   window->SetActive(false);
   out.pushWindow = push;

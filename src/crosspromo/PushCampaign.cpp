@@ -10,6 +10,7 @@
 #include "engine/engine.hpp"
 #include "engine/http/http.hpp"
 #include "engine/log.hpp"
+#include "engine/navigation.hpp"
 #include "engine/ui.hpp"
 
 namespace Crosspromo {
@@ -59,6 +60,18 @@ void PushCampaigns::Start() {
   pushCampaignsXMLDownloader->DownloadPushCampaignsXml();
 }
 
+bool PushCampaigns::ReadyToShow() const {
+  if (showOver.empty()) return true;
+  const engine::Navigation& nav = gameObject()->scene()->navigation();
+  return nav.Showing(showOver) && !nav.InTransition() && nav.Layers().empty();
+}
+
+void PushCampaigns::Update(float) {
+  if (!waiting_ || !pushPanel || !ReadyToShow()) return;
+  waiting_ = false;
+  pushPanel->SetActive(true);
+}
+
 void PushCampaigns::OnDestroy() {
   if (pushCampaignsXMLDownloader) pushCampaignsXMLDownloader->OnPushCampaignsXMLDownloaded.Unsubscribe(this);
 }
@@ -76,8 +89,9 @@ void PushCampaigns::OnPushCampaignsXMLLoaded(const pugi::xml_document& ResultXML
     const std::optional<bool> show = c.isPassibleToShow(prefs());
     if (!show) return;  // an unreadable show time ends the choice for this run
     if (!*show) continue;
-    if (pushPanel) pushPanel->SetActive(true);
     Main::ShowedInThisLaunch = true;
+    // Filled before it shows, so that its first frame already has its texts; it shows over its
+    // screen once that is in view (never over the loading overlay or a dialog).
     if (pushPanelScript) {
       pushPanelScript->SetAppName(c.AppName);
       pushPanelScript->SetButtonText(c.ButtonText);
@@ -85,6 +99,10 @@ void PushCampaigns::OnPushCampaignsXMLLoaded(const pugi::xml_document& ResultXML
       pushPanelScript->SetPushCampaignId(c.PushCampaignId);
       pushPanelScript->SetAppPromoText(c.PromoText);
       pushPanelScript->SetAppIcon(c.ImageURL);
+    }
+    if (pushPanel) {
+      if (ReadyToShow()) pushPanel->SetActive(true);
+      else waiting_ = true;
     }
     break;
   }

@@ -43,11 +43,19 @@ class PushCampaigns : public engine::ComponentT<PushCampaigns> {
   PushCampaignsXMLDownloader* pushCampaignsXMLDownloader = nullptr;
   PushPanel* pushPanelScript = nullptr;
   engine::GameObject* pushPanel = nullptr;
+  /// The screen the window waits for: shown, with no transition under way and nothing open over
+  /// it. Empty: the window shows as soon as its campaign is chosen.
+  std::string showOver;
 
   void Start() override;
+  void Update(float dt) override;
   void OnDestroy() override;
   void OnPushCampaignsXMLLoaded(const pugi::xml_document& ResultXML);
   void Remap(const engine::CloneMap& map) override;
+
+ private:
+  bool ReadyToShow() const;
+  bool waiting_ = false;  ///< a campaign is chosen and its window filled, waiting for its screen
 };
 
 /// The campaign window.

@@ -152,6 +152,8 @@ void Engine::Frame(double dt) {
   }
   if (scene_) scene_->Update(static_cast<float>(dt));
   timeline_.Advance(dt);
+  // What this frame switched on starts before the frame is drawn.
+  if (scene_) scene_->RunPendingStarts();
   if (scene_) scene_->CollectGarbage();
   inFrame_ = false;
   SwitchScene();

@@ -164,7 +164,7 @@ void Scene::Destroy(GameObject* obj) {
   siblings.erase(it);
 }
 
-void Scene::Update(float dt) {
+void Scene::RunPendingStarts() {
   auto starts = std::move(pendingStart_);
   pendingStart_.clear();
   for (Component* c : starts) {
@@ -178,6 +178,10 @@ void Scene::Update(float dt) {
     c->started_ = true;
     c->Start();
   }
+}
+
+void Scene::Update(float dt) {
+  RunPendingStarts();
   // Every collected component is active; only an update that switches objects on or off makes
   // the walk up the parents worth doing for the rest of the list.
   std::vector<Component*> comps = std::move(updateList_);

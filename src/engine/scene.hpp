@@ -58,6 +58,9 @@ class Scene {
 
   /// One frame of component updates (pending starts first), then frees what was destroyed.
   void Update(float dt);
+  /// Starts what was switched on since the last starts (before the frame is drawn, so nothing
+  /// shows before it has started: a localised label never shows its key).
+  void RunPendingStarts();
   void CollectGarbage();
 
   // Pointer input in canvas units. A press and release without a drag over the same handler is a tap.

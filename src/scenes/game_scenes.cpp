@@ -75,6 +75,8 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   promo.crossPromoEnabled = true;
   promo.coinScreen = home->gameObject();
   const Crosspromo::CrosspromoObjects promoObjects = Crosspromo::AddCrosspromo(root, promo);
+  // A campaign window waits for the home screen (after the loading overlay, with nothing over it).
+  if (promoObjects.push) promoObjects.push->showOver = std::string(game::nav::Home);
   Crosspromo::Coin* coin = promoObjects.coin;
   home->Cross = coin->gameObject();
   level->Promo = coin->gameObject();  // back home from the level select shows it again

@@ -2,10 +2,15 @@
 // coin hidden once play begins.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 #include <iterator>
 
 #include "Localisation/Localisation.hpp"
+#include "engine/navigation.hpp"
+#include "engine/render.hpp"
 #include "promo_fixture.hpp"
 #include "scenes/game_scenes.hpp"
 #include "test_support.hpp"
@@ -78,3 +83,88 @@ TEST_F(GameSceneTest, CoinGoesWithPlayAndComesBackWithHome) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game scene with the promo server's sample feeds: a campaign is chosen at start.
+struct PushInGameTest : ::testing::Test {
+  promo_test::SampleFolder folder;
+  http_test::ServerFixture server;
+  engine::MemoryPreferenceStore store;
+  engine::Random rng{5};
+  engine::NullAudioDevice audio;
+  engine::HelperHttp http{http_test::HelperOptions(4000)};
+  test_support::LogCapture log;
+  engine::Engine eng;
+
+  void SetUp() override {
+    localisation::Localisation::Reset();
+    std::filesystem::remove_all(server.dir.path());
+    std::filesystem::copy(folder.dir.path(), server.dir.path(), std::filesystem::copy_options::recursive);
+    server.Start({});
+    Crosspromo::Deployment d;
+    d.serverUrl = server.base;
+    Main::ResetForNewProcess(d);
+    eng.services.prefs = &store;
+    eng.services.random = &rng;
+    eng.services.cosmetic = &rng;
+    eng.services.audio = &audio;
+    eng.services.http = &http;
+    eng.services.readResource = ReadAsset;
+    scenes::RegisterGameScenes(eng, {});
+    eng.LoadScene(0);
+  }
+  void TearDown() override { localisation::Localisation::Reset(); }
+  engine::GameObject* Window() { return eng.scene()->Find("PushPanel"); }
+  bool Shown() { return Window() && Window()->activeInHierarchy(); }
+  // One frame; the window never shows its title's key.
+  void Step() {
+    eng.Frame(1.0 / 60.0);
+    if (Shown()) EXPECT_NE(Window()->FindDeep("Title")->GetComponent<engine::Text>()->text, "CrossPromoNewGame");
+  }
+};
+
+}  // namespace
+
+TEST_F(PushInGameTest, TheWindowWaitsForHomeTakesEveryTapAndShrinksItsTextsOnTheWay) {
+  // The feed arrives while the loading overlay still runs: the window waits.
+  while (!Main::ShowedInThisLaunch && eng.Now() < 3.5) {
+    Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(Main::ShowedInThisLaunch) << "the feed came after the overlay: nothing to see here";
+  const engine::Navigation& nav = eng.scene()->navigation();
+  EXPECT_TRUE(nav.InTransition());
+  EXPECT_FALSE(Shown());
+  while (eng.Now() < 4.3) Step();
+  ASSERT_TRUE(nav.Showing("Home"));
+  ASSERT_TRUE(Shown());
+  EXPECT_TRUE(nav.IsOpen("Push"));
+  EXPECT_EQ(Window()->FindDeep("AppName")->GetComponent<engine::Text>()->text, "Tile Garden");
+
+  // A tap beside it, on the home screen's settings button, does nothing.
+  ASSERT_NE(eng.Tap("SettingButtonHome"), nullptr);
+  for (int i = 0; i < 30; ++i) Step();
+  EXPECT_FALSE(nav.IsOpen("Settings"));
+  EXPECT_TRUE(Shown());
+
+  // On its way to the coin its texts shrink with it and keep inside their boxes.
+  const engine::Rect close = Window()->FindDeep("Close")->WorldRect();
+  eng.TapAt({close.x, close.y});
+  for (int i = 0; i < 11; ++i) Step();
+  ASSERT_TRUE(Shown());
+  const engine::Text* name = Window()->FindDeep("AppName")->GetComponent<engine::Text>();
+  bool seen = false;
+  for (const engine::DrawItem& d : engine::BuildDrawList(*eng.scene())) {
+    if (d.text != name) continue;
+    seen = true;
+    EXPECT_LT(d.scale, 0.6f);
+    EXPECT_GT(d.scale, 0.3f);
+    ASSERT_TRUE(d.clipped);
+    EXPECT_LE(d.clip.w, d.rect.w + 0.01f);
+  }
+  EXPECT_TRUE(seen);
+  for (int i = 0; i < 30; ++i) Step();
+  EXPECT_FALSE(Shown());
+  EXPECT_FALSE(nav.IsOpen("Push"));
+}

@@ -281,3 +281,33 @@ TEST(FramePace, AnAnimationWakesTheLoopAtItsOwnRateOrEveryFrame) {
   eng.Frame(0.02);
   EXPECT_FALSE(eng.NextWakeIn().has_value());
 }
+
+// Switches another object on from its own update, or from a tween that falls due.
+class Shower : public ComponentT<Shower> {
+ public:
+  GameObject* target = nullptr;
+  void Update(float) override {
+    if (target && !target->activeSelf()) target->SetActive(true);
+  }
+};
+
+TEST_F(SceneTest, WhatAFrameSwitchesOnHasStartedBeforeTheFrameIsDrawn) {
+  eng.RegisterScene("s", [](Scene& s) {
+    GameObject* byUpdate = s.root()->AddChild("byUpdate");
+    byUpdate->AddComponent<Probe>();
+    byUpdate->SetActive(false);
+    GameObject* byTween = s.root()->AddChild("byTween");
+    byTween->AddComponent<Probe>();
+    byTween->SetActive(false);
+    s.root()->AddChild("shower")->AddComponent<Shower>()->target = byUpdate;
+  });
+  eng.LoadScene("s");
+  GameObject* byTween = eng.scene()->Find("byTween");
+  eng.timeline().DelayedCall(0.01f, [byTween] { byTween->SetActive(true); });
+  log.clear();
+  eng.Frame(1.0 / 60);
+  // Both started in the frame that showed them, before any update of theirs.
+  EXPECT_EQ(Only("Start"), (std::vector<std::string>{"byUpdate:Start", "byTween:Start"}));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "byUpdate:Update"), 0);
+  EXPECT_EQ(eng.scene()->PendingStarts(), 0u);
+}
