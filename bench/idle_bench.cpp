@@ -2,12 +2,20 @@
 // a window-sized surface (no display needed):
 // - one clock tick on the play screen of level 1: a second of game time, the draw list, the
 //   repaint of what changed;
-// - one frame of a spinning coin on the home background, at the rate the coin asks for.
+// - one frame of a spinning coin on the home background, at the rate the coin asks for;
+// - the clock tick again with the sound device open on SDL's dummy driver (it mixes in real time,
+//   as a desktop's sound server does), music on and off: the tick, and what the mixing thread
+//   costs meanwhile.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +25,7 @@
 #include "engine/engine.hpp"
 #include "engine/preferences.hpp"
 #include "engine/render.hpp"
+#include "engine/sdl/mixer_audio.hpp"
 #include "engine/sdl/painter.hpp"
 #include "engine/ui.hpp"
 #include "scenes/game_scenes.hpp"
@@ -60,7 +69,8 @@ struct Canvas {
   }
 };
 
-/// Level 1 on the play screen, dealt and shown, every picture and digit drawn once.
+/// Level 1 on the play screen, dealt and shown, every picture and digit drawn once; on the silent
+/// device unless another is given (and with the music switched off when `music` is false).
 struct PlayScreen {
   engine::MemoryPreferenceStore prefs;
   engine::NullAudioDevice audio;
@@ -68,11 +78,12 @@ struct PlayScreen {
   engine::Random looks{engine::CosmeticSeed(42)};
   engine::Engine eng;
   Canvas canvas;
-  PlayScreen() {
+  explicit PlayScreen(engine::AudioDevice* device = nullptr, bool music = true) {
+    if (!music) prefs.SetInt("Music", 1);
     eng.services.prefs = &prefs;
     eng.services.random = &rng;
     eng.services.cosmetic = &looks;
-    eng.services.audio = &audio;
+    eng.services.audio = device ? device : &audio;
     eng.services.readResource = ReadAsset;
     scenes::GameConfig config;
     config.startLevel = 1;
@@ -121,6 +132,51 @@ void BM_DrawListOfThePlayScreen(benchmark::State& state) {
 BENCHMARK(BM_DrawListOfThePlayScreen)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_IdleClockTick)->Unit(benchmark::kMicrosecond);
+
+/// CPU time (ns) of every thread of the process but the calling one.
+long long OtherThreadsNs() {
+  long long sum = 0;
+  const std::string self = std::to_string(gettid());
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (const dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.' || self == e->d_name) continue;
+      std::ifstream f(std::string("/proc/self/task/") + e->d_name + "/schedstat");
+      long long ns = 0;
+      if (f >> ns) sum += ns;
+    }
+    closedir(d);
+  }
+  return sum;
+}
+
+// The tick with the sound device open: arg 1 with the music playing, 0 with it switched off. The
+// mixing thread runs beside the loop in real time; mixer_cpu_pct is what it used, in % of a core.
+void BM_IdleClockTickWithSound(benchmark::State& state) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto mixer = engine::sdl::MixerAudioDevice::Open(kAssets);
+  if (!mixer) {
+    state.SkipWithError("no sound device");
+    return;
+  }
+  const bool music = state.range(0) != 0;
+  {
+    PlayScreen play(mixer.get(), music);
+    if (music != play.eng.scene()->root()->FindDeep("BgMusic")->GetComponent<engine::AudioSource>()->isPlaying()) {
+      state.SkipWithError("the music is not as asked");
+      return;
+    }
+    const auto wallStart = std::chrono::steady_clock::now();
+    const long long mixStart = OtherThreadsNs();
+    for (auto _ : state) {
+      play.eng.Frame(1.0);
+      play.canvas.Repaint(*play.eng.scene());
+    }
+    const double wallNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - wallStart).count();
+    state.counters["mixer_cpu_pct"] = 100.0 * static_cast<double>(OtherThreadsNs() - mixStart) / wallNs;
+    state.counters["resting"] = mixer->resting() ? 1 : 0;
+  }
+}
+BENCHMARK(BM_IdleClockTickWithSound)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The home screen's coin is about 130 canvas units wide; it turns about its upright axis once a
 // second and asks for 30 frames a second.

@@ -194,7 +194,9 @@ void LoadingAnimation::Update(float dt) {
       dots[i]->localPosition = {radius * std::cos(a), radius * std::sin(a)};
     }
   }
-  engine().RequestFrame();
+  // Drawn as often as the dots visibly move (a few pixels a step), not at the display's rate:
+  // while a request hangs the rings may turn for a long time.
+  engine().RequestFrameIn(1.0 / kLoadingStepsPerSecond);
 }
 
 void LoadingAnimation::Remap(const engine::CloneMap& map) {

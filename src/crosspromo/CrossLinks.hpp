@@ -97,6 +97,9 @@ class ButtonsBar : public engine::ComponentT<ButtonsBar> {
   void Remap(const engine::CloneMap& map) override;
 };
 
+/// Frames a second the loading rings are drawn at: the outer dots move about 5 canvas units a step.
+inline constexpr double kLoadingStepsPerSecond = 20.0;
+
 /// The loading indicator: two rings of dots turning clockwise at their own speeds.
 class LoadingAnimation : public engine::ComponentT<LoadingAnimation> {
  public:

@@ -44,7 +44,7 @@ void AudioSource::Play() {
   AudioDevice* dev = Device();
   if (!dev || clip.empty()) return;
   if (AudioDevice* old = VoiceDevice()) old->Stop(voice_);
-  voice_ = dev->Play(clip, volume, loop);
+  voice_ = stream ? dev->PlayStream(clip, volume, loop) : dev->Play(clip, volume, loop);
   voiceDevice_ = dev->serial();
 }
 

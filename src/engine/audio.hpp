@@ -25,10 +25,14 @@ class AudioDevice {
   std::uint64_t serial() const { return serial_; }
   /// Starts `clip` (a resource path) on a new voice; returns a voice id (0: could not play).
   virtual int Play(const std::string& clip, float volume, bool loop) = 0;
+  /// Like Play, for a long clip read from its file as it plays (the music) rather than held
+  /// in memory whole; a device that holds nothing plays it as any other clip.
+  virtual int PlayStream(const std::string& clip, float volume, bool loop) { return Play(clip, volume, loop); }
   virtual void Stop(int voice) = 0;
   virtual bool IsPlaying(int voice) = 0;
   virtual void SetVolume(int voice, float volume) = 0;
-  /// The engine hands over its game clock every frame; only devices that keep time use it.
+  /// The engine hands over its game clock every frame: the silent device keeps its voices' time
+  /// on it, a mixing device lets its thread rest when nothing sounds.
   virtual void FollowClock(const Timeline* /*clock*/) {}
 
  private:
@@ -64,6 +68,8 @@ class AudioSource : public ComponentT<AudioSource> {
   float volume = 1.0f;
   bool loop = false;
   bool playOnAwake = false;
+  /// Streamed from its file as it plays (music), not decoded whole.
+  bool stream = false;
   /// Plays the clip from its start (a clip already playing on this source restarts).
   void Play();
   void Stop();
@@ -76,7 +82,7 @@ class AudioSource : public ComponentT<AudioSource> {
   }
   void OnDestroy() override { Stop(); }
   AudioSource() = default;
-  AudioSource(const AudioSource& o) : ComponentT<AudioSource>(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnAwake(o.playOnAwake) {}
+  AudioSource(const AudioSource& o) : ComponentT<AudioSource>(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnAwake(o.playOnAwake), stream(o.stream) {}
 
  private:
   /// The run's device, and it only when the current voice was started there.

@@ -150,6 +150,7 @@ void BuildSounds(GameObject* parent) {
   auto* bg = music->AddComponent<engine::AudioSource>();
   bg->clip = "sounds/music_loop.wav";
   bg->loop = true;
+  bg->stream = true;
   manager->BgMusic = bg;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -164,6 +165,10 @@ TEST_F(DiskSound, TheHomeScreensSwitchesSilenceMusicAndEffectsOnTheDeviceAndLeav
   const std::size_t offAt = RecordedSoFar();
   game.RunReal(1.0);
   const std::size_t onAt = RecordedSoFar();
+  // With nothing to play the device rests: it writes nothing, not even silence, beyond what
+  // was on its way when the music stopped.
+  EXPECT_TRUE(mixer_->resting());
+  EXPECT_LT(onAt - offAt, kBytesPerSecond / 4) << "the device kept mixing with the music off";
 
   ASSERT_TRUE(game.eng.Tap("MusicToggle"));
   game.RunReal(0.5);
@@ -180,12 +185,36 @@ TEST_F(DiskSound, TheHomeScreensSwitchesSilenceMusicAndEffectsOnTheDeviceAndLeav
 
   const std::string pcm = Recorded(game);
   ASSERT_TRUE(FirstSound(pcm, 0, offAt)) << "no music before the switch";
-  // What was mixed before the switch may still be on its way to the file: a quarter second.
-  const std::size_t quietFrom = offAt + kBytesPerSecond / 4;
-  ASSERT_GT(onAt, quietFrom + kBytesPerSecond / 2);
-  const auto leak = FirstSound(pcm, quietFrom, onAt);
-  EXPECT_FALSE(leak) << "sound at byte " << *leak << " while the music was off";
   EXPECT_TRUE(FirstSound(pcm, onAt + kBytesPerSecond / 4)) << "no music after it was switched on again";
+}
+
+// From rest, an effect is heard in the first buffers the device writes again, starting from
+// silence: no late start, and no stale buffer replayed as a click.
+TEST_F(DiskSound, AnEffectWakesTheRestingDeviceAndStartsInItsFirstBuffers) {
+  GameOn game(mixer_.get());
+  game.store.SetInt("Music", 1);
+  game.Load();
+  game.RunReal(0.3);
+  ASSERT_TRUE(mixer_->resting()) << "music off and no effect, yet the device mixes";
+  const std::size_t restAt = RecordedSoFar();
+  game.RunReal(0.5);
+  EXPECT_EQ(RecordedSoFar(), restAt) << "the resting device wrote";
+
+  game.manager().SoundOn(SoundIngame::Click);
+  EXPECT_FALSE(mixer_->resting());
+  game.RunReal(0.5);
+  EXPECT_TRUE(mixer_->resting()) << "the device did not rest again after the click";
+  const std::string pcm = Recorded(game);
+  if (restAt >= 4) {  // (a device that rested from the start wrote nothing before)
+    EXPECT_EQ(pcm.substr(restAt - 4, 4), std::string(4, '\0')) << "the device did not go to rest in silence";
+  }
+  const auto first = FirstSound(pcm, restAt);
+  ASSERT_TRUE(first) << "the click never reached the device";
+  constexpr std::size_t kBuffer = engine::sdl::MixerAudioDevice::kBufferFrames * 4;
+  // Up to two buffers, and what the driver's file buffer held back when the device went to rest.
+  EXPECT_LT(*first - restAt, 2 * kBuffer + BUFSIZ) << "the click started late";
+  const auto sample = [&](std::size_t at) { return static_cast<std::int16_t>((pcm[at] & 0xff) | (pcm[at + 1] << 8)); };
+  EXPECT_LT(std::abs(sample(*first & ~std::size_t{1})), 4000) << "the first sound after rest is a jump";
 }
 
 // The pause dialog's pair and the home screen's pair are one switch: flipped in the pause
@@ -224,7 +253,9 @@ struct ProgramRun {
 // Runs the game in a window until its sound device has written `seconds` of sound, then ends it
 // as a player closing the session would. Counting what the device wrote, rather than wall time,
 // keeps a slow start (a loaded machine, a sanitizer build) from cutting the recording short.
-ProgramRun RunProgramFor(const fs::path& dir, double seconds) {
+// A device with nothing to play rests and writes nothing: with `restSeconds` the run also ends
+// that long after the game scene has come up.
+ProgramRun RunProgramFor(const fs::path& dir, double seconds, std::optional<double> restSeconds = std::nullopt) {
   const fs::path raw = dir / "sound.raw";
   const std::string cmd = "exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string() +
                           " " + TM_TILEMATCH + " --accept-privacy-policy --data-dir " + dir.string() + " > " +
@@ -240,6 +271,7 @@ ProgramRun RunProgramFor(const fs::path& dir, double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   int status = 0;
   bool ended = false;
+  std::optional<std::chrono::steady_clock::time_point> sceneUp;
   while (std::chrono::steady_clock::now() < deadline) {
     if (waitpid(pid, &status, WNOHANG) == pid) {
       ended = true;  // it stopped on its own: the recording is what it is
@@ -247,6 +279,9 @@ ProgramRun RunProgramFor(const fs::path& dir, double seconds) {
     }
     std::error_code ec;
     if (fs::file_size(raw, ec) >= wanted && !ec) break;
+    if (restSeconds && !sceneUp && Slurp(dir / "log").find("Progress:") != std::string::npos)
+      sceneUp = std::chrono::steady_clock::now();  // the game scene has read the progress
+    if (sceneUp && std::chrono::steady_clock::now() - *sceneUp > std::chrono::duration<double>(*restSeconds)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (!ended) {
@@ -270,11 +305,13 @@ TEST(ProgramSound, TheGameInAWindowPlaysMusicFromItsFirstSecondToTheHomeScreenUn
 
   test_support::TempDir off;
   engine::SqlitePreferenceStore::OpenInFolder(off.path())->SetInt("Music", 1);
-  ProgramRun quiet = RunProgramFor(off.path(), 6.5);
+  ProgramRun quiet = RunProgramFor(off.path(), 6.5, 5.0);
   ASSERT_EQ(quiet.code, 0) << Slurp(off.path() / "log");
-  ASSERT_GT(quiet.pcm.size(), 6 * kBytesPerSecond);
+  ASSERT_NE(Slurp(off.path() / "log").find("Progress:"), std::string::npos) << "the game scene never came up";
   const auto sound = FirstSound(quiet.pcm);
   EXPECT_FALSE(sound) << "sound at byte " << *sound << " with the music switched off";
+  // Five seconds of the game scene with nothing to play: the device rested instead of mixing.
+  EXPECT_LT(quiet.pcm.size(), kBytesPerSecond) << "the device mixed silence with the music off";
 }
 
 }  // namespace

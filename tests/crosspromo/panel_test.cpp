@@ -2,6 +2,7 @@
 // and pictures, landscape tables, reopening, links and reports.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "crosspromo/CrossLinks.hpp"
@@ -281,6 +282,30 @@ TEST_F(PanelTest, AFeedThatCannotBeLoadedShowsNoConnectionAndLogsTheTextAndReaso
     EXPECT_EQ(empty, 2) << "one empty response text per feed";
     EXPECT_EQ(promo_test::CountStartingWith(log.lines, "No document element found"), 2u);
   }
+}
+
+// While the feeds hang the rings keep turning at their speeds, but they ask for frames only at
+// the rate they are drawn: between two steps the window may sleep.
+TEST_F(PanelTest, TheLoadingRingsTurnAtTheirSpeedsAndLetTheWindowSleepBetweenSteps) {
+  promo_server::Faults hang;
+  hang.hang = true;
+  GameRun run(Start(hang), prefs, Quiet());
+  run.coin->OpenCrosslinksPanel();
+  run.eng.Frame(1.0 / 60.0);
+  CrossLinks* panel = run.objects.vertical;
+  ASSERT_TRUE(panel->LoadingAnimation->activeInHierarchy());
+  auto* rings = panel->LoadingAnimation->GetComponent<LoadingAnimation>();
+  const float outer = rings->OuterAngle, inner = rings->InnerAngle;
+  const engine::Vec2 dot = rings->OuterCircle->children().front()->localPosition;
+  run.eng.RunFor(0.5);
+  EXPECT_NEAR(std::fmod(rings->OuterAngle - outer - 720.0f, 360.0f), -50.0f, 1.0f);
+  EXPECT_NEAR(std::fmod(rings->InnerAngle - inner - 720.0f, 360.0f), -40.0f, 1.0f);
+  EXPECT_NE(rings->OuterCircle->children().front()->localPosition.x, dot.x);
+  const auto wake = run.eng.NextWakeIn();
+  ASSERT_TRUE(wake);
+  EXPECT_GT(*wake, 0.0) << "the rings ask for every frame the display shows";
+  EXPECT_LE(*wake, 1.0 / kLoadingStepsPerSecond + 1e-6);
+  EXPECT_TRUE(panel->LoadingAnimation->activeSelf()) << "the hanging feeds ended the loading";
 }
 
 TEST_F(PanelTest, AFeedMissingAnElementCreatesNoEntryAndNoNoConnection) {

@@ -44,6 +44,60 @@ TEST_F(MixerTest, ClipsPlayToTheirEndAndLoopsUntilStopped) {
   EXPECT_FALSE(dev->IsPlaying(music));
 }
 
+// The music is streamed from its file: it loops past its end, answers for its own voice only, and
+// never becomes a decoded clip.
+TEST_F(MixerTest, StreamedMusicLoopsTakesItsVolumeAndHoldsNoDecodedClip) {
+  const int blip = dev->Play("sounds/blip.wav", 1.0f, false);
+  const int music = dev->PlayStream("sounds/loop.wav", 0.5f, true);
+  ASSERT_GT(music, 0);
+  EXPECT_NE(music, blip);
+  EXPECT_EQ(dev->VolumeOf(music), 64.0f / 128.0f);
+  dev->SetVolume(music, 0.25f);
+  EXPECT_EQ(dev->VolumeOf(music), 0.25f);
+  EXPECT_EQ(dev->VolumeOf(blip), 1.0f) << "the music's volume reached the effect";
+  SDL_Delay(400);  // longer than the clip: a loop goes round
+  EXPECT_TRUE(dev->IsPlaying(music));
+  EXPECT_EQ(dev->cachedClips(), 1u) << "only the effect is held decoded";
+  dev->Stop(blip);
+  EXPECT_TRUE(dev->IsPlaying(music)) << "stopping an effect stopped the music";
+  // Played again, the stream starts over on a new voice; the old one answers for nothing.
+  const int again = dev->PlayStream("sounds/loop.wav", 1.0f, true);
+  EXPECT_FALSE(dev->IsPlaying(music));
+  dev->Stop(music);
+  EXPECT_TRUE(dev->IsPlaying(again));
+  const int once = dev->PlayStream("sounds/blip.wav", 1.0f, false);
+  EXPECT_FALSE(dev->IsPlaying(again));
+  EXPECT_TRUE(EndsWithin(once, 3000)) << "a stream that does not loop ends";
+  LogCapture log;
+  EXPECT_EQ(dev->PlayStream("sounds/broken.wav", 1.0f, true), 0);
+  EXPECT_EQ(dev->PlayStream("sounds/broken.wav", 1.0f, true), 0);
+  EXPECT_EQ(log.Count("sounds/broken.wav"), 1);
+}
+
+// With nothing sounding the device rests; any effect or the music wakes it, and it rests again
+// at the first frame after the last one ends or is stopped.
+TEST_F(MixerTest, TheDeviceRestsWhileNothingSoundsAndWakesForTheNextSound) {
+  EXPECT_TRUE(dev->resting()) << "opened with nothing to play";
+  struct Case {
+    const char* what;
+    bool stream;
+    bool stop;  // stopped rather than played to its end
+  };
+  for (const Case& c : {Case{"an effect played out", false, false}, Case{"an effect stopped", false, true},
+                        Case{"music stopped", true, true}, Case{"music played out", true, false}}) {
+    SCOPED_TRACE(c.what);
+    const int v = c.stream ? dev->PlayStream("sounds/blip.wav", 1.0f, false) : dev->Play("sounds/blip.wav", 1.0f, false);
+    ASSERT_GT(v, 0);
+    EXPECT_FALSE(dev->resting());
+    dev->FollowClock(nullptr);
+    EXPECT_FALSE(dev->resting()) << "rested while the sound plays";
+    if (c.stop) dev->Stop(v);
+    EXPECT_TRUE(EndsWithin(v, 3000));
+    dev->FollowClock(nullptr);
+    EXPECT_TRUE(dev->resting());
+  }
+}
+
 TEST_F(MixerTest, AnOldVoiceDoesNotReachTheNewOneOnItsChannel) {
   const int first = dev->Play("sounds/loop.wav", 1.0f, false);
   dev->Stop(first);

@@ -10,10 +10,17 @@
 
 namespace engine::sdl {
 namespace {
-// Enough for every effect of a busy moment plus the music; more are added when they run out.
+// Enough for every effect of a busy moment; more are added when they run out.
 constexpr int kMaxChannels = 64;
 
 int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+// The mixer opens one SDL device and keeps its id to itself; it is the one open output.
+SDL_AudioDeviceID MixerDevice() {
+  for (SDL_AudioDeviceID id = 1; id <= 32; ++id)
+    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
+  return 0;
+}
 }  // namespace
 
 std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(std::filesystem::path assetsRoot, int channels) {
@@ -22,26 +29,49 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(std::filesystem::path a
     return nullptr;
   }
   Mix_Init(MIX_INIT_OGG);  // WAV needs nothing; OGG music only when the decoder is there
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
     Log(std::string("no sound: ") + Mix_GetError());
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  return std::unique_ptr<MixerAudioDevice>(new MixerAudioDevice(std::move(assetsRoot), std::clamp(channels, 1, kMaxChannels)));
+  std::unique_ptr<MixerAudioDevice> dev(new MixerAudioDevice(std::move(assetsRoot), std::clamp(channels, 1, kMaxChannels)));
+  dev->Settle();  // nothing sounds yet
+  return dev;
 }
 
 MixerAudioDevice::MixerAudioDevice(std::filesystem::path root, int channels) : root_(std::move(root)) {
   voiceOn_.assign(static_cast<std::size_t>(Mix_AllocateChannels(channels)), 0);
+  device_ = MixerDevice();
+  Mix_QuerySpec(&rate_, nullptr, nullptr);
 }
 
 MixerAudioDevice::~MixerAudioDevice() {
+  Wake();  // closing waits for the mixing thread
   Mix_HaltChannel(-1);
+  if (music_) Mix_FreeMusic(music_);
   for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
+
+// Holding the device's lock keeps the mixing thread waiting before its next buffer: no wake-ups
+// at all, where a paused SDL device would still wake for every buffer to write silence. The
+// last buffer written ended in silence, so the output stops and starts without a click.
+void MixerAudioDevice::Settle() {
+  if (held_ || device_ == 0 || Mix_Playing(-1) > 0 || Mix_PlayingMusic()) return;
+  SDL_LockAudioDevice(device_);
+  held_ = true;
+}
+
+void MixerAudioDevice::Wake() {
+  if (!held_) return;
+  held_ = false;
+  SDL_UnlockAudioDevice(device_);
+}
+
+void MixerAudioDevice::FollowClock(const Timeline*) { Settle(); }
 
 Mix_Chunk* MixerAudioDevice::Chunk(const std::string& clip) {
   if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
@@ -66,7 +96,7 @@ int MixerAudioDevice::FreeChannel() {
 }
 
 int MixerAudioDevice::ChannelOf(int voice) const {
-  if (voice <= 0) return -1;
+  if (voice <= 0 || voice == musicVoice_) return -1;
   auto it = std::find(voiceOn_.begin(), voiceOn_.end(), voice);
   return it == voiceOn_.end() ? -1 : static_cast<int>(it - voiceOn_.begin());
 }
@@ -85,12 +115,42 @@ int MixerAudioDevice::Play(const std::string& clip, float volume, bool loop) {
     Log("cannot play " + clip + ": " + Mix_GetError());
     return 0;
   }
+  Wake();
   const int voice = nextVoice_++;
   voiceOn_[static_cast<std::size_t>(ch)] = voice;
   return voice;
 }
 
+int MixerAudioDevice::PlayStream(const std::string& clip, float volume, bool loop) {
+  if (missing_.count(clip)) return 0;
+  if (!music_ || musicClip_ != clip) {
+    if (music_) Mix_FreeMusic(music_);  // halts it first
+    musicClip_.clear();
+    musicVoice_ = 0;
+    music_ = Mix_LoadMUS((root_ / clip).string().c_str());
+    if (!music_) {
+      missing_.insert(clip);
+      Log("cannot play " + clip + ": " + Mix_GetError());
+      return 0;
+    }
+    musicClip_ = clip;
+  }
+  Mix_VolumeMusic(MixVolume(volume));
+  if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+    Log("cannot play " + clip + ": " + Mix_GetError());
+    return 0;
+  }
+  Wake();
+  musicVoice_ = nextVoice_++;
+  return musicVoice_;
+}
+
 void MixerAudioDevice::Stop(int voice) {
+  if (voice > 0 && voice == musicVoice_) {
+    Mix_HaltMusic();
+    musicVoice_ = 0;
+    return;
+  }
   // A voice that ended long ago may share its channel with a newer one: only the newest is stopped.
   const int ch = ChannelOf(voice);
   if (ch < 0) return;
@@ -99,16 +159,22 @@ void MixerAudioDevice::Stop(int voice) {
 }
 
 bool MixerAudioDevice::IsPlaying(int voice) {
+  if (voice > 0 && voice == musicVoice_) return Mix_PlayingMusic() != 0;
   const int ch = ChannelOf(voice);
   return ch >= 0 && Mix_Playing(ch) != 0;
 }
 
 void MixerAudioDevice::SetVolume(int voice, float volume) {
+  if (voice > 0 && voice == musicVoice_) {
+    Mix_VolumeMusic(MixVolume(volume));
+    return;
+  }
   const int ch = ChannelOf(voice);
   if (ch >= 0) Mix_Volume(ch, MixVolume(volume));
 }
 
 std::optional<float> MixerAudioDevice::VolumeOf(int voice) const {
+  if (voice > 0 && voice == musicVoice_) return static_cast<float>(Mix_VolumeMusic(-1)) / MIX_MAX_VOLUME;
   const int ch = ChannelOf(voice);
   if (ch < 0) return std::nullopt;
   return static_cast<float>(Mix_Volume(ch, -1)) / MIX_MAX_VOLUME;
@@ -116,6 +182,8 @@ std::optional<float> MixerAudioDevice::VolumeOf(int voice) const {
 
 void MixerAudioDevice::StopAll() {
   Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  musicVoice_ = 0;
   std::fill(voiceOn_.begin(), voiceOn_.end(), 0);
 }
 
