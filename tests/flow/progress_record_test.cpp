@@ -109,6 +109,51 @@ TEST(UnreadableRecord, ReplacedByAFreshOneWithAReason) {
   EXPECT_TRUE(ParseUserData("+1-0-2147483647").ok());
 }
 
+TEST(UnreadableRecord, ItsReadableStartIsWhatTheEntriesBeforeTheFirstBadOneSay) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int kept;  // 0: nothing to keep
+    int lastLevel;
+    bool nextOpen;  // the first level after the kept ones
+  };
+  const std::vector<Case> cases = {
+      {"bad entry after a won level", "+1-3-5000+1-2-x+1-1-1700", 1, 1, true},
+      {"bad entry after an open level never won", "+1-3-5000+1-0-0+0-", 2, 2, false},
+      {"empty entry", "+1-2-300+1-1-20++1-1-20", 2, 2, true},
+      {"too large a score", "+1-2-300+0-0-2147483648", 1, 1, true},
+      {"first entry bad", "+1-2-x+1-2-3", 0, 0, false},
+      {"no entry", "no record here", 0, 0, false},
+      {"whole record readable", "+1-2-300+1-0-0", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto part = ReadablePart(c.text);
+    if (c.kept == 0) {
+      EXPECT_FALSE(part.has_value());
+      continue;
+    }
+    ASSERT_TRUE(part.has_value());
+    EXPECT_EQ(part->keptLevels, c.kept);
+    EXPECT_NE(part->reason.find("entry " + std::to_string(c.kept + 1)), std::string::npos) << part->reason;
+    EXPECT_EQ(part->reason, ParseUserData(c.text).error.reason);
+    const auto& maps = part->progress.AllMapData;
+    ASSERT_EQ(maps.size(), 999u);
+    EXPECT_EQ(part->progress.LastLevel, c.lastLevel);
+    EXPECT_EQ(!maps[static_cast<std::size_t>(c.kept)].IsLock, c.nextOpen);
+    for (std::size_t i = static_cast<std::size_t>(c.kept); i < maps.size(); ++i) {
+      ASSERT_EQ(maps[i].Level, static_cast<int>(i) + 1);
+      ASSERT_EQ(maps[i].Star, 0);
+      ASSERT_EQ(maps[i].Score, 0);
+      if (i > static_cast<std::size_t>(c.kept)) ASSERT_TRUE(maps[i].IsLock) << "level " << i + 1;
+    }
+    // The kept levels are written back exactly as they were stored.
+    std::size_t end = 0;
+    for (int k = 0; k <= c.kept; ++k) end = c.text.find('+', end + (k > 0 ? 1 : 0));
+    EXPECT_EQ(BuildUserData(maps).substr(0, end), c.text.substr(0, end));
+  }
+}
+
 TEST(Record, LevelOneIsAlwaysPlayable) {
   const auto parsed = ParseUserData("+0-0-0+0-0-0");
   ASSERT_TRUE(parsed.ok());

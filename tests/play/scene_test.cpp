@@ -167,16 +167,19 @@ TEST(Progress, FirstStartWritesAFreshRecordAndTheRateKeys) {
   EXPECT_EQ(g.manager().TotalStar(), 0);
 }
 
-TEST(Progress, AnUnreadableRecordIsKeptUnderTheBackupKeyThenReplaced) {
+TEST(Progress, AnUnreadableEntryIsKeptUnderTheBackupKeyAndTheLevelsBeforeItStay) {
   engine::MemoryPreferenceStore store;
   const std::string damaged = "+1-3-4800+1-2-3100+1-2";  // the third entry lost a field
   store.SetString("USER_DATA", damaged);
   LogLines log;
   Game g(std::nullopt, 7, &store);
   EXPECT_EQ(store.GetString("USER_DATA_BACKUP"), damaged);
-  EXPECT_EQ(store.GetString("USER_DATA"), game::flow::CreateNewDataUser());
+  // The second win opened level 3: it stays open, with nothing won on it yet.
+  EXPECT_EQ(store.GetString("USER_DATA").substr(0, 30), "+1-3-4800+1-2-3100+1-0-0+0-0-0");
+  EXPECT_EQ(store.GetString("USER_DATA").size(), game::flow::CreateNewDataUser().size() + 6);
   EXPECT_EQ(g.manager().AllMapData.size(), 999u);
-  EXPECT_EQ(g.manager().LastLevel, 1);
+  EXPECT_EQ(g.manager().LastLevel, 2);
+  EXPECT_EQ(g.manager().TotalStar(), 5);
   int lines = 0;
   for (const auto& l : log.lines) lines += l.find("USER_DATA_BACKUP") != std::string::npos;
   EXPECT_EQ(lines, 1);

@@ -19,10 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::TempDir;
 
-struct Win {
-  int level;
-  int stars;
-};
+using program::Win;
 
 /// Reports come through a terminal so that each line leaves the bot as soon as it is printed,
 /// right after the win it reports was saved.
@@ -63,19 +60,6 @@ class Terminal {
   int slave_ = -1;
 };
 
-std::vector<Win> ReportedWins(const std::string& out) {
-  static const std::regex line(R"(\{"level":(\d+),"cleared":true,.*"stars":(\d+),)");
-  std::vector<Win> wins;
-  std::size_t start = 0;
-  // Only whole lines: a line cut by the kill was not reported.
-  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
-    std::smatch m;
-    const std::string l = out.substr(start, end - start);
-    if (std::regex_search(l, m, line)) wins.push_back({std::stoi(m[1]), std::stoi(m[2])});
-  }
-  return wins;
-}
-
 TEST(KillTest, NoReportedWinIsLostWhenTheBotIsKilledAtRandomMoments) {
   TempDir root;
   const fs::path data = root.path() / "data";
@@ -115,7 +99,7 @@ TEST(KillTest, NoReportedWinIsLostWhenTheBotIsKilledAtRandomMoments) {
     out += term.Drain(50);
     ASSERT_EQ(r.code, 128 + SIGKILL) << "the bot ended before it was killed: " << r.err;
     EXPECT_EQ(r.err.find("damaged"), std::string::npos) << r.err;
-    for (const Win& w : ReportedWins(out)) {
+    for (const Win& w : program::ReportedWins(out)) {
       reported[w.level] = std::max(reported[w.level], w.stars);
       next = std::max(next, w.level + 1);
     }

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/sqlite/sqlite_preferences.hpp"
+#include "game/flow/progress_record.hpp"
 #include "test_support.hpp"
 
 namespace program {
@@ -130,6 +132,52 @@ inline void WriteStore(const fs::path& file, int won) {
   store->SetInt("Accepted", 1);
   store->SetString("TIP_DATA", "FALSE");
   store->SetString("USER_DATA", WonRecord(won));
+}
+
+/// A win the bot reported: the level and its stars.
+struct Win {
+  int level;
+  int stars;
+};
+
+/// The wins in the bot's output. Only whole lines: a line cut by a kill was not reported.
+inline std::vector<Win> ReportedWins(const std::string& out) {
+  static const std::regex line(R"(\{"level":(\d+),"cleared":true,.*"stars":(\d+),)");
+  std::vector<Win> wins;
+  std::size_t start = 0;
+  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::smatch m;
+    const std::string l = out.substr(start, end - start);
+    if (std::regex_search(l, m, line)) wins.push_back({std::stoi(m[1]), std::stoi(m[2])});
+  }
+  return wins;
+}
+
+/// The wins the store in `data` holds, as the next start reads it: the level has at least the
+/// stars reported and the level after it is open. `missing` lists the others.
+inline int WinsInStore(const fs::path& data, const fs::path& scratch, const std::vector<Win>& wins,
+                       std::string& missing) {
+  const Result stored = Run({"prefs", "get", "USER_DATA", "--data-dir", data.string()}, scratch);
+  if (stored.code != 0) {
+    missing = "no record: " + stored.err;
+    return 0;
+  }
+  std::string text = stored.out;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  const game::flow::ParsedProgress p = game::flow::ParseUserData(text);
+  if (!p.ok()) {
+    missing = "unreadable record: " + p.error.reason;
+    return 0;
+  }
+  const auto& maps = p.progress->AllMapData;
+  int found = 0;
+  for (const Win& w : wins) {
+    const auto at = static_cast<std::size_t>(w.level - 1);
+    const bool kept = at < maps.size() && maps[at].Star >= w.stars && (at + 1 >= maps.size() || !maps[at + 1].IsLock);
+    found += kept ? 1 : 0;
+    if (!kept) missing += "level " + std::to_string(w.level) + " ";
+  }
+  return found;
 }
 
 }  // namespace program

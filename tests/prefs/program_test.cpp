@@ -2,10 +2,14 @@
 // at the next start (the level the level select opens on, the stars), what the log says, and what
 // 'tilematch prefs restore' lists and puts back.
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -324,6 +328,244 @@ TEST_F(ProgramTest, StoreLockedByAnotherProgramDoesNotHoldThePlayUp) {
       << r.err;
   EXPECT_EQ(r.Lines("\"USER_DATA\""), 1) << r.err;
   EXPECT_EQ(Restore().out.find("now\tUSER_DATA: 1 level unlocked (up to level 1), 0 stars\n"), 0u);
+}
+
+// The bot plays `levels` ("61-70") on the prepared folder: what it reported, and how much of it
+// the next start finds in the store.
+struct BotRun {
+  Result r;
+  std::vector<program::Win> reported;
+  int found = 0;
+  std::string missing;
+};
+
+class StoreTroubleTest : public ProgramTest {
+ protected:
+  BotRun Bot(const std::string& levels) {
+    BotRun b;
+    b.r = program::Run(With({"--headless", "--autoplay", levels}), scratch);
+    Judge(b);
+    return b;
+  }
+  void Judge(BotRun& b) {
+    b.reported = program::ReportedWins(b.r.out);
+    b.found = program::WinsInStore(data, scratch, b.reported, b.missing);
+    RecordProperty("wins_reported", std::to_string(b.reported.size()));
+    RecordProperty("wins_in_store", std::to_string(b.found));
+  }
+  /// No line blames what was not the cause.
+  static void NoWrongHint(const Result& r) {
+    for (const char* wrong : {"permission", "chmod", "can be read but not written", "for this run only"})
+      EXPECT_EQ(r.Lines(wrong), 0) << wrong << " in: " << r.err;
+  }
+};
+
+TEST_F(StoreTroubleTest, StoreLockedAtTheStartGetsEveryWinOnceTheOtherProgramLetsGo) {
+  WriteStore(Store(), 60);
+  // Another program takes the file in the old journal mode and lets go three seconds later.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_NE(holder, -1);
+  if (holder == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(Store().c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) != SQLITE_OK)
+      _exit(2);
+    if (write(ready[1], "L", 1) != 1) _exit(3);
+    sleep(3);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  BotRun b;
+  b.r = program::Run(With({"--headless", "--autoplay", "61-160"}), scratch);
+  int status = 0;
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  Judge(b);
+
+  EXPECT_EQ(b.r.code, 0) << b.r.err;
+  EXPECT_EQ(b.reported.size(), 100u) << b.r.out;
+  EXPECT_EQ(b.found, 100) << b.missing;
+  EXPECT_EQ(b.r.Lines(kWon60), 1) << b.r.err;
+  EXPECT_EQ(b.r.Lines("is locked by another program (" ), 1) << b.r.err;
+  EXPECT_EQ(b.r.Lines("process " + std::to_string(holder) + ")"), 1) << "the holder is named: " << b.r.err;
+  EXPECT_GE(b.r.Lines("held values written to " + Store().string()), 1) << b.r.err;
+  EXPECT_EQ(b.r.Lines("could not take the held changes"), 0) << b.r.err;
+  NoWrongHint(b.r);
+}
+
+TEST_F(StoreTroubleTest, HeaderThatSQLiteWillNotWriteIsMendedNotBlamedOnPermissions) {
+  WriteStore(Store(), 60);
+  std::string bytes = ReadFile(Store());
+  ASSERT_EQ(bytes[18], 2) << "a closed store in WAL mode";
+  bytes[18] = 3;  // the file format's write version
+  WriteFile(Store(), bytes);
+
+  const BotRun b = Bot("61-70");
+  EXPECT_EQ(b.r.code, 0) << b.r.err;
+  EXPECT_EQ(b.reported.size(), 10u) << b.r.out;
+  EXPECT_EQ(b.found, 10) << b.missing;
+  EXPECT_EQ(b.r.Lines(kWon60), 1) << b.r.err;
+  EXPECT_EQ(b.r.Lines("was damaged (its header asks for a newer SQLite to write it (write version 3)"), 1) << b.r.err;
+  EXPECT_EQ(b.r.Lines("kept 8 keys in a fresh store"), 1) << b.r.err;
+  NoWrongHint(b.r);
+  EXPECT_TRUE(ReadFile(data / "prefs.sqlite.damaged") == bytes) << "the damaged file is kept as found";
+
+  const Result next = StartGame();
+  EXPECT_EQ(next.Lines("damaged"), 0) << next.err;
+  EXPECT_EQ(next.Lines("Progress: 71 levels unlocked (up to level 71)"), 1) << next.err;
+}
+
+TEST_F(StoreTroubleTest, OneUnreadableEntryCostsOnlyTheLevelsFromItOnAndRestoreShowsWhatEachCopyGives) {
+  WriteStore(Store(), 60);
+  // Entry 800, a level never played, lost its score.
+  std::string damaged = WonRecord(60);
+  const std::size_t at = 799 * 6 + 60 * 3;  // entries of won levels are three characters longer
+  ASSERT_EQ(damaged.substr(at, 7), "+0-0-0+");
+  damaged.replace(at, 6, "+0-0-");
+  Sql(Store(), "UPDATE prefs SET value = '" + damaged + "' WHERE key = 'USER_DATA'");
+
+  const BotRun b = Bot("61-70");
+  EXPECT_EQ(b.r.code, 0) << b.r.err;
+  EXPECT_EQ(b.reported.size(), 10u) << b.r.out;
+  EXPECT_EQ(b.found, 10) << b.missing;
+  EXPECT_EQ(b.r.Lines(kWon60), 1) << b.r.err;
+  EXPECT_EQ(b.r.Lines("USER_DATA could not be read from level 800 on (progress entry 800 field 2 is not a decimal "
+                      "32-bit number); kept the 799 levels before it, the old value (a text of " +
+                      std::to_string(damaged.size()) + " characters) is kept under USER_DATA_BACKUP"),
+            1)
+      << b.r.err;
+
+  const std::string kept = "61 levels unlocked (up to level 61), 120 stars; levels 800 on are unreadable and start "
+                           "afresh (progress entry 800 field 2 is not a decimal 32-bit number)";
+  const Result list = Restore();
+  EXPECT_EQ(list.code, 0) << list.err;
+  EXPECT_EQ(list.out,
+            "now\tUSER_DATA: 71 levels unlocked (up to level 71), " + std::to_string(120 + [&] {
+              int stars = 0;
+              for (const auto& w : b.reported) stars += w.stars;
+              return stars;
+            }()) + " stars\n" +
+                "1\tUSER_DATA_BACKUP: " + kept + "\n" + "put one back with: tilematch prefs restore N\n");
+
+  // Putting the copy back gives its readable part, as the game reads it.
+  const Result back = Restore({"1"});
+  EXPECT_EQ(back.code, 0) << back.err;
+  EXPECT_EQ(back.out, "restored USER_DATA_BACKUP: " + kept + "; the record it replaced is kept as USER_DATA_BACKUP_2\n");
+  const Result get = program::Run(With({"prefs", "get", "USER_DATA"}), scratch);
+  EXPECT_EQ(get.out, WonRecord(60) + "\n");
+  const Result next = StartGame();
+  EXPECT_EQ(next.Lines(kWon60), 1) << next.err;
+  EXPECT_EQ(next.Lines("could not be read"), 0) << next.err;
+}
+
+// Waits for a line holding `text` in the running program's log, at most `seconds`.
+bool LogShows(const fs::path& errFile, const std::string& text, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    if (ReadFile(errFile).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// Waits for the program to end, at most `seconds`; kills it past that. Its exit code, or -1.
+int EndsWithin(pid_t pid, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
+}
+
+TEST_F(StoreTroubleTest, PipeAtTheStoresPathHoldsNothingUpAndTheWindowAnswersSigterm) {
+  ASSERT_EQ(mkfifo(Store().c_str(), 0600), 0);
+  // In a window (offscreen): it must reach the game scene, then end on SIGTERM as on a close.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const pid_t game = program::Start(With({"--accept-privacy-policy"}), scratch);
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("SDL_AUDIODRIVER");
+  const bool started = LogShows(scratch / "err", "Progress: ", 30);
+  kill(game, SIGTERM);
+  const int code = EndsWithin(game, 20);
+  const std::string log = ReadFile(scratch / "err");
+  EXPECT_TRUE(started) << "the game never reached its scene: " << log;
+  EXPECT_EQ(code, 0) << "SIGTERM went unanswered: " << log;
+  EXPECT_NE(log.find(Store().string() + " is a pipe, not a store file; moved it to " + Store().string() +
+                     ".damaged and started a fresh store"),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(fs::is_fifo(data / "prefs.sqlite.damaged"));
+
+  // And the bot plays on the fresh store, every win kept.
+  const BotRun b = Bot("1-3");
+  EXPECT_EQ(b.r.code, 0) << b.r.err;
+  EXPECT_EQ(b.reported.size(), 3u) << b.r.out;
+  EXPECT_EQ(b.found, 3) << b.missing;
+  const Result list = Restore();
+  EXPECT_EQ(list.code, 0) << list.err;
+  EXPECT_NE(list.out.find("no kept records"), std::string::npos) << "the pipe is not read: " << list.out;
+}
+
+// A real disk of 2 MB: a tmpfs mounted for the test, which needs root.
+class SmallDiskTest : public StoreTroubleTest {
+ protected:
+  void SetUp() override {
+    StoreTroubleTest::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "a real small disk is a tmpfs mounted for the test, which needs root";
+    if (mount("tmpfs", data.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=2m,mode=0777") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << ")";
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) umount2(data.c_str(), MNT_DETACH);
+    StoreTroubleTest::TearDown();
+  }
+  bool mounted_ = false;
+};
+
+TEST_F(SmallDiskTest, TheGameNeverFillsASmallDiskWithItsOwnLogAndAFullOneIsSaidSo) {
+  WriteStore(Store(), 60);
+  const BotRun b = Bot("61-260");
+  EXPECT_EQ(b.r.code, 0) << b.r.err;
+  EXPECT_EQ(b.reported.size(), 200u) << b.r.out;
+  EXPECT_EQ(b.found, 200) << b.missing;
+  EXPECT_EQ(b.r.Lines("Preferences:"), 0) << b.r.err;
+
+  // Something else fills the disk while the game is closed.
+  {
+    std::ofstream filler(data / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+  }
+  // A win on a full disk cannot be kept; the log says why, and what to do, not something else.
+  const BotRun full = Bot("261-261");
+  EXPECT_EQ(full.r.code, 0) << full.r.err;
+  EXPECT_EQ(full.r.Lines("Progress: 261 levels unlocked (up to level 261)"), 1) << full.r.err;
+  EXPECT_EQ(full.r.Lines("failed, the disk is full (database or disk is full); changes are held and written when "
+                         "there is room: free some space on the disk holding " + data.string()),
+            1)
+      << full.r.err;
+  EXPECT_EQ(full.r.Lines("could not take the held changes before the game closed (database or disk is full)"), 1)
+      << full.r.err;
+  for (const char* wrong : {"permission", "chmod", "damaged", "cannot rollback"})
+    EXPECT_EQ(full.r.Lines(wrong), 0) << wrong << ": " << full.r.err;
+
+  // Room again: the store is used as before.
+  fs::remove(data / "filler");
+  const BotRun again = Bot("261-262");
+  EXPECT_EQ(again.r.Lines("Preferences:"), 0) << again.r.err;
+  EXPECT_EQ(again.found, 2) << again.missing;
 }
 
 }  // namespace

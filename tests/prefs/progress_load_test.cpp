@@ -76,8 +76,8 @@ TEST_F(ProgressLoadTest, WhateverCannotBeReadIsKeptWithItsOwnTypeThenReplaced) {
       {"integer", "42", PreferenceStore::Type::Int, "42", "the integer 42"},
       {"real", "2.5", PreferenceStore::Type::Float, "2.5", "the number 2.5"},
       {"progress in bytes", Hex(won), PreferenceStore::Type::Bytes, won, "23 bytes"},
-      {"entry without its score", "'+1-3-5000+1-2'", PreferenceStore::Type::String, "+1-3-5000+1-2",
-       "a text of 13 characters"},
+      {"first entry without its score", "'+1-3+1-2-300'", PreferenceStore::Type::String, "+1-3+1-2-300",
+       "a text of 12 characters"},
       {"empty text", "''", PreferenceStore::Type::String, "", "a text of 0 characters"},
   };
   for (const Case& c : cases) {
@@ -104,6 +104,72 @@ TEST_F(ProgressLoadTest, WhateverCannotBeReadIsKeptWithItsOwnTypeThenReplaced) {
               std::string::npos)
         << log.lines[0];
     EXPECT_EQ(log.lines[0].find('\n'), std::string::npos);
+  }
+}
+
+// Levels 1 to `won` won with two stars, the next one open, the rest locked, as the game writes it.
+std::string Won(int won) {
+  std::string r;
+  for (int level = 1; level <= 999; ++level) r += level <= won ? "+1-2-3000" : level == won + 1 ? "+1-0-0" : "+0-0-0";
+  return r;
+}
+
+// `record` with the entry of `level` replaced by `entry`.
+std::string WithEntry(const std::string& record, int level, const std::string& entry) {
+  std::size_t at = 0;
+  for (int k = 0; k < level; ++k) at = record.find('+', at) + 1;
+  const std::size_t end = record.find('+', at);
+  return record.substr(0, at - 1) + entry + (end == std::string::npos ? "" : record.substr(end));
+}
+
+TEST_F(ProgressLoadTest, OneUnreadableEntryCostsOnlyTheLevelsFromItOn) {
+  struct Case {
+    const char* name;
+    std::string stored;
+    int kept;             // levels read before the bad entry
+    std::string rebuilt;  // what the store holds afterwards
+    int lastLevel, stars;
+  };
+  const std::vector<Case> cases = {
+      // Every unlocked level reads; the record comes back exactly as the game last wrote it.
+      {"a locked level far in", WithEntry(Won(60), 800, "+0-0-"), 799, Won(60), 61, 120},
+      // Among the won levels: those from it on start afresh, the one after the last read win open.
+      {"a won level", WithEntry(Won(60), 30, "+1-2-"), 29, Won(29), 29, 58},
+      {"the entry after the last win", "+1-3-5000+1-2", 1, WithEntry(WithEntry(Won(0), 1, "+1-3-5000"), 2, "+1-0-0"),
+       1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    OpenStore()->SetString("USER_DATA", c.stored);
+    log.lines.clear();
+    {
+      auto store = OpenStore();
+      const auto p = LoadProgress(*store);
+      EXPECT_EQ(p.LastLevel, c.lastLevel);
+      EXPECT_EQ(game::flow::TotalStar(p.AllMapData), c.stars);
+      ASSERT_EQ(p.AllMapData.size(), 999u);
+    }
+    auto store = OpenStore();
+    EXPECT_EQ(store->GetString("USER_DATA"), c.rebuilt);
+    EXPECT_EQ(store->GetString("USER_DATA_BACKUP"), c.stored) << "the damaged text is kept as found";
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[0].find("could not be read from level " + std::to_string(c.kept + 1) + " on (progress entry " +
+                                std::to_string(c.kept + 1)),
+              std::string::npos)
+        << log.lines[0];
+    EXPECT_NE(log.lines[0].find("kept the " + std::to_string(c.kept) + (c.kept == 1 ? " level" : " levels") +
+                                " before it, the old value (a text of " + std::to_string(c.stored.size()) +
+                                " characters) is kept under USER_DATA_BACKUP"),
+              std::string::npos)
+        << log.lines[0];
+    // The next start reads the mended record and writes nothing.
+    log.lines.clear();
+    LoadProgress(*store);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].find("could not be read"), std::string::npos) << log.lines[0];
+    EXPECT_FALSE(store->HasKey("USER_DATA_BACKUP_2"));
   }
 }
 

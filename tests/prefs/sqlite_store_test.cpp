@@ -1,21 +1,26 @@
 // The preference store on a real SQLite file in a temporary folder.
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include <gtest/gtest.h>
 
 #include "engine/sqlite/sqlite_preferences.hpp"
+#include "small_disk.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -346,6 +351,11 @@ std::string ZeroPage(std::string bytes, std::uint32_t page) {
   return bytes;
 }
 
+std::string WithByte(std::string bytes, std::size_t at, char value) {
+  bytes[at] = value;
+  return bytes;
+}
+
 TEST_F(SqliteStoreTest, DamagedStoreKeepsEveryRowThatCanStillBeRead) {
   const std::string real = StoreWithFreePages(dir.path() / "scratch", 200);
   const std::uint32_t freeTrunk = BigEndian32(real, 32);
@@ -364,6 +374,9 @@ TEST_F(SqliteStoreTest, DamagedStoreKeepsEveryRowThatCanStillBeRead) {
       // A page of rows in the middle of the table is gone; the rows on either side stay.
       {"zeroed page of rows", ZeroPage(real, pages / 3), 20, all - 1},
       {"cut in half", real.substr(0, real.size() / 2), 1, all - 1},
+      // One header byte, the file format's write version: SQLite then only reads the file,
+      // though the player may write it.
+      {"write version of a later file format", WithByte(real, 18, 3), all, all},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -545,3 +558,172 @@ TEST_F(SqliteStoreTest, UnusableLocationKeepsValuesForThisRunOnly) {
 }
 
 }  // namespace
+
+namespace more {
+
+using small_disk::SmallDisk;
+
+// A record as the game writes it after `won` levels were won with three stars.
+std::string RecordAfter(int won) {
+  std::string r;
+  for (int level = 1; level <= 999; ++level)
+    r += level <= won ? "+1-3-" + std::to_string(5000 + level) : (level == won + 1 ? "+1-0-0" : "+0-0-0");
+  return r;
+}
+
+// What a fresh connection of its own reads from the file, as the next start would; with
+// `pastLocks`, what the file holds whatever locks another program has on it.
+std::optional<std::string> TextInFile(const fs::path& file, const char* key, bool pastLocks = false) {
+  sqlite3* db = nullptr;
+  std::optional<std::string> out;
+  const std::string name = pastLocks ? "file:" + file.string() + "?immutable=1" : file.string();
+  if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+    if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+TEST_F(SqliteStoreTest, ANearlyFullDiskTakesEveryWinAndAFullOneGetsItOnceThereIsRoom) {
+  fs::create_directories(File().parent_path());
+  const fs::path folder = fs::canonical(File().parent_path());
+  // Far less than the write-ahead log grows to when left to itself.
+  SmallDisk disk(folder, 600 * 1024);
+  {
+    auto store = SqlitePreferenceStore::Open(folder / "prefs.sqlite");
+    ASSERT_TRUE(store->IsPersistent());
+    // What a session of wins writes, level after level.
+    for (int won = 1; won <= 400; ++won) {
+      store->SetString("USER_DATA", RecordAfter(won));
+      store->SetInt("LEVEL_RATING", won);
+      store->SetInt("LevelMax", won + 1);
+      ASSERT_EQ(store->HeldCount(), 0u) << "win " << won << " did not reach the file: " << log.lines.back();
+    }
+  }
+  EXPECT_EQ(TextInFile(folder / "prefs.sqlite", "USER_DATA"), RecordAfter(400));
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+  EXPECT_EQ(disk.Refused(), 0);
+
+  // The disk filled up while the game was closed: not even one page is left.
+  disk.Resize(disk.Used());
+  auto store = SqlitePreferenceStore::Open(folder / "prefs.sqlite");
+  disk.Resize(disk.Used());
+  store->SetString("USER_DATA", RecordAfter(401));
+  EXPECT_EQ(store->HeldCount(), 1u);
+  EXPECT_GT(disk.Refused(), 0);
+  EXPECT_EQ(store->GetString("USER_DATA"), RecordAfter(401)) << "the game reads what it won";
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("the disk is full"), std::string::npos) << log.lines[0];
+  EXPECT_NE(log.lines[0].find("free some space on the disk holding " + folder.string()), std::string::npos)
+      << log.lines[0];
+  EXPECT_EQ(log.lines[0].find("permission"), std::string::npos) << log.lines[0];
+
+  // Room again: the held win goes to the file without the game asking.
+  disk.Resize(10 * 1024 * 1024);
+  for (int i = 0; i < 200 && store->HeldCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_EQ(store->HeldCount(), 0u);
+  EXPECT_EQ(TextInFile(folder / "prefs.sqlite", "USER_DATA"), RecordAfter(401));
+}
+
+TEST_F(SqliteStoreTest, NoRegularFileAtTheStoresPathIsSetAsideUnopened) {
+  struct Case {
+    const char* name;
+    std::string part;  // "" for the store itself, else the companion's suffix
+  };
+  for (const Case& c : std::vector<Case>{{"a pipe as the store", ""},
+                                         {"a pipe as its write-ahead log", "-wal"},
+                                         {"a pipe as its journal", "-journal"}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(File().parent_path());
+    if (!c.part.empty()) OpenStore()->SetInt("LevelMax", 7);
+    fs::create_directories(File().parent_path());
+    const fs::path pipe = fs::path(File()) += c.part;
+    fs::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    log.lines.clear();
+
+    // Run where a hang would show as a killed child rather than a stuck suite.
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      alarm(20);
+      auto store = OpenStore();
+      store->SetInt("Accepted", 1);
+      _exit(store->IsPersistent() && store->GetInt("Accepted") == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the store hung on the pipe (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    auto store = OpenStore();
+    EXPECT_EQ(store->GetInt("Accepted"), 1) << "the fresh store is a real file";
+    const fs::path aside = fs::path(File()) += ".damaged" + c.part;
+    EXPECT_TRUE(fs::is_fifo(aside)) << "the pipe is kept aside, as found";
+    EXPECT_TRUE(fs::is_regular_file(File()));
+    // Nothing reads the pipe later either.
+    std::string error;
+    EXPECT_EQ(SqlitePreferenceStore::OpenReadOnly(fs::path(File()) += ".damaged", error), nullptr);
+    const engine::SalvagedStore read = engine::SalvageStore(fs::path(File()) += ".damaged");
+    EXPECT_FALSE(read.opened);
+    EXPECT_NE(read.problem.find("is a pipe"), std::string::npos) << read.problem;
+  }
+}
+
+TEST_F(SqliteStoreTest, StoreLockedAtTheStartIsReadAndGetsEveryChangeWhenLetGo) {
+  {
+    auto store = OpenStore();
+    store->SetString("USER_DATA", RecordAfter(60));
+    store->SetInt("LevelMax", 61);
+  }
+  // Another program takes the file in the old journal mode and keeps it for a while.
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  const pid_t holder = fork();
+  ASSERT_NE(holder, -1);
+  if (holder == 0) {
+    sqlite3* db = nullptr;
+    char byte = 0;
+    if (sqlite3_open(File().c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) != SQLITE_OK)
+      _exit(2);
+    if (write(fromChild[1], "L", 1) != 1 || read(toChild[0], &byte, 1) != 1) _exit(3);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(fromChild[0], &byte, 1), 1);
+
+  auto store = OpenStore();
+  EXPECT_TRUE(store->IsPersistent());
+  EXPECT_EQ(store->GetString("USER_DATA"), RecordAfter(60)) << "play goes on from the stored progress";
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("is locked by another program"), std::string::npos) << log.lines[0];
+  EXPECT_NE(log.lines[0].find("process " + std::to_string(holder)), std::string::npos) << log.lines[0];
+  EXPECT_EQ(log.lines[0].find("permission"), std::string::npos) << log.lines[0];
+  store->SetString("USER_DATA", RecordAfter(61));
+  store->SetInt("LevelMax", 62);
+  EXPECT_EQ(store->GetInt("LevelMax"), 62);
+  EXPECT_EQ(TextInFile(File(), "USER_DATA", true), RecordAfter(60)) << "nothing reaches the file while it is held";
+
+  // The other program lets go; the game makes no call, the changes still reach the file.
+  ASSERT_EQ(write(toChild[1], "G", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int i = 0; i < 200 && TextInFile(File(), "USER_DATA") != RecordAfter(61); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_EQ(TextInFile(File(), "USER_DATA"), RecordAfter(61));
+  EXPECT_EQ(store->HeldCount(), 0u);
+  store->SetInt("LevelMax", 63);
+  store.reset();
+  EXPECT_EQ(OpenStore()->GetInt("LevelMax"), 63) << "later writes go straight to the file";
+}
+
+}  // namespace more

@@ -1,12 +1,17 @@
 #include "engine/sqlite/sqlite_preferences.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -29,6 +34,14 @@ constexpr const char* kCreateTable =
 
 // Opening may wait a moment for the prefs command or another program reading the file.
 constexpr int kOpenBusyTimeoutMs = 2000;
+// The game's own start waits less: past that it plays on and keeps trying while the player plays.
+constexpr int kStartBusyTimeoutMs = 1000;
+// The write-ahead log is folded back into the file after every long value (the progress record)
+// and whenever it passes this many pages, and is cut back to this size when it restarts: on a
+// nearly full disk the log must not eat the room the next write needs.
+constexpr int kLogPages = 32;
+constexpr int kLogBytesKept = kLogPages * 4096;
+constexpr std::size_t kCheckpointAfterBytes = 1024;
 // A read inside a frame waits only briefly; with the log in WAL mode readers are rarely held.
 constexpr int kReadBusyTimeoutMs = 100;
 // Held values are tried again at most this often, on the back of other store calls.
@@ -42,6 +55,7 @@ struct Failure {
   /// The file itself is the problem (not a database, corrupt, someone else's tables), as
   /// opposed to the folder, permissions or a lock.
   bool fileUnusable = false;
+  int systemErrno = 0;  ///< the operating system's error behind it, when there was one
 };
 
 bool IsUnusableCode(int code) {
@@ -52,6 +66,12 @@ bool IsUnusableCode(int code) {
 bool IsBusyCode(int code) {
   const int primary = code & 0xff;
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+/// A write refused for want of room: SQLite's own code, or an I/O error whose cause was the disk.
+bool IsFullCode(int code, int systemErrno) {
+  return (code & 0xff) == SQLITE_FULL ||
+         ((code & 0xff) == SQLITE_IOERR && (systemErrno == ENOSPC || systemErrno == EDQUOT));
 }
 
 /// Log lines are one line each: a report of several lines (SQLite's integrity check) is joined.
@@ -79,6 +99,7 @@ Failure FailureOf(sqlite3* db, int code) {
   f.code = code;
   f.message = OneLine(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
   f.fileUnusable = IsUnusableCode(code);
+  f.systemErrno = db ? sqlite3_system_errno(db) : 0;
   return f;
 }
 
@@ -217,6 +238,85 @@ fs::path WithSuffix(const fs::path& p, std::string_view suffix) {
   return out;
 }
 
+/// The files SQLite keeps beside a store: the write-ahead log, its index, the rollback journal.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+/// The first of the store's files that is there but is no regular file (a pipe, a device, a
+/// socket): SQLite would wait on a pipe for good. A folder at the store's own path is left to
+/// the caller. Nothing is opened.
+std::optional<fs::path> NonRegularPart(const fs::path& file) {
+  std::error_code ec;
+  const fs::file_status main = fs::status(file, ec);
+  if (fs::exists(main) && !fs::is_regular_file(main) && !fs::is_directory(main)) return file;
+  for (const char* suffix : kCompanions) {
+    const fs::path p = WithSuffix(file, suffix);
+    const fs::file_status st = fs::status(p, ec);
+    if (fs::exists(st) && !fs::is_regular_file(st)) return p;
+  }
+  return std::nullopt;
+}
+
+std::string FileKind(const fs::path& p) {
+  std::error_code ec;
+  switch (fs::status(p, ec).type()) {
+    case fs::file_type::fifo: return "a pipe";
+    case fs::file_type::socket: return "a socket";
+    case fs::file_type::character: return "a character device";
+    case fs::file_type::block: return "a block device";
+    case fs::file_type::directory: return "a folder";
+    default: return "no regular file";
+  }
+}
+
+fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+bool OnReadOnlyMount(const fs::path& dir) {
+  struct statvfs vfs {};
+  return ::statvfs(dir.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+}
+
+/// "sqlite3, process 4242": who holds a lock on the store, from the locks on the file itself
+/// (SQLite locks bytes of the file, or of its "-shm" index in WAL mode). Empty when that is not
+/// known. Only for a file this process holds no lock on: closing a descriptor of a file drops
+/// every lock the process has on it.
+std::string LockHolder(const fs::path& file) {
+  struct Range {
+    fs::path path;
+    off_t start, length;
+  };
+  const Range ranges[] = {{file, 0x40000000, 512}, {WithSuffix(file, "-shm"), 120, 8}};
+  for (const Range& r : ranges) {
+    std::error_code ec;
+    if (!fs::is_regular_file(r.path, ec)) continue;
+    const int fd = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = r.start;
+    lock.l_len = r.length;
+    const int rc = ::fcntl(fd, F_GETLK, &lock);
+    ::close(fd);
+    if (rc != 0 || lock.l_type == F_UNLCK || lock.l_pid <= 0) continue;
+    std::ifstream comm("/proc/" + std::to_string(lock.l_pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return (name.empty() ? "" : OneLine(name, 40) + ", ") + "process " + std::to_string(lock.l_pid);
+  }
+  return {};
+}
+
+/// What the header says about a file SQLite will only read: a write version above 2 asks for a
+/// newer SQLite than any there is.
+std::string ReadOnlyHeaderReason(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char header[20] = {};
+  if (in.read(header, sizeof header) && static_cast<unsigned char>(header[18]) > 2)
+    return "its header asks for a newer SQLite to write it (write version " +
+           std::to_string(static_cast<unsigned char>(header[18])) + ")";
+  return "SQLite opens it for reading only";
+}
+
 /// A path as a SQLite URI, so that the file can be opened with options such as immutable=1.
 std::string FileUri(const fs::path& file, const char* query) {
   std::error_code ec;
@@ -237,14 +337,18 @@ std::string FileUri(const fs::path& file, const char* query) {
 
 /// A connection that only reads: through the log like any reader when it can, else the file
 /// alone (a folder without write access cannot hold the log's shared-memory index).
-sqlite3* OpenForReading(const fs::path& file, std::string& error) {
+sqlite3* OpenForReading(const fs::path& file, std::string& error, int busyMs = kOpenBusyTimeoutMs) {
+  if (const std::optional<fs::path> odd = NonRegularPart(file)) {
+    error = odd->string() + " is " + FileKind(*odd) + ", not a store file";
+    return nullptr;
+  }
   for (const char* query : {"mode=ro", "immutable=1"}) {
     sqlite3* db = nullptr;
     const std::string uri = FileUri(file, query);
     int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc == SQLITE_OK) {
       sqlite3_extended_result_codes(db, 1);
-      sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+      sqlite3_busy_timeout(db, busyMs);
       // Lets a file cut short be read up to where it ends, instead of refused whole. The
       // connection cannot write, so the schema cannot be changed through it.
       sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
@@ -336,10 +440,10 @@ struct RawSalvage {
   std::string problem;
 };
 
-RawSalvage SalvageRows(const fs::path& file) {
+RawSalvage SalvageRows(const fs::path& file, int busyMs = kOpenBusyTimeoutMs) {
   RawSalvage out;
   std::string error;
-  sqlite3* db = OpenForReading(file, error);
+  sqlite3* db = OpenForReading(file, error, busyMs);
   if (!db) {
     out.problem = error;
     return out;
@@ -400,7 +504,7 @@ struct SqliteOpener {
   /// `bytesBefore`: the file's size before opening (-1: there was none). SQLite takes a file
   /// shorter than one page for an empty database and would write over what is left of it.
   std::optional<Failure> Connect(const std::string& name, bool readOnly, std::intmax_t bytesBefore = -1,
-                                 bool wal = true) {
+                                 bool wal = true, int busyMs = kOpenBusyTimeoutMs) {
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (name.rfind("file:", 0) == 0) flags |= SQLITE_OPEN_URI;
     int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
@@ -410,7 +514,7 @@ struct SqliteOpener {
       return f;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+    sqlite3_busy_timeout(db, busyMs);
 
     std::string answer;
     // The first read of the file: a file that is not a database fails here. Our SQL is fixed,
@@ -444,6 +548,9 @@ struct SqliteOpener {
       // writes. FULL syncs the log at every commit, so a set outlives a crash of the machine too.
       if (wal) {
         if (auto f = QueryText(db, "PRAGMA journal_mode=WAL", answer)) return f;
+        const std::string limits = "PRAGMA wal_autocheckpoint=" + std::to_string(kLogPages) +
+                                   "; PRAGMA journal_size_limit=" + std::to_string(kLogBytesKept);
+        if (auto f = Exec(db, limits.c_str())) return f;
       }
       if (auto f = Exec(db, "PRAGMA synchronous=FULL")) return f;
       if (auto f = Exec(db, kCreateTable)) return f;
@@ -457,9 +564,16 @@ struct SqliteOpener {
   /// Whether sets can be written: takes the write lock and lets go. A file of someone else's,
   /// or in a folder we may not write, fails here rather than at the first set of the run.
   std::optional<Failure> CheckWritable() {
-    // SQLite opens a file it may not write for reading only, and says so only here.
-    if (sqlite3_db_readonly(db, "main") == 1)
+    // SQLite opens a file it may not write for reading only, and says so only here. A file the
+    // player may write that SQLite still will not write is damaged, not forbidden.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      const char* name = sqlite3_db_filename(db, "main");
+      const fs::path file = name ? fs::path(name) : fs::path();
+      const fs::path dir = FolderOf(file);
+      if (!file.empty() && !OnReadOnlyMount(dir) && ::access(file.c_str(), W_OK) == 0 && ::access(dir.c_str(), W_OK) == 0)
+        return Failure{SQLITE_READONLY, ReadOnlyHeaderReason(file) + " although the file and its folder may be written", true};
       return Failure{SQLITE_READONLY, "the file is open for reading only", false};
+    }
     sqlite3_busy_timeout(db, 0);
     const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     std::optional<Failure> f;
@@ -490,11 +604,17 @@ struct SqliteOpener {
   }
 
   std::unique_ptr<SqlitePreferenceStore> Take(fs::path path, bool persistent, bool readOnly,
-                                              bool writesLost = false) {
+                                              bool writesLost = false, bool fileHeld = false) {
     if (db) sqlite3_busy_timeout(db, kReadBusyTimeoutMs);
     std::unique_ptr<SqlitePreferenceStore> store(
         new SqlitePreferenceStore(db, st, std::move(path), persistent, readOnly));
     store->writesLost_ = writesLost;
+    if (fileHeld) {
+      store->fileHeld_ = true;
+      store->lastFailure_ = "database is locked";
+      std::lock_guard<std::recursive_mutex> lock(store->mutex_);
+      store->KeepTrying();
+    }
     db = nullptr;
     st = {};
     return store;
@@ -509,10 +629,9 @@ std::optional<fs::path> FreeDamagedName(const fs::path& file) {
   std::error_code ec;
   for (int n = 0; n < 1000; ++n) {
     const fs::path candidate = WithSuffix(file, n == 0 ? ".damaged" : ".damaged." + std::to_string(n));
-    if (!fs::exists(fs::symlink_status(candidate, ec)) &&
-        !fs::exists(fs::symlink_status(WithSuffix(candidate, "-wal"), ec)) &&
-        !fs::exists(fs::symlink_status(WithSuffix(candidate, "-shm"), ec)))
-      return candidate;
+    bool free = !fs::exists(fs::symlink_status(candidate, ec));
+    for (const char* suffix : kCompanions) free = free && !fs::exists(fs::symlink_status(WithSuffix(candidate, suffix), ec));
+    if (free) return candidate;
   }
   return std::nullopt;
 }
@@ -523,23 +642,28 @@ std::optional<std::string> MoveAside(const fs::path& file, fs::path& movedTo) {
   if (!target) return "too many damaged copies already";
   std::error_code ec;
   // Unsaved commits of the damaged file live in its -wal: keep them with it, under the name
-  // SQLite looks for. The companions go first: a -wal left behind would be read into the
-  // fresh store that takes the file's place.
-  for (const char* suffix : {"-wal", "-shm"}) {
+  // SQLite looks for. The companions go first: a -wal or journal left behind would be read into
+  // the fresh store that takes the file's place.
+  for (const char* suffix : kCompanions) {
     const fs::path from = WithSuffix(file, suffix);
     if (!fs::exists(fs::symlink_status(from, ec))) continue;
     fs::rename(from, WithSuffix(*target, suffix), ec);
     if (ec) return from.string() + ": " + ec.message();
   }
-  fs::rename(file, *target, ec);
-  if (ec) return ec.message();
+  // Only a companion may be in the way; the file itself may be absent then.
+  if (fs::exists(fs::symlink_status(file, ec))) {
+    fs::rename(file, *target, ec);
+    if (ec) return ec.message();
+  }
   movedTo = *target;
   return std::nullopt;
 }
 
-/// A store in memory for this run, holding `rows` to begin with.
+/// A store in memory for this run, holding `rows` to begin with. With `fileHeld`, the file was
+/// held by another program: the store opens it at the first chance and writes every change of
+/// the run there.
 std::unique_ptr<SqlitePreferenceStore> InMemory(SqliteOpener& opener, const fs::path& file,
-                                                const std::vector<Row>& rows = {}) {
+                                                const std::vector<Row>& rows = {}, bool fileHeld = false) {
   opener.Release();
   if (auto f = opener.Connect(":memory:", false)) {
     // Only with no memory left. The game still starts; every read answers its default.
@@ -548,6 +672,7 @@ std::unique_ptr<SqlitePreferenceStore> InMemory(SqliteOpener& opener, const fs::
   } else if (!rows.empty()) {
     opener.InsertRows(rows);
   }
+  if (fileHeld) return opener.Take(file, true, false, false, true);
   // Every set of this run is lost at exit: each key says so once.
   return opener.Take(file, false, false, true);
 }
@@ -555,7 +680,10 @@ std::unique_ptr<SqlitePreferenceStore> InMemory(SqliteOpener& opener, const fs::
 /// How a player gives the game its file back, for the log.
 std::string WriteAccessHint(const fs::path& file) {
   std::error_code ec;
-  const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const fs::path dir = FolderOf(file);
+  // First: on a read-only disk every permission looks wrong, and none is.
+  if (OnReadOnlyMount(dir))
+    return "the disk holding " + dir.string() + " is mounted read-only: mount it read-write, or use --data-dir to pick another";
   struct stat st {};
   if (::stat(file.c_str(), &st) == 0 && st.st_uid != ::geteuid())
     return "the file belongs to another user: run the game as that user, or take it over with chown";
@@ -568,6 +696,16 @@ std::string WriteAccessHint(const fs::path& file) {
   return "check the permissions of " + dir.string() + " and the files in it, or use --data-dir to pick another";
 }
 
+std::string FullDiskHint(const fs::path& file) {
+  return "free some space on the disk holding " + FolderOf(file).string() + ", or use --data-dir to pick another";
+}
+
+/// The hint for a store that cannot be written, by what stood in the way.
+std::string HintFor(int code, int systemErrno, const fs::path& file) {
+  if (IsFullCode(code, systemErrno)) return "the disk is full: " + FullDiskHint(file);
+  return WriteAccessHint(file);
+}
+
 }  // namespace
 
 SqlitePreferenceStore::SqlitePreferenceStore(sqlite3* db, Statements st, fs::path path,
@@ -575,13 +713,19 @@ SqlitePreferenceStore::SqlitePreferenceStore(sqlite3* db, Statements st, fs::pat
     : db_(db), st_(st), path_(std::move(path)), persistent_(persistent), readOnly_(readOnly) {}
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (retrier_.joinable()) retrier_.join();
   if (!held_.empty() && db_) {
     WriteHeld(kCloseBusyTimeoutMs);
     if (!held_.empty()) {
       std::string keys;
       for (const auto& [k, v] : held_) keys += (keys.empty() ? "" : ", ") + Quoted(k);
       Log("Preferences: " + path_.string() + " could not take the held changes before the game closed (" +
-          OneLine(sqlite3_errmsg(db_)) + "); not written: " + OneLine(keys));
+          lastFailure_ + "); not written: " + OneLine(keys));
     }
   }
   for (sqlite3_stmt* s : {st_.has, st_.get, st_.set, st_.list}) sqlite3_finalize(s);
@@ -608,11 +752,23 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     fs::rename(salvage, file, ec);
     if (!ec) Log("Preferences: put the rows saved from a damaged store in place at " + where);
   }
+  // A pipe, a device or a socket where the store belongs would hold the game up before its
+  // first frame: set it aside unopened, as a damaged file is, and start afresh.
+  if (const std::optional<fs::path> odd = NonRegularPart(file)) {
+    const std::string what = odd->string() + " is " + FileKind(*odd) + ", not a store file";
+    fs::path movedTo;
+    if (std::optional<std::string> err = MoveAside(file, movedTo)) {
+      Log("Preferences: " + what + " and could not be moved aside (" + OneLine(*err) +
+          "); preferences are kept for this run only");
+      return InMemory(opener, file);
+    }
+    Log("Preferences: " + what + "; moved it to " + movedTo.string() + " and started a fresh store");
+  }
 
   const std::intmax_t bytesBefore =
       fs::is_regular_file(file, ec) ? static_cast<std::intmax_t>(fs::file_size(file, ec)) : -1;
   const bool walBefore = fs::exists(WithSuffix(file, "-wal"), ec);
-  std::optional<Failure> f = opener.Connect(where, false, bytesBefore);
+  std::optional<Failure> f = opener.Connect(where, false, bytesBefore, true, kStartBusyTimeoutMs);
   if (!f) f = opener.CheckWritable();
   if (!f) {
     if (bytesBefore == 0 && !walBefore)
@@ -621,18 +777,32 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
   }
   opener.Release();
 
+  if (IsBusyCode(f->code)) {
+    // Another program holds the file. Its last committed state is read without a lock, play
+    // goes on from it, and the file is opened as soon as the other program lets go.
+    RawSalvage read = SalvageRows(file, 0);
+    if (read.opened) {
+      const std::string holder = LockHolder(file);
+      Log("Preferences: " + where + " is locked by another program" + (holder.empty() ? "" : " (" + holder + ")") +
+          "; read " + std::to_string(read.rows.size()) +
+          " keys, play goes on and changes are written to the file as soon as it lets go");
+      return InMemory(opener, file, read.rows, true);
+    }
+  }
+
   if (!f->fileUnusable) {
-    // Permissions, a read-only folder or disk: read what is there and play on in memory.
+    // Permissions, a read-only folder or disk, a full disk: read what is there and play on in
+    // memory.
     RawSalvage read = SalvageRows(file);
     const bool exists = fs::exists(file, ec);
     if (!exists || !read.opened) {
       Log("Preferences: cannot " + std::string(exists ? "read " : "create ") + where + " (" + f->message +
-          "); preferences are kept for this run only; to keep them: " + WriteAccessHint(file));
+          "); preferences are kept for this run only; to keep them: " + HintFor(f->code, f->systemErrno, file));
       return InMemory(opener, file);
     }
     Log("Preferences: " + where + " can be read but not written (" + f->message + "); read " +
         std::to_string(read.rows.size()) + " keys, changes are kept for this run only; to keep them: " +
-        WriteAccessHint(file));
+        HintFor(f->code, f->systemErrno, file));
     return InMemory(opener, file, read.rows);
   }
 
@@ -682,6 +852,10 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenReadOnly(const
     error = "no preference file at " + file.string();
     return nullptr;
   }
+  if (const std::optional<fs::path> odd = NonRegularPart(file)) {
+    error = "cannot read " + file.string() + ": " + odd->string() + " is " + FileKind(*odd) + ", not a store file";
+    return nullptr;
+  }
   SqliteOpener opener;
   if (std::optional<Failure> f = opener.Connect(FileUri(file, "mode=ro"), true)) {
     // A folder the reader may not write cannot hold the log's index: read the file alone.
@@ -700,6 +874,7 @@ const Value* SqlitePreferenceStore::HeldValue(std::string_view key) const {
 }
 
 bool SqlitePreferenceStore::HasKey(std::string_view key) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!db_) return false;
   RetryHeldNow();
   if (HeldValue(key)) return true;
@@ -712,6 +887,7 @@ bool SqlitePreferenceStore::HasKey(std::string_view key) {
 }
 
 std::optional<PreferenceStore::Entry> SqlitePreferenceStore::Find(std::string_view key) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!db_) return std::nullopt;
   RetryHeldNow();
   if (const Value* held = HeldValue(key)) return EntryOf(std::string(key), *held);
@@ -734,6 +910,7 @@ int SqlitePreferenceStore::GetInt(std::string_view key, int def) {
 }
 
 float SqlitePreferenceStore::GetFloat(std::string_view key, float def) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!db_) return def;
   RetryHeldNow();
   double v = 0.0;
@@ -770,16 +947,76 @@ int SqlitePreferenceStore::WriteNow(std::string_view key, const Value& v) {
 }
 
 void SqlitePreferenceStore::RetryHeldNow() {
-  if (held_.empty() || !db_) return;
+  if ((held_.empty() && !fileHeld_) || !db_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - lastRetry_ < kRetryEvery) return;
   lastRetry_ = now;
   WriteHeld(0);
 }
 
-bool SqlitePreferenceStore::WriteHeld(int waitMs) {
-  if (held_.empty()) return true;
-  if (!db_) return false;
+void SqlitePreferenceStore::KeepTrying() {
+  if (retrier_.joinable()) {
+    wake_.notify_all();
+    return;
+  }
+  // Between the game's own calls too: a level can take minutes, and the game may be killed.
+  retrier_ = std::thread([this] {
+    std::unique_lock<std::recursive_mutex> lock(mutex_);
+    while (!stopping_) {
+      if (held_.empty() && !fileHeld_) {
+        wake_.wait(lock);
+        continue;
+      }
+      wake_.wait_for(lock, kRetryEvery);
+      if (!stopping_) RetryHeldNow();
+    }
+  });
+}
+
+void SqlitePreferenceStore::NoteFailure(int rc) {
+  lastFailure_ = OneLine(sqlite3_errmsg(db_));
+  const int err = sqlite3_system_errno(db_);
+  lastFailureFull_ = IsFullCode(rc, err);
+  if (err != 0 && (rc & 0xff) == SQLITE_IOERR) lastFailure_ += ": " + OneLine(std::strerror(err));
+}
+
+void SqlitePreferenceStore::FreeLogSpace() {
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+bool SqlitePreferenceStore::OpenHeldFile(int waitMs) {
+  SqliteOpener opener;
+  std::error_code ec;
+  const std::intmax_t bytes = fs::is_regular_file(path_, ec) ? static_cast<std::intmax_t>(fs::file_size(path_, ec)) : -1;
+  std::optional<Failure> f = opener.Connect(path_.string(), false, bytes, true, waitMs);
+  if (!f) f = opener.CheckWritable();
+  if (f && IsBusyCode(f->code)) {
+    lastFailure_ = f->message;
+    return false;
+  }
+  if (f) {
+    // The file went bad, or out of reach, while the other program had it: the run keeps its
+    // values in memory, where the held ones go now.
+    fileHeld_ = false;
+    persistent_ = false;
+    writesLost_ = true;
+    Log("Preferences: " + path_.string() + " was let go by the other program but cannot be used (" + f->message +
+        "); changes are kept for this run only");
+    if (WriteAllHeld(0) == SQLITE_OK) held_.clear();
+    return false;
+  }
+  for (sqlite3_stmt* s : {st_.has, st_.get, st_.set, st_.list}) sqlite3_finalize(s);
+  CloseDb(db_);
+  db_ = opener.db;
+  st_ = opener.st;
+  opener.db = nullptr;
+  opener.st = {};
+  sqlite3_busy_timeout(db_, kReadBusyTimeoutMs);
+  fileHeld_ = false;
+  return true;
+}
+
+int SqlitePreferenceStore::WriteAllHeld(int waitMs) {
   // All held values in one transaction: either the file has them all or none.
   sqlite3_busy_timeout(db_, waitMs);
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -791,19 +1028,44 @@ bool SqlitePreferenceStore::WriteHeld(int waitMs) {
       rc = SQLITE_OK;
     }
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    // The reason first: the rollback's own message would hide it.
+    NoteFailure(rc);
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return rc;
+}
+
+bool SqlitePreferenceStore::WriteHeld(int waitMs) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (held_.empty() && !fileHeld_) return true;
+  if (!db_) return false;
+  if (fileHeld_ && !OpenHeldFile(waitMs)) return held_.empty();
+  if (held_.empty()) return true;
+  int rc = WriteAllHeld(waitMs);
+  if (rc != SQLITE_OK && lastFailureFull_) {
+    FreeLogSpace();
+    rc = WriteAllHeld(waitMs);
   }
   if (rc == SQLITE_OK) {
     Log("Preferences: " + std::to_string(held_.size()) + " held values written to " + path_.string());
     held_.clear();
     heldLogged_ = false;
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return true;
   }
   // Said once when the first value was held; a retry that fails again is no news.
   return false;
 }
 
+std::size_t SqlitePreferenceStore::HeldCount() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return held_.size();
+}
+
 void SqlitePreferenceStore::Write(std::string_view key, Value v) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!db_) return;
   if (readOnly_) {
     Log("Preferences: " + Quoted(key) + " not written, the store is open for reading only");
@@ -813,29 +1075,48 @@ void SqlitePreferenceStore::Write(std::string_view key, Value v) {
     Log("Preferences: " + Quoted(key) + " is kept for this run only, " + path_.string() + " cannot be used");
   }
   RetryHeldNow();
-  if (!held_.empty()) {
+  if (!held_.empty() || fileHeld_) {
     // Behind values already waiting: join them, so that the file never sees them out of order.
     held_[std::string(key)] = std::move(v);
+    KeepTrying();
     return;
   }
   // No waiting inside a frame: a file locked by someone else holds the value instead.
   sqlite3_busy_timeout(db_, 0);
-  const int rc = WriteNow(key, v);
+  int rc = WriteNow(key, v);
+  if (rc != SQLITE_DONE && IsFullCode(rc, sqlite3_system_errno(db_))) {
+    // The log folded back into the file and cut short gives back the room it took.
+    FreeLogSpace();
+    rc = WriteNow(key, v);
+  }
   sqlite3_busy_timeout(db_, kReadBusyTimeoutMs);
-  if (rc == SQLITE_DONE) return;
+  if (rc == SQLITE_DONE) {
+    // A long value grows the log by pages at each write: fold it back at once, while nobody
+    // reads, so that it never grows towards what the disk has left.
+    if (v.bytes.size() >= kCheckpointAfterBytes)
+      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return;
+  }
   // Locked by someone else, or a full or failing disk: the value is held (the game reads it
   // back) and written at the next chance, and the log hears of it once, not at every write.
-  const std::string why = OneLine(sqlite3_errmsg(db_));
+  NoteFailure(rc);
   held_[std::string(key)] = std::move(v);
   lastRetry_ = std::chrono::steady_clock::now();
+  KeepTrying();
   if (heldLogged_) return;
   heldLogged_ = true;
   if (IsBusyCode(rc)) {
     Log("Preferences: " + path_.string() +
         " is locked by another program; changes are held and written as soon as it lets go");
+  } else if (lastFailureFull_) {
+    Log("Preferences: writing " + Quoted(key) + " to " + path_.string() + " failed, the disk is full (" +
+        lastFailure_ + "); changes are held and written when there is room: " + FullDiskHint(path_));
   } else {
-    Log("Preferences: writing " + Quoted(key) + " to " + path_.string() + " failed (" + why +
-        "); changes are held and written at the next chance");
+    const int primary = rc & 0xff;
+    const bool access = primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH ||
+                        primary == SQLITE_CANTOPEN;
+    Log("Preferences: writing " + Quoted(key) + " to " + path_.string() + " failed (" + lastFailure_ +
+        "); changes are held and written at the next chance" + (access ? "; " + WriteAccessHint(path_) : ""));
   }
 }
 
@@ -874,6 +1155,7 @@ void SqlitePreferenceStore::Put(std::string_view key, const Entry& value) {
 }
 
 std::vector<PreferenceStore::Entry> SqlitePreferenceStore::List() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::vector<Entry> out;
   if (!db_) return out;
   RetryHeldNow();

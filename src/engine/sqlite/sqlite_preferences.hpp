@@ -1,14 +1,18 @@
 #pragma once
 // The preference store on a SQLite file in the player's data folder. Every set is its own
 // committed transaction: when it returns, the value is on disk (unless another program holds
-// the file locked; then the value is held and written at the next chance).
+// the file locked or the disk is full; then the value is held and written at the next chance,
+// tried again in the background while the game plays on).
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/preferences.hpp"
@@ -36,10 +40,15 @@ SalvagedStore SalvageStore(const std::filesystem::path& file);
 
 class SqlitePreferenceStore final : public PreferenceStore {
  public:
-  /// Opens the store at `file`, creating it and its folders when absent. Never fails:
-  /// - a damaged file (or one that is not a preference store) has every readable row copied
-  ///   into a fresh store, and is kept under "<file>.damaged" or the first free
-  ///   "<file>.damaged.N" with its "-wal"/"-shm" companions;
+  /// Opens the store at `file`, creating it and its folders when absent. Never fails, never
+  /// waits long:
+  /// - a damaged file (or one that is not a preference store, or one SQLite will only read
+  ///   although the player may write it) has every readable row copied into a fresh store, and
+  ///   is kept under "<file>.damaged" or the first free "<file>.damaged.N" with its
+  ///   "-wal"/"-shm"/"-journal" companions; a pipe, device or socket in its place (or a
+  ///   companion's) is set aside unopened the same way;
+  /// - a file another program holds locked is read as last committed, play goes on from that,
+  ///   and the file is opened at the first chance; every change made meanwhile is written then;
   /// - a file that can be read but not written is read, and the run goes on in memory;
   /// - when no file can be used at all, the store keeps values for this run only.
   /// IsPersistent() is false in the last two cases. Each case is logged in one line.
@@ -56,10 +65,13 @@ class SqlitePreferenceStore final : public PreferenceStore {
   SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
 
   /// False when the store runs in memory because the file could not be used or written.
-  bool IsPersistent() const { return persistent_; }
+  bool IsPersistent() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return persistent_;
+  }
   const std::filesystem::path& Path() const { return path_; }
-  /// Values held back because another program had the file locked.
-  std::size_t HeldCount() const { return held_.size(); }
+  /// Values held back because another program had the file locked or the disk was full.
+  std::size_t HeldCount() const;
   /// Tries once to write the held values, waiting at most `waitMs` for the file. True when none
   /// is left.
   bool WriteHeld(int waitMs = 0);
@@ -99,7 +111,17 @@ class SqlitePreferenceStore final : public PreferenceStore {
   void Write(std::string_view key, Value v);
   /// One attempt at one key; the SQLite result code.
   int WriteNow(std::string_view key, const Value& v);
+  /// One transaction of every held value; the SQLite result code.
+  int WriteAllHeld(int waitMs);
   void RetryHeldNow();
+  /// Starts (or wakes) the thread that retries held values while the game does not call.
+  void KeepTrying();
+  /// Remembers why the last write failed, before anything else can change SQLite's message.
+  void NoteFailure(int rc);
+  /// Folds the write-ahead log back into the file and truncates it.
+  void FreeLogSpace();
+  /// Opens the file another program held at the start; false while it still holds it.
+  bool OpenHeldFile(int waitMs);
   const Value* HeldValue(std::string_view key) const;
 
   sqlite3* db_;
@@ -115,6 +137,17 @@ class SqlitePreferenceStore final : public PreferenceStore {
   std::map<std::string, Value, std::less<>> held_;
   std::chrono::steady_clock::time_point lastRetry_{};
   bool heldLogged_ = false;
+  /// Another program held the file at the start: db_ is a copy in memory of what could be
+  /// read, every change is held, and the file is opened at the first chance.
+  bool fileHeld_ = false;
+  /// Why the last write (or the last open of a held file) failed, for the log at exit.
+  std::string lastFailure_;
+  bool lastFailureFull_ = false;
+  // The retrying thread and the game's own calls take turns on the connection.
+  mutable std::recursive_mutex mutex_;
+  std::condition_variable_any wake_;
+  bool stopping_ = false;
+  std::thread retrier_;
 };
 
 }  // namespace engine

@@ -84,20 +84,31 @@ RecordSummary Summarize(const Entry& value, int maxLevel) {
     return s;
   }
   const ParsedProgress parsed = ParseUserData(value.value, maxLevel);
-  if (!parsed.ok()) {
-    s.problem = parsed.error.reason;
+  if (parsed.ok()) {
+    s.readable = true;
+    Count(*parsed.progress, s);
+    s.text = value.value;
     return s;
   }
-  s.readable = true;
-  Count(*parsed.progress, s);
-  s.text = value.value;
+  if (const std::optional<PartialProgress> part = ReadablePart(value.value, maxLevel)) {
+    s.readable = true;
+    Count(part->progress, s);
+    s.problem = part->reason;
+    s.text = BuildUserData(part->progress.AllMapData);
+    s.unreadableFrom = part->keptLevels + 1;
+    return s;
+  }
+  s.problem = parsed.error.reason;
   return s;
 }
 
 std::string Describe(const RecordSummary& s) {
   if (!s.readable) return "no progress record: " + s.problem;
-  return std::to_string(s.unlocked) + (s.unlocked == 1 ? " level" : " levels") + " unlocked (up to level " +
-         std::to_string(s.lastLevel) + "), " + std::to_string(s.stars) + (s.stars == 1 ? " star" : " stars");
+  std::string out = std::to_string(s.unlocked) + (s.unlocked == 1 ? " level" : " levels") + " unlocked (up to level " +
+                    std::to_string(s.lastLevel) + "), " + std::to_string(s.stars) + (s.stars == 1 ? " star" : " stars");
+  if (s.unreadableFrom > 0)
+    out += "; levels " + std::to_string(s.unreadableFrom) + " on are unreadable and start afresh (" + s.problem + ")";
+  return out;
 }
 
 Progress LoadProgress(engine::PreferenceStore& store, int maxLevel) {
@@ -108,6 +119,22 @@ Progress LoadProgress(engine::PreferenceStore& store, int maxLevel) {
     if (parsed.ok()) {
       LogLoaded(*parsed.progress);
       return std::move(*parsed.progress);
+    }
+    // One bad entry costs the levels from it on, not the whole record.
+    if (std::optional<PartialProgress> part = ReadablePart(stored->value, maxLevel)) {
+      const std::string from = "USER_DATA could not be read from level " + std::to_string(part->keptLevels + 1) +
+                               " on (" + part->reason + ")";
+      const std::string kept = std::to_string(part->keptLevels) + (part->keptLevels == 1 ? " level" : " levels");
+      if (const std::optional<std::string> key = KeepRecord(store)) {
+        pref::Set(store, pref::UserData, BuildUserData(part->progress.AllMapData));
+        engine::Log("Progress: " + from + "; kept the " + kept + " before it, the old value (" + KindOf(*stored) +
+                    ") is kept under " + *key);
+      } else {
+        engine::Log("Progress: " + from + " and no copy of it could be kept, so it is left as stored; this run " +
+                    "plays from the " + kept + " before it");
+      }
+      LogLoaded(part->progress);
+      return std::move(part->progress);
     }
     reason = std::move(parsed.error.reason);
   } else if (stored) {

@@ -27,17 +27,25 @@ struct RecordSummary {
   int unlocked = 0;  ///< levels the player can choose
   int lastLevel = 0; ///< the level the level select opens on
   int stars = 0;
-  std::string problem;  ///< why it is no record (one line), when not readable
-  std::string text;     ///< the record's text, when readable
+  /// Why it is no record (one line), when not readable; why its tail cannot be read, when
+  /// only its start can.
+  std::string problem;
+  /// The text restoring it stores, when readable: the record as it stands, or the readable
+  /// start with the rest filled as a fresh record fills it.
+  std::string text;
+  int unreadableFrom = 0;  ///< the first level whose entry cannot be read; 0 when all can
 };
 /// Bytes holding a record's text read as that text; integers and floats are no record.
 RecordSummary Summarize(const engine::PreferenceStore::Entry& value, int maxLevel = LevelMax);
-/// "61 levels unlocked (up to level 61), 150 stars", or why it is no record.
+/// "61 levels unlocked (up to level 61), 120 stars", what of it cannot be read, or why it is no
+/// record.
 std::string Describe(const RecordSummary& s);
 
-/// Reads "USER_DATA" as SceneManager does when the game scene is created. A value that is no
-/// readable record is kept under a new backup key first, then replaced by a fresh record; when
-/// the copy cannot be kept, the stored value is left alone and the run plays from a fresh record.
+/// Reads "USER_DATA" as SceneManager does when the game scene is created. A record with an
+/// unreadable entry is kept under a new backup key first, then replaced by its readable start
+/// (ReadablePart); a value with nothing readable is kept the same way, then replaced by a fresh
+/// record. When the copy cannot be kept, the stored value is left alone and the run plays from
+/// what could be read, or from a fresh record.
 /// Logs one line: what was loaded (levels unlocked, the level the level select opens on, stars)
 /// or, when the record was replaced, what was kept where.
 Progress LoadProgress(engine::PreferenceStore& store, int maxLevel = LevelMax);

@@ -45,14 +45,17 @@ std::string BuildUserData(const std::vector<MapData>& allMapData) {
   return out;
 }
 
-ParsedProgress ParseUserData(std::string_view text, int maxLevel) {
-  Progress p;
-  const auto fail = [](std::string reason) {
-    ParsedProgress r;
-    r.error.reason = std::move(reason);
-    return r;
-  };
+namespace {
 
+/// The entries of a record up to the first one that cannot be read.
+struct Entries {
+  std::vector<MapData> maps;
+  int lastLevel = 0;
+  std::string error;  ///< why the entry after the last one read cannot be read; empty when all were
+};
+
+Entries ReadEntries(std::string_view text) {
+  Entries e;
   // Pieces between "+" signs, empty ones kept; the piece before the first "+" is not a level.
   std::size_t plus = text.find('+');
   int level = 0;
@@ -62,32 +65,42 @@ ParsedProgress ParseUserData(std::string_view text, int maxLevel) {
     const std::string_view piece =
         text.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
     plus = next;
-    if (level == INT_MAX) return fail("progress record holds too many entries");
+    if (level == INT_MAX) {
+      e.error = "progress record holds too many entries";
+      return e;
+    }
     ++level;
 
     int fields[3] = {};
     std::size_t from = 0;
     for (int f = 0; f < 3; ++f) {
       if (from > piece.size()) {
-        return fail("progress entry " + std::to_string(level) + " has fewer than three fields");
+        e.error = "progress entry " + std::to_string(level) + " has fewer than three fields";
+        return e;
       }
       const std::size_t dash = piece.find('-', from);
       const std::string_view field =
           piece.substr(from, dash == std::string_view::npos ? std::string_view::npos : dash - from);
       const auto value = ParseField(field);
       if (!value) {
-        return fail("progress entry " + std::to_string(level) + " field " + std::to_string(f) +
-                    " is not a decimal 32-bit number");
+        e.error = "progress entry " + std::to_string(level) + " field " + std::to_string(f) +
+                  " is not a decimal 32-bit number";
+        return e;
       }
       fields[f] = *value;
       from = dash == std::string_view::npos ? piece.size() + 1 : dash + 1;
     }
-    p.AllMapData.emplace_back(level, fields[0], fields[1], fields[2]);
-    if (!p.AllMapData.back().IsLock) p.LastLevel = level;
+    e.maps.emplace_back(level, fields[0], fields[1], fields[2]);
+    if (!e.maps.back().IsLock) e.lastLevel = level;
   }
+  return e;
+}
 
-  if (p.AllMapData.empty()) return fail("progress record holds no level");
-
+/// The progress of the entries read, completed to `maxLevel` levels. Needs one entry at least.
+Progress Complete(Entries e, int maxLevel) {
+  Progress p;
+  p.AllMapData = std::move(e.maps);
+  p.LastLevel = e.lastLevel;
   // A shorter record is completed. Added levels have score 0, so at most the first of them can
   // be unlocked.
   for (int j = static_cast<int>(p.AllMapData.size()) + 1; j <= maxLevel; ++j) {
@@ -100,10 +113,32 @@ ParsedProgress ParseUserData(std::string_view text, int maxLevel) {
   // record that says otherwise would leave nothing to play.
   if (p.AllMapData.front().IsLock) p.AllMapData.front().IsLock = false;
   if (p.LastLevel < 1) p.LastLevel = 1;
+  return p;
+}
 
+}  // namespace
+
+ParsedProgress ParseUserData(std::string_view text, int maxLevel) {
+  Entries e = ReadEntries(text);
   ParsedProgress r;
-  r.progress = std::move(p);
+  if (!e.error.empty()) {
+    r.error.reason = std::move(e.error);
+  } else if (e.maps.empty()) {
+    r.error.reason = "progress record holds no level";
+  } else {
+    r.progress = Complete(std::move(e), maxLevel);
+  }
   return r;
+}
+
+std::optional<PartialProgress> ReadablePart(std::string_view text, int maxLevel) {
+  Entries e = ReadEntries(text);
+  if (e.error.empty() || e.maps.empty()) return std::nullopt;
+  PartialProgress out;
+  out.keptLevels = static_cast<int>(e.maps.size());
+  out.reason = std::move(e.error);
+  out.progress = Complete(std::move(e), maxLevel);
+  return out;
 }
 
 LoadedProgress LoadUserData(std::string_view text, int maxLevel) {

@@ -44,6 +44,18 @@ struct ParsedProgress {
 /// when the level before it is unlocked and has a score above 0. A longer record is kept whole.
 ParsedProgress ParseUserData(std::string_view text, int maxLevel = LevelMax);
 
+/// What can still be read from a record that has an unreadable entry.
+struct PartialProgress {
+  Progress progress;   ///< the entries before the unreadable one, completed as a shorter record is
+  int keptLevels = 0;  ///< how many entries were read
+  std::string reason;  ///< why the next entry cannot be read (one line)
+};
+/// The readable start of a record that ParseUserData refuses: every entry before the first one
+/// that cannot be read, the rest filled as a record of that length is (locked, no stars, no
+/// score; the first of them open when the level before it was won). Nothing when the whole
+/// record reads, or when not even its first entry does.
+std::optional<PartialProgress> ReadablePart(std::string_view text, int maxLevel = LevelMax);
+
 /// What loading found: the progress to play with, and, when the stored record was unreadable and
 /// has been replaced by a fresh one, the reason and the fresh text. The caller keeps the old text
 /// (under a backup key) before storing the fresh one, and logs the reason.
