@@ -506,8 +506,13 @@ TEST_F(StoreTroubleTest, PipeAtTheStoresPathHoldsNothingUpAndTheWindowAnswersSig
       << log;
   EXPECT_TRUE(fs::is_fifo(data / "prefs.sqlite.damaged"));
 
-  // And the bot plays on the fresh store, every win kept.
-  const BotRun b = Bot("1-3");
+  // And the bot plays on the fresh store, every win kept; should the pipe hold it up, it is
+  // ended rather than the suite.
+  BotRun b;
+  b.r.code = EndsWithin(program::Start(With({"--headless", "--autoplay", "1-3"}), scratch), 60);
+  b.r.out = ReadFile(scratch / "out");
+  b.r.err = ReadFile(scratch / "err");
+  Judge(b);
   EXPECT_EQ(b.r.code, 0) << b.r.err;
   EXPECT_EQ(b.reported.size(), 3u) << b.r.out;
   EXPECT_EQ(b.found, 3) << b.missing;
