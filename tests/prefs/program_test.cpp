@@ -573,4 +573,16 @@ TEST_F(SmallDiskTest, TheGameNeverFillsASmallDiskWithItsOwnLogAndAFullOneIsSaidS
   EXPECT_EQ(again.found, 2) << again.missing;
 }
 
+TEST_F(SmallDiskTest, ADiskMountedReadOnlyIsSaidSoNotBlamedOnTheFilesModes) {
+  WriteStore(Store(), 60);
+  ASSERT_EQ(mount("tmpfs", data.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, "size=2m,mode=0777"), 0)
+      << std::strerror(errno);
+  const BotRun b = Bot("61-62");
+  EXPECT_EQ(b.r.code, 0) << b.r.err;
+  EXPECT_EQ(b.r.Lines(kWon60), 1) << b.r.err;
+  EXPECT_EQ(b.r.Lines("can be read but not written"), 1) << b.r.err;
+  EXPECT_EQ(b.r.Lines("to keep them: the disk holding " + data.string() + " is mounted read-only"), 1) << b.r.err;
+  for (const char* wrong : {"chmod", "chown", "damaged", "disk is full"}) EXPECT_EQ(b.r.Lines(wrong), 0) << wrong << ": " << b.r.err;
+}
+
 }  // namespace
