@@ -82,6 +82,10 @@ Mix_Chunk* MixerAudioDevice::Chunk(const std::string& clip) {
     Log("cannot play " + clip + ": " + Mix_GetError());
     return nullptr;
   }
+  // The conversion to the device's format works in a buffer several times the result's size;
+  // only the result is kept.
+  if (c->allocated)
+    if (void* fit = SDL_realloc(c->abuf, c->alen)) c->abuf = static_cast<Uint8*>(fit);
   chunks_[clip] = c;
   return c;
 }
