@@ -213,7 +213,9 @@ game::flow::LevelController* BuildLevelScreen(GameObject* parent, bool banner) {
   level->GridColumns = 3;
   level->GridFirst = {-210, 350 - LevelController::kRest.y};
   level->GridStep = {210, -170};
-  level->IndicatorStep = 10;
+  // Nine dots a finger's width apart: the nearby pages, with the page number under them.
+  level->IndicatorStep = 38;
+  level->VisibleIndicators = 9;
 
   AddButton(screen, "LevelBack", {-285, 565}, {92, 92}, "art/btn_round_orange.svg", [level] { level->OnBackClick(); });
   AddImage(screen->Find("LevelBack"), "Icon", {0, 3}, {48, 48}, "art/icon_back.svg");
@@ -223,7 +225,7 @@ game::flow::LevelController* BuildLevelScreen(GameObject* parent, bool banner) {
                             {.size = 38, .color = kWhite, .align = engine::TextAlign::Left});
 
   level->PosScroll = AddNode(screen, "PosScroll", {0, -455}, {});
-  level->TemplatePos = AddImage(screen, "TemplatePos", {0, 0}, {10, 10}, "art/page_dot.svg")->gameObject();
+  level->TemplatePos = AddImage(screen, "TemplatePos", {0, 0}, {30, 30}, "art/page_dot.svg")->gameObject();
   level->TemplatePos->SetActive(false);
   level->CurrentPos = engine::MakeSprite("art/page_dot_current.svg");
   level->NormalPos = engine::MakeSprite("art/page_dot.svg");

@@ -94,9 +94,10 @@ TEST(LevelSelect, OpensOnThePageOfTheLastLevel) {
   struct Case {
     int last, page;
     bool previous, next;  // whether the side containers show a page
+    int slot;             // where the current page's dot is among the nine shown, from the left
   };
-  for (const Case c : {Case{1, 1, false, true}, Case{15, 1, false, true}, Case{16, 2, true, true},
-                       Case{500, 34, true, true}, Case{999, 67, true, false}}) {
+  for (const Case c : {Case{1, 1, false, true, 0}, Case{15, 1, false, true, 0}, Case{16, 2, true, true, 1},
+                       Case{500, 34, true, true, 4}, Case{999, 67, true, false, 8}}) {
     Game g([&](engine::PreferenceStore& s) { s.SetString("USER_DATA", Progress(c.last)); });
     g.ToLevelSelect();
     ASSERT_TRUE(g.Shown(g.select)) << c.last;
@@ -109,6 +110,15 @@ TEST(LevelSelect, OpensOnThePageOfTheLastLevel) {
     EXPECT_EQ(g.select->TemplatePosList.size(), 67u);
     EXPECT_EQ(g.select->TemplatePosList[static_cast<std::size_t>(c.page - 1)]->sprite, g.select->CurrentPos);
     EXPECT_EQ(g.select->TemplatePosList[c.page == 1 ? 1u : 0u]->sprite, g.select->NormalPos);
+    // Only the dots of the nearby pages show, evenly spaced and centred, in page order.
+    std::vector<const engine::Image*> shown;
+    for (const engine::Image* dot : g.select->TemplatePosList)
+      if (dot->gameObject()->activeInHierarchy()) shown.push_back(dot);
+    ASSERT_EQ(shown.size(), 9u) << c.last;
+    EXPECT_EQ(shown[static_cast<std::size_t>(c.slot)]->sprite, g.select->CurrentPos) << c.last;
+    EXPECT_FLOAT_EQ(shown.front()->gameObject()->WorldRect().x, -shown.back()->gameObject()->WorldRect().x);
+    for (std::size_t i = 1; i < shown.size(); ++i)
+      EXPECT_GT(shown[i]->gameObject()->WorldRect().x, shown[i - 1]->gameObject()->WorldRect().x + 20);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "game/flow/screens/level_controller.hpp"
 
+#include <algorithm>
+
 #include <string>
 
 #include "audio/sound_manager.hpp"
@@ -134,6 +136,21 @@ void LevelController::SetIndicator(int page, const engine::SpriteRef& sprite) {
   if (engine::Image* img = At(TemplatePosList, page - 1)) img->sprite = sprite;
 }
 
+void LevelController::ShowNearbyIndicators() {
+  const int pages = static_cast<int>(TemplatePosList.size());
+  const int shown = VisibleIndicators > 0 ? std::min(VisibleIndicators, pages) : pages;
+  const int first = std::clamp(currentPage - shown / 2, 1, std::max(1, pages - shown + 1));
+  for (int page = 1; page <= pages; ++page) {
+    engine::Image* img = TemplatePosList[static_cast<std::size_t>(page - 1)];
+    engine::GameObject* dot = img ? img->gameObject() : nullptr;
+    while (dot && dot->parent() != PosScroll) dot = dot->parent();
+    if (!dot) continue;
+    const bool near = page >= first && page < first + shown;
+    dot->SetActive(near);
+    if (near) dot->localPosition = {(static_cast<float>(page - first) - static_cast<float>(shown - 1) / 2) * IndicatorStep, 0};
+  }
+}
+
 void LevelController::SetContainerShown(int poolPage, bool shown) {
   if (engine::PanelGroup* g = At(CanvasPage, poolPage)) {
     g->alpha = shown ? 1.0f : 0.0f;
@@ -148,6 +165,7 @@ void LevelController::InitLevel() {
   const int last = sm ? sm->LastLevel : 1;
   currentPage = last / LevelPerPage + (last % LevelPerPage != 0 ? 1 : 0);
   if (currentPage != 0 && static_cast<int>(TemplatePosList.size()) >= currentPage) SetIndicator(currentPage, CurrentPos);
+  ShowNearbyIndicators();
   SetDataPerPage(1, currentPage);
   if (currentPage + 1 > maxPage) SetContainerShown(2, false);
   else SetDataPerPage(2, currentPage + 1);
@@ -172,6 +190,7 @@ void LevelController::InitScrollPos() {
     TemplatePosList.push_back(img);
   }
   SetIndicator(currentPage, CurrentPos);
+  ShowNearbyIndicators();
 }
 
 void LevelController::SetDataPerPage(int poolPage, int curPage) {
@@ -262,6 +281,7 @@ void LevelController::MoveScroll(bool isRight) {
   SetIndicator(currentPage, NormalPos);
   currentPage += isRight ? 1 : -1;
   SetIndicator(currentPage, CurrentPos);
+  ShowNearbyIndicators();
   for (int i = 0; i < static_cast<int>(Pages.size()); ++i) {
     engine::GameObject* page = Pages[static_cast<std::size_t>(i)];
     if (!page) continue;

@@ -60,6 +60,9 @@ class LevelController : public engine::ComponentT<LevelController> {
   engine::Vec2 GridFirst{-210, 200};   ///< the first button's place in its container
   engine::Vec2 GridStep{210, -170};    ///< from one column, and one row, to the next
   float IndicatorStep = 10;
+  /// How many page indicators show, those of the pages nearest the current one (a row of 67
+  /// would be a dotted line); 0: every page's.
+  int VisibleIndicators = 0;
 
   void ShowLevel();
   void HideLevel();
@@ -88,6 +91,8 @@ class LevelController : public engine::ComponentT<LevelController> {
   /// Starts the 0.2 s move towards the next (true) or previous page, if there is one.
   bool Turn(bool next);
   void SetIndicator(int page, const engine::SpriteRef& sprite);
+  /// Shows the indicators of the pages round the current one, centred, and hides the rest.
+  void ShowNearbyIndicators();
   void SetContainerShown(int poolPage, bool shown);
   void ShowPageText();
 
