@@ -319,8 +319,8 @@ void BuildTipPage(GameObject* screen, game::board::PlayGameController* play) {
     AddImage(b->gameObject(), "Icon", {0, 2}, {34, 34}, icon);
     return b;
   };
-  arrow("PictPrev", {-262, 150}, "art/icon_arrow_left.svg", [tip] { tip->OnKlickLeft(); });
-  arrow("PictNext", {262, 150}, "art/icon_arrow_right.svg", [tip] { tip->OnKlickRight(); });
+  tip->PictLeft = arrow("PictPrev", {-262, 150}, "art/icon_arrow_left.svg", [tip] { tip->OnKlickLeft(); });
+  tip->PictRight = arrow("PictNext", {262, 150}, "art/icon_arrow_right.svg", [tip] { tip->OnKlickRight(); });
   tip->TipData = AddText(body, "TipText", {0, -45}, {440, 170}, "", Ink(28));
   tip->Left = arrow("TipPrev", {-262, -45}, "art/icon_arrow_left.svg", [tip] { tip->OnChangeTipClick(true); });
   tip->Right = arrow("TipNext", {262, -45}, "art/icon_arrow_right.svg", [tip] { tip->OnChangeTipClick(false); });

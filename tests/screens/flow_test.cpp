@@ -438,10 +438,25 @@ TEST(Tips, TextAndPicturePagesStayInsideTheirRangesAndTheClockRuns) {
   EXPECT_FALSE(tip->Left->interactable);
   EXPECT_TRUE(tip->Right->interactable);
 
+  // Both rows' arrows take no taps, and look dimmed, at their ends.
+  auto dimmed = [](const engine::Button* b) {
+    return !b->interactable && b->gameObject()->GetComponent<engine::Image>()->color.a < 0.5f;
+  };
+  EXPECT_TRUE(dimmed(tip->PictLeft));
+  EXPECT_FALSE(dimmed(tip->PictRight));
   g.Tap("PictPrev");
   EXPECT_EQ(tip->picture(), 0);
   for (int i = 0; i < 4; ++i) g.Tap("PictNext");
   EXPECT_EQ(tip->picture(), 2);
+  EXPECT_TRUE(dimmed(tip->PictRight));
+  EXPECT_FALSE(dimmed(tip->PictLeft));
+  EXPECT_TRUE(dimmed(tip->Left));
+  // From the last text page, opening again starts at page 1 with the next page open.
+  for (std::size_t i = 1; i < tips.size(); ++i) g.Tap("TipNext");
+  ASSERT_TRUE(dimmed(tip->Right));
+  tip->InitUi();
+  EXPECT_FALSE(dimmed(tip->Right));
+  EXPECT_TRUE(dimmed(tip->Left));
   int shown = 0;
   for (std::size_t i = 0; i < tip->pict.size(); ++i) shown += tip->pict[i]->activeSelf();
   EXPECT_EQ(shown, 1);

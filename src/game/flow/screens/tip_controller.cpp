@@ -18,11 +18,19 @@ void TipController::Awake() {
   // Page 1 of however many there are.
   SetInteractable(Left, false);
   SetInteractable(Right, tips && tips->size() > 1);
+  PictureArrowsUi();
+}
+
+void TipController::PictureArrowsUi() {
+  SetInteractable(PictLeft, i > 0);
+  SetInteractable(PictRight, i + 1 < static_cast<int>(pict.size()) && i <= 1);
 }
 
 void TipController::Remap(const engine::CloneMap& map) {
   Left = map.Map(Left);
   Right = map.Map(Right);
+  PictLeft = map.Map(PictLeft);
+  PictRight = map.Map(PictRight);
   TipData = map.Map(TipData);
   Checker = map.Map(Checker);
   for (auto*& p : pict) p = map.Map(p);
@@ -43,6 +51,9 @@ void TipController::CheckBoxUi() {
 void TipController::InitUi() {
   CurrentPage = 1;
   SetInteractable(Left, false);
+  // Back on page 1 the next page is there again, however far the last opening went.
+  const auto* tips = TipTexts();
+  SetInteractable(Right, tips && tips->size() > 1);
   CheckBoxUi();
   SetTipData();
 }
@@ -74,6 +85,7 @@ void TipController::OnKlickLeft() {
   Show(pict[static_cast<std::size_t>(i)], false);
   --i;
   Show(pict[static_cast<std::size_t>(i)], true);
+  PictureArrowsUi();
 }
 
 void TipController::OnKlickRight() {
@@ -81,6 +93,7 @@ void TipController::OnKlickRight() {
   Show(pict[static_cast<std::size_t>(i)], false);
   ++i;
   Show(pict[static_cast<std::size_t>(i)], true);
+  PictureArrowsUi();
 }
 
 void TipController::OnClickTipChecker() {

@@ -15,6 +15,8 @@ class TipController : public engine::ComponentT<TipController> {
   engine::Text* TipData = nullptr;        ///< the tip text shown (scene)
   engine::Image* Checker = nullptr;       ///< the check mark: ticked = the page does not open by itself
   std::vector<engine::GameObject*> pict;  ///< the picture pages, one switched on (scene)
+  engine::Button* PictLeft = nullptr;     ///< previous picture page (scene; optional)
+  engine::Button* PictRight = nullptr;    ///< next picture page (scene; optional)
 
   void InitUi();
   void OnChangeTipClick(bool isLeft);
@@ -27,12 +29,17 @@ class TipController : public engine::ComponentT<TipController> {
   int picture() const { return i; }
 
   void Awake() override;
-  void OnEnable() override { CheckBoxUi(); }
+  void OnEnable() override {
+    CheckBoxUi();
+    PictureArrowsUi();
+  }
   void Remap(const engine::CloneMap& map) override;
 
  private:
   void SetTipData();
   void CheckBoxUi();
+  /// The picture arrows take no taps, and look so, at the first and the last picture.
+  void PictureArrowsUi();
   void SetInteractable(engine::Button* b, bool on);
   int CurrentPage = 1;
   int i = 0;
