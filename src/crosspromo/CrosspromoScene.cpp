@@ -177,7 +177,8 @@ CrosspromoObjects AddCrosspromo(GameObject* root, const SceneSettings& settings)
     t->gameObject()->AddComponent<engine::ClipRect>();
     return t->gameObject();
   };
-  boxed(w::AddLabel(window, "Title", {0, 310}, {440, 70}, {"CrossPromoNewGame", "New game!"}, {.size = 40}));
+  // On the paper's title band (its top 71 units).
+  boxed(w::AddLabel(window, "Title", {0, 324}, {440, 66}, {"CrossPromoNewGame", "New game!"}, {.size = 40}));
   push->AppIcon = w::AddImage(window, "AppIcon", {0, 120}, {240, 240}, "crosspromo/art/icon_placeholder.svg")->gameObject();
   push->AppName = boxed(w::AddText(window, "AppName", {0, -40}, {540, 70}, "", {.size = 38, .color = kInk}));
   push->AppPromoText =

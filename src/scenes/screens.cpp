@@ -132,7 +132,7 @@ game::flow::HomeController* BuildHomeScreen(GameObject* parent, GameObject* sett
   AddLabel(screen, "HomeTitle", {0, 148}, {480, 64}, {"GAME_TITLE", "Tile Match"}, {.size = 46, .color = kWhite});
 
   AddPillButton(screen, "PlayButton", {0, -60}, {360, 135}, "green", {"PLAY", "Play"}, [home] { home->OnPlayClick(); });
-  home->Loading = AddWaitIndicator(screen, "HomeLoading", {0, -190}, 84);
+  home->Loading = AddWaitIndicator(screen, "HomeLoading", {0, -190}, 104);
 
   constexpr float kRow = -330, kSize = 108;
   AddRoundButton(screen, "SettingButtonHome", {-255, kRow}, kSize, "blue", "art/icon_settings.svg",
@@ -150,7 +150,7 @@ game::flow::HomeController* BuildHomeScreen(GameObject* parent, GameObject* sett
   auto quit = engine::widgets::AddDialog(screen, "QuitGame", "art/panel_small.svg", {600, 412}, {"QUIT_TITLE", "Quit"});
   auto* q = quit.root->AddComponent<game::flow::QuitGameController>();
   q->a = quit.root;
-  AddLabel(quit.panel, "QuitText", {0, 40}, {520, 90}, {"QUIT_TEXT", "Leave the game? Your progress is saved."}, Ink(32));
+  AddLabel(quit.panel, "QuitText", {0, 40}, {460, 90}, {"QUIT_TEXT", "Leave the game? Your progress is saved."}, Ink(32));
   AddPillButton(quit.panel, "QuitNo", {-180, -80}, {170, 72}, "green", {"NO", "No"}, [q] { q->OnNoClick(); });
   AddPillButton(quit.panel, "QuitYes", {0, -80}, {170, 72}, "orange", {"YES", "Yes"}, [q] { q->OnYesClick(); });
   AddPillButton(quit.panel, "QuitMoreGames", {180, -80}, {170, 72}, "blue", {"MORE_GAMES", "More games"},
@@ -394,7 +394,7 @@ void BuildWinDialog(GameObject* screen, game::board::PlayGameController* play) {
 void BuildRateDialog(GameObject* screen, game::board::PlayGameController* play) {
   auto d = engine::widgets::AddDialog(screen, "Rate", "art/panel_small.svg", {600, 412}, {"RATE_TITLE", "Rate us"});
   auto* rate = d.root->AddComponent<game::flow::RateGameController>();
-  AddLabel(d.panel, "RateText", {0, 40}, {520, 90}, {"RATE_TEXT", "Enjoying the game? A rating in the store helps a lot."},
+  AddLabel(d.panel, "RateText", {0, 40}, {460, 90}, {"RATE_TEXT", "Enjoying the game? A rating in the store helps a lot."},
            Ink(30));
   AddPillButton(d.panel, "RateNow", {-180, -80}, {170, 72}, "green", {"RATE_NOW", "Rate now"}, [rate] { rate->OnRateNow(); });
   AddPillButton(d.panel, "RateLater", {0, -80}, {170, 72}, "blue", {"RATE_LATER", "Later"}, [rate] { rate->OnRemindMeLater(); });

@@ -5,9 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
+
+#include "promo_server.hpp"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +43,30 @@ class Shot {
     const auto* p = static_cast<const Uint8*>(s_->pixels) + y * s_->pitch + x * 4;
     return {p[0], p[1], p[2]};
   }
+  /// How many sampled points of a canvas box are dark ink (texts on paper, the waiting dots).
+  int DarkIn(float cx, float cy, float w, float h) const {
+    int n = 0;
+    for (float y = cy - h / 2; y <= cy + h / 2; y += 2)
+      for (float x = cx - w / 2; x <= cx + w / 2; x += 2) {
+        const Pixel p = At(x, y);
+        n += p.r < 150 && p.g < 110 && p.b < 90;
+      }
+    return n;
+  }
+  /// The width (canvas units) from the first to the last near-white column of a canvas box.
+  float WhiteSpan(float cx, float cy, float w, float h) const {
+    float first = 1e9f, last = -1e9f;
+    for (float x = cx - w / 2; x <= cx + w / 2; x += 1)
+      for (float y = cy - h / 2; y <= cy + h / 2; y += 1) {
+        const Pixel p = At(x, y);
+        if (p.r > 235 && p.g > 235 && p.b > 235) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+          break;
+        }
+      }
+    return last > first ? last - first : 0.0f;
+  }
   /// How many sampled points of a canvas box are near white (text, light icons).
   int WhiteIn(float cx, float cy, float w, float h) const {
     int n = 0;
@@ -57,30 +87,91 @@ bool Gold(Pixel p) { return p.r > 220 && p.g > 150 && p.b < 110; }
 bool Orange(Pixel p) { return p.r > 200 && p.g > 90 && p.g < 200 && p.b < 100; }
 // An open level button: its warm orange face (lighter at the top).
 bool Warm(Pixel p) { return p.r > 230 && p.g > 110 && p.g < 215 && p.b < 120; }
+bool Blue(Pixel p) { return p.b > p.r + 60 && p.b > 150; }
 bool Grey(Pixel p) { return std::abs(p.r - p.g) < 30 && std::abs(p.g - p.b) < 40 && p.b > 90; }
 
 std::string Show(Pixel p) {
   return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
 }
 
+std::string ReadFile(const fs::path& f) {
+  std::ifstream in(f, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 class Screens : public ::testing::Test {
  protected:
   // Takes the game to `state` and saves its window; the picture stays for the test to read.
-  fs::path Take(const std::string& state) {
-    const fs::path png = fs::temp_directory_path() / ("tilematch-screen-" + state + "-" + std::to_string(::getpid()) + ".png");
+  // Every letter of every run has a font: none logs "no font draws" (unless `undrawable` says
+  // how many it must log).
+  fs::path Take(const std::string& state, const std::string& env = "", int undrawable = 0) {
+    const std::string tag = state + "-" + std::to_string(::getpid()) + "-" + std::to_string(taken_.size());
+    const fs::path png = fs::temp_directory_path() / ("tilematch-screen-" + tag + ".png");
+    const fs::path log = fs::temp_directory_path() / ("tilematch-screen-" + tag + ".log");
     fs::remove(png);
-    const std::string cmd = "xvfb-run -a -s '-screen 0 800x1000x24' " + std::string(TM_SHOTS) + " " + state + " " +
-                            png.string() + " >/dev/null 2>&1";
+    const std::string cmd = env + " xvfb-run -a -s '-screen 0 800x1000x24' " + std::string(TM_SHOTS) + " " + state + " " +
+                            png.string() + " >" + log.string() + " 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+    lastLog_ = ReadFile(log);
+    EXPECT_EQ(Count(lastLog_, "no font draws"), undrawable) << cmd << "\n" << lastLog_;
     taken_.push_back(png);
+    taken_.push_back(log);
     return png;
+  }
+  // A promo server of the sample feeds with `feeds` (file name, XML) in place of theirs.
+  std::string Promo(const std::vector<std::pair<std::string, std::string>>& feeds) {
+    promoDir_ = fs::temp_directory_path() / ("tilematch-promo-" + std::to_string(::getpid()));
+    fs::remove_all(promoDir_);
+    fs::copy(std::string(TM_SOURCE_DIR) + "/assets/crosspromo/server", promoDir_, fs::copy_options::recursive);
+    for (const auto& [name, xml] : feeds) std::ofstream(promoDir_ / name, std::ios::binary) << xml;
+    promo_server::Config c;
+    c.dir = promoDir_;
+    c.print = [](const std::string&) {};
+    promo_ = std::make_unique<promo_server::Server>(c);
+    EXPECT_TRUE(promo_->Start());
+    return "TM_SHOTS_PROMO=" + promo_->BaseUrl();
   }
   void TearDown() override {
     for (const auto& p : taken_) fs::remove(p);
+    promo_.reset();
+    if (!promoDir_.empty()) fs::remove_all(promoDir_);
   }
   std::vector<fs::path> taken_;
+  std::string lastLog_;
+  std::unique_ptr<promo_server::Server> promo_;
+  fs::path promoDir_;
 };
+
+constexpr const char* kNoCampaigns = "<?xml version=\"1.0\"?><PushCampaigns></PushCampaigns>";
+
+// A games feed whose entries are named from `names` in turn, `n` of them.
+std::string Games(int n, const std::vector<std::string>& names, const std::string& promo) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><CrossLinks>";
+  for (int i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i + 1);
+    xml += "<CrossLink><AppName>" + names[static_cast<std::size_t>(i) % names.size()] + " " + k +
+           "</AppName><BundleName>org.game" + k + "</BundleName><PromoText>" + promo +
+           "</PromoText><ButtonText>Play</ButtonText><ButtonURL>https://g.example/" + k +
+           "</ButtonURL><ImageURL>{base}icons/words.png</ImageURL></CrossLink>";
+  }
+  return xml + "</CrossLinks>";
+}
+
+std::string Campaign(const std::string& name, const std::string& promo, const std::string& button) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><PushCampaigns><PushCampaign><Id>c1</Id><AppName>" + name +
+         "</AppName><PromoText>" + promo + "</PromoText><ButtonText>" + button +
+         "</ButtonText><ButtonURL>https://g.example/c</ButtonURL><ImageURL>{base}icons/garden.png</ImageURL>"
+         "<ShowCount>3</ShowCount></PushCampaign></PushCampaigns>";
+}
 
 TEST_F(Screens, TheOverlayFillsItsBarFromTheLeft) {
   Shot s(Take("overlay"));  // one second of four
@@ -108,6 +199,101 @@ TEST_F(Screens, TheLevelSelectShowsTheStarTotalOneOpenLevelAndLockedCovers) {
   EXPECT_TRUE(Warm(open)) << Show(open);
   EXPECT_TRUE(Grey(locked)) << Show(locked);
   EXPECT_TRUE(Grey(s.At(-210, -290))) << Show(s.At(-210, -290));
+}
+
+TEST_F(Screens, TheLevelSelectShowsNinePageDotsTheCurrentFirst) {
+  Shot s(Take("levels"));
+  ASSERT_TRUE(s.ok());
+  EXPECT_TRUE(Gold(s.At(-152, -455))) << Show(s.At(-152, -455));  // page 1, the first of nine
+  EXPECT_FALSE(Gold(s.At(-114, -455))) << Show(s.At(-114, -455));
+  // The ninth dot, and no tenth where it would be: only the background.
+  const Pixel bg = s.At(280, -455), ninth = s.At(152, -455), tenth = s.At(190, -455);
+  EXPECT_GT(std::abs(ninth.r - bg.r) + std::abs(ninth.g - bg.g) + std::abs(ninth.b - bg.b), 40) << Show(ninth);
+  EXPECT_LT(std::abs(tenth.r - bg.r) + std::abs(tenth.g - bg.g) + std::abs(tenth.b - bg.b), 12) << Show(tenth);
+  EXPECT_GT(s.DarkIn(0, -495, 120, 36), 10);  // the page number
+}
+
+TEST_F(Screens, TheClockKeepsTheSpacesAroundItsColon) {
+  Shot s(Take("clock"));  // 01 : 06 into the level
+  ASSERT_TRUE(s.ok());
+  // Laid without its spaces "01:06" spans about 80 units at this size.
+  EXPECT_GT(s.WhiteSpan(-251, 496, 170, 36), 92);
+}
+
+TEST_F(Screens, TheHomeWaitingIndicatorReads) {
+  Shot s(Take("home-wait"));
+  ASSERT_TRUE(s.ok());
+  EXPECT_GT(s.DarkIn(0, -190, 104, 104), 60);
+}
+
+TEST_F(Screens, TheQuitQuestionKeepsAMarginInsideItsFrame) {
+  Shot s(Take("quit"));
+  ASSERT_TRUE(s.ok());
+  EXPECT_GT(s.DarkIn(0, 70, 400, 90), 100);    // the question
+  EXPECT_EQ(s.DarkIn(-248, 70, 28, 90), 0);    // nothing between it and the frame's sides
+  EXPECT_EQ(s.DarkIn(248, 70, 28, 90), 0);
+}
+
+TEST_F(Screens, SevenGamesLeaveTheSocialButtonsInView) {
+  const std::string promo = Promo({{"CrossPromotionXMLOut.xml", Games(7, {"Tile Garden", "Word Brook"}, "Match tiles among flowers.")},
+                                   {"PushCampaignXMLOut.xml", kNoCampaigns}});
+  Shot s(Take("panel", promo));
+  ASSERT_TRUE(s.ok());
+  EXPECT_TRUE(Blue(s.At(-60, -480))) << Show(s.At(-60, -480));  // the first social button
+  EXPECT_GT(s.DarkIn(-60, 223, 200, 30), 20);                  // the first game's name
+}
+
+TEST_F(Screens, FeedsInEveryScriptFindTheirFontsAndALetterOfNoneIsSaidOnce) {
+  struct Case {
+    const char* language;
+    const char* name;
+    const char* promo;
+  };
+  for (const Case c : {Case{"Japanese", "タイルガーデン", "春の庭で絵合わせ"}, Case{"Chinese", "瓷砖花园", "在春天的花园里配对"},
+                       Case{"Korean", "타일 정원", "봄 정원에서 짝 맞추기"}, Case{"Thai", "สวนกระเบื้อง", "จับคู่ในสวนฤดูใบไม้ผลิ"},
+                       Case{"English", "Tile Garden", "Match tiles among flowers."}}) {
+    SCOPED_TRACE(c.language);
+    const std::string promo = Promo({{"CrossPromotionXMLOut.xml", Games(3, {c.name}, c.promo)},
+                                     {"PushCampaignXMLOut.xml", kNoCampaigns}});
+    Shot s(Take("panel", promo + " TM_SHOTS_LANGUAGE=" + c.language));
+    ASSERT_TRUE(s.ok());
+    EXPECT_GT(s.DarkIn(-60, 223, 200, 30), 20);  // the first game's name is there
+    promo_.reset();
+  }
+  // U+0378 is in no font: said once, though three games carry it.
+  const std::string promo = Promo({{"CrossPromotionXMLOut.xml", Games(3, {"Game \u0378"}, "Text \u0378")},
+                                   {"PushCampaignXMLOut.xml", kNoCampaigns}});
+  Take("panel", promo, 1);
+  EXPECT_EQ(Count(lastLog_, "no font draws U+0378"), 1);
+}
+
+TEST_F(Screens, ThePushWindowDrawsJapaneseAndThaiInsideItsBoxes) {
+  struct Case {
+    const char* language;
+    const char* name;
+    const char* promo;
+    const char* button;
+  };
+  for (const Case c : {Case{"Japanese", "タイルガーデン",
+                            "春のイベント開催中：六十の新しい庭をクリアしよう。友だちと一緒に遊んで、毎日のボーナスを集めよう。"
+                            "とても長い宣伝文がここに続きます。とても長い宣伝文がここに続きます。",
+                            "今すぐ遊ぶ"},
+                       Case{"Thai", "สวนกระเบื้อง",
+                            "กิจกรรมฤดูใบไม้ผลิมาแล้ว: เคลียร์สวนใหม่หกสิบแห่ง เล่นกับเพื่อนและเก็บโบนัสทุกวัน "
+                            "ข้อความโฆษณาที่ยาวมากต่อที่นี่ ข้อความโฆษณาที่ยาวมากต่อที่นี่",
+                            "เล่นเลย"}}) {
+    SCOPED_TRACE(c.language);
+    const std::string promo = Promo({{"PushCampaignXMLOut.xml", Campaign(c.name, c.promo, c.button)}});
+    Shot s(Take("push", promo + " TM_SHOTS_LANGUAGE=" + c.language));
+    ASSERT_TRUE(s.ok());
+    EXPECT_GT(s.DarkIn(0, 0, 400, 60), 40);     // the game's name
+    EXPECT_GT(s.DarkIn(0, -90, 480, 100), 40);  // the promotional text
+    // However long, the text stays in its box: the paper beside it is bare.
+    EXPECT_EQ(s.DarkIn(-280, -90, 24, 100), 0);
+    EXPECT_EQ(s.DarkIn(280, -90, 24, 100), 0);
+    EXPECT_GT(s.WhiteIn(0, -224, 300, 50), 40);  // the button's caption
+    promo_.reset();
+  }
 }
 
 TEST_F(Screens, AMiddlePageShowsItsEarnedStars) {

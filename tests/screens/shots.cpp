@@ -1,12 +1,23 @@
 // Takes the game to one of its screens headless, then shows that screen in a real window and
 // saves a screenshot of it (or, with --stay, keeps the window open for an idle measurement).
 //   tm_screens_shots STATE FILE [--stay]
-// STATE: overlay, home, levels, levels-middle, win, pause, tip, settings.
+// STATE: overlay, home, home-wait, quit, levels, levels-middle, clock, win, pause, tip, settings,
+// and with a promo server (TM_SHOTS_PROMO=its URL): panel (the more-games panel, its icons in),
+// push (the campaign window over home, its icon in).
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "crosspromo/Coin.hpp"
+#include "crosspromo/CrossLinks.hpp"
+#include "crosspromo/Main.hpp"
+#include "engine/http/curl_http.hpp"
+#include "engine/sdl/image_decode.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/resources.hpp"
 #include "engine/sdl/window.hpp"
@@ -35,6 +46,22 @@ void Tap(engine::Engine& eng, std::string_view name) {
   eng.Frame(kFrame);
 }
 
+// Runs frames, giving the network real time between them, until `done` or ten seconds passed.
+bool RunUntil(engine::Engine& eng, const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    eng.Frame(kFrame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+bool HasPicture(engine::GameObject* o) {
+  const auto* img = o ? o->GetComponent<engine::Image>() : nullptr;
+  return img && img->sprite && img->sprite->bitmap;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +78,7 @@ int main(int argc, char** argv) {
   if (state == "levels-middle") store.SetString("USER_DATA", Progress(500, 2));
   engine::Random random(3), looks(4);
   engine::NullAudioDevice silence;
+  std::unique_ptr<engine::CurlHttp> http;  // outlives the engine, whose routines may still wait on it
   engine::Engine eng;
   eng.services.prefs = &store;
   eng.services.random = &random;
@@ -60,9 +88,16 @@ int main(int argc, char** argv) {
   eng.services.openUrl = [](std::string_view) {};
   // TM_SHOTS_LANGUAGE=Arabic shows the screens in that language.
   if (const char* lang = std::getenv("TM_SHOTS_LANGUAGE"); lang && *lang) eng.services.device.language = lang;
+  if (const char* promo = std::getenv("TM_SHOTS_PROMO"); promo && *promo) {
+    engine::CurlHttp::Options net;
+    net.decode = engine::sdl::DecodeImage;
+    http = std::make_unique<engine::CurlHttp>(net);
+    eng.services.http = http.get();
+    Crosspromo::Main::deployment = Crosspromo::DeploymentFromOptions({"--promo-server", promo});
+  }
 
   scenes::GameConfig config;
-  if (state == "win" || state == "pause" || state == "tip") config.startLevel = 5;
+  if (state == "win" || state == "pause" || state == "tip" || state == "clock") config.startLevel = 5;
   scenes::RegisterGameScenes(eng, config);
   eng.LoadScene(0);
   eng.Frame(kFrame);
@@ -71,6 +106,39 @@ int main(int argc, char** argv) {
     eng.RunFor(1.0);
   } else if (state == "home") {
     eng.RunFor(4.1);
+  } else if (state == "home-wait") {
+    eng.RunFor(4.1);
+    Tap(eng, "PlayButton");
+    eng.RunFor(0.4);
+  } else if (state == "quit") {
+    eng.RunFor(4.1);
+    Tap(eng, "QuitButton");
+    eng.RunFor(0.3);
+  } else if (state == "clock") {
+    eng.RunFor(1.0 + 65.0);  // the overlay, then a minute and five seconds of play
+  } else if (state == "panel") {
+    eng.RunFor(4.1);
+    auto* panel = Crosspromo::Main::CrosslinksVertical ? Crosspromo::Main::CrosslinksVertical->GetComponent<Crosspromo::CrossLinks>()
+                                                        : nullptr;
+    if (!panel || !Crosspromo::Main::ZentorCoin) {
+      std::cerr << "shots: no more-games panel\n";
+      return 1;
+    }
+    Crosspromo::Main::ZentorCoin->OpenCrosslinksPanel();
+    const bool in = RunUntil(eng, [panel] {
+      if (!panel->AppsContainer || panel->AppsContainer->children().empty()) return false;
+      for (auto& entry : panel->AppsContainer->children())
+        if (!HasPicture(entry->FindDeep("AppIcon"))) return false;
+      return true;
+    });
+    if (!in) std::cerr << "shots: the games did not arrive\n";
+    eng.RunFor(0.5);
+  } else if (state == "push") {
+    const bool in = RunUntil(eng, [&eng] {
+      engine::GameObject* w = eng.scene()->Find("PushPanel");
+      return eng.Now() > 4.2 && w && w->activeInHierarchy() && HasPicture(w->FindDeep("AppIcon"));
+    });
+    if (!in) std::cerr << "shots: no campaign window\n";
   } else if (state == "levels" || state == "levels-middle") {
     eng.RunFor(4.1);
     Tap(eng, "PlayButton");
