@@ -18,6 +18,7 @@
 #include "game/flow/screens/scene_manager.hpp"
 #include "scenes/play_screen.hpp"
 #include "scenes/screens.hpp"
+#include "settings/setting_sound_controller.hpp"
 
 namespace scenes {
 namespace {
@@ -26,10 +27,12 @@ namespace {
 // (the table takes its grid origin at its start).
 class PlayStarter : public engine::ComponentT<PlayStarter> {
  public:
+  game::flow::SceneManager* manager = nullptr;
   int startLevel = 0;
   void Start() override {
-    if (auto* sm = game::flow::SceneManager::instance) sm->OpenLevelNow(startLevel);
+    if (manager) manager->OpenLevelNow(startLevel);
   }
+  void Remap(const engine::CloneMap& map) override { manager = map.Map(manager); }
 };
 
 void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
@@ -58,7 +61,9 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   engine::GameObject* settings = BuildSettingsDialog(root);
   home->PopupSetting = settings;
   play->Setting = settings;
+  settings->GetComponent<game::settings::SettingSoundController>()->Play = play;
   manager->PlayGameController = play;
+  play->Host = manager;
   manager->HomeController = home;
   manager->LevelController = level;
   manager->LoadingController = loading;
@@ -67,6 +72,7 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
     manager->OpenLevelAtStart = *config.startLevel;
     auto* starter = root->AddChild("PlayStarter")->AddComponent<PlayStarter>();
     starter->startLevel = *config.startLevel;
+    starter->manager = manager;
   }
 
   // The package's canvas (its coin for the home screen, more games, the push window) goes over

@@ -6,7 +6,7 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "game/board/view/play_game_controller.hpp"
-#include "game/flow/screens/scene_manager.hpp"
+#include "game/board/view/navigation_names.hpp"
 #include "game/flow/screens/screen.hpp"
 
 namespace game::settings {
@@ -14,20 +14,17 @@ namespace game::settings {
 using audio::PlaySound;
 using audio::SoundIngame;
 using audio::SoundManager;
-using flow::SceneManager;
 
 namespace {
 constexpr int kBackgrounds = 3;
 
-board::PlayGameController* Play() {
-  return SceneManager::instance ? SceneManager::instance->PlayGameController : nullptr;
-}
-bool PlayShown() {
-  board::PlayGameController* play = Play();
-  return play && flow::IsShown(play->PlayGame);
-}
 bool IsMusicKnob(const engine::GameObject* slide) { return slide && slide->name == "MusicControl"; }
 }  // namespace
+
+bool SettingSoundController::PlayShown() const {
+  const engine::Scene* scene = gameObject()->scene();
+  return Play && scene && scene->navigation().Showing(nav::Play);
+}
 
 void SettingSoundController::Awake() {
   for (engine::GameObject* knob : {MusicKnob, SoundKnob}) {
@@ -91,7 +88,7 @@ void SettingSoundController::OnSwitchBg(bool isLeft) {
   prefs().SetInt("BgPlayGames", CurrentPlayBg);
   const auto index = static_cast<std::size_t>(CurrentPlayBg);
   if (PlayShown()) {
-    board::PlayGameController* play = Play();
+    board::PlayGameController* play = Play;
     if (play->BgPlay && index < play->BgPlayGame.size()) play->BgPlay->sprite = play->BgPlayGame[index];
   }
   if (BgPlay && index < BgPlayGames.size()) BgPlay->sprite = BgPlayGames[index];
@@ -119,7 +116,7 @@ void SettingSoundController::OnDefaultHightClick() {
 void SettingSoundController::OnCloseClick() {
   PlaySound(SoundIngame::Click);
   gameObject()->SetActive(false);
-  if (PlayShown()) Play()->UnPause();
+  if (PlayShown()) Play->UnPause();
 }
 
 float SettingSoundController::GetVolume(const engine::GameObject* slide) const {

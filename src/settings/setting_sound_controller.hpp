@@ -7,6 +7,10 @@
 #include "engine/object.hpp"
 #include "engine/ui.hpp"
 
+namespace game::board {
+class PlayGameController;
+}
+
 namespace game::settings {
 
 class SettingSoundController : public engine::ComponentT<SettingSoundController> {
@@ -31,6 +35,9 @@ class SettingSoundController : public engine::ComponentT<SettingSoundController>
   float startValue = -0.6800003f;
   engine::GameObject* MusicKnob = nullptr;  ///< the knob named "MusicControl" (scene)
   engine::GameObject* SoundKnob = nullptr;  ///< the effects knob (scene)
+  /// The play screen, whose background changes behind the dialog and which resumes when the
+  /// dialog closes over it (handed over where the scene is put together).
+  board::PlayGameController* Play = nullptr;
 
   /// Runs each time the dialog is shown.
   void InitUI();
@@ -52,6 +59,8 @@ class SettingSoundController : public engine::ComponentT<SettingSoundController>
 
  private:
   void ShowSwitch();
+  /// The play screen is the screen shown.
+  bool PlayShown() const;
 };
 
 }  // namespace game::settings

@@ -25,7 +25,7 @@
 #include "game/board/view/card_template_controller.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/board/view/top_object_controller.hpp"
-#include "game/board/view/win_game_controller.hpp"
+#include "game/flow/screens/win_game_controller.hpp"
 #include "game/flow/screens/scene_manager.hpp"
 #include "scenes/game_scenes.hpp"
 #include "counting_store.hpp"

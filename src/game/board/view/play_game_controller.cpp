@@ -14,17 +14,11 @@
 #include "game/board/view/card_template_controller.hpp"
 #include "game/board/view/navigation_names.hpp"
 #include "game/board/view/top_object_controller.hpp"
-#include "game/board/view/win_game_controller.hpp"
-#include "game/flow/pref_keys.hpp"
-#include "game/flow/screens/scene_manager.hpp"
 
 namespace game::board {
 namespace rules = ::game::board;
 using audio::PlaySound;
 using audio::SoundIngame;
-using flow::MapData;
-using flow::SceneManager;
-namespace pref = flow::pref;
 
 namespace {
 
@@ -55,7 +49,6 @@ void PlayGameController::Awake() {
   const LayerDistributions d = GenerateRandomMap();
   Random2 = d.Random2;
   Random3 = d.Random3;
-  if (Win) winController_ = Win->GetComponent<WinGameController>();
 }
 
 void PlayGameController::Start() {
@@ -85,7 +78,7 @@ void PlayGameController::Remap(const engine::CloneMap& map) {
 void PlayGameController::InitTable() {
   PrepareTable();
   LoadMapData(nullptr);
-  if (SceneManager::instance && SceneManager::instance->IsOffTip()) Show(Tip, true);
+  if (Host && Host->TipsAtLevelStart()) Show(Tip, true);
   else OnShowRate(false);
 }
 
@@ -96,15 +89,15 @@ void PlayGameController::InitTableWith(const Board& layers) {
 }
 
 void PlayGameController::PrepareTable() {
-  auto& store = prefs();
+  choices_ = Host ? Host->Choices() : TableChoices{};
   // A damaged index (outside the list) gets the first background, as the settings dialog's
   // guard does: the table is never left on the background of the level before.
-  int bg = pref::Get(store, pref::BgPlayGames);
+  int bg = choices_.background;
   if (bg < 0 || bg >= static_cast<int>(BgPlayGame.size())) bg = 0;
   if (BgPlay && !BgPlayGame.empty()) BgPlay->sprite = BgPlayGame[static_cast<std::size_t>(bg)];
 
   // Tile set 1 has its own faces, overlay and hint markers; a scene without them keeps set 0.
-  const bool set1 = pref::Get(store, pref::TileSet) == 1;
+  const bool set1 = choices_.tileSet1;
   MainSpriteCard = set1 && !SpriteCard1.empty() ? SpriteCard1 : SpriteCard;
   const engine::SpriteRef& block = set1 && Block2 ? Block2 : Block1;
   const engine::SpriteRef& hint = set1 && HightLightSpr2 ? HightLightSpr2 : HightLightSpr1;
@@ -132,7 +125,7 @@ void PlayGameController::LoadMapData(const Board* given) {
   // The first recomputation above painted with the old table's mode; this repaint follows the
   // new one.
   IsHightLight = false;
-  if (pref::Get(prefs(), pref::DefaultHight) != 0) {
+  if (choices_.highlight) {
     OnHightLight();
   } else {
     for (CardTemplateController* c : AllCardTemplateHandler) c->HightLight();
@@ -163,18 +156,15 @@ void PlayGameController::ClearCache() {
 }
 
 void PlayGameController::SetLevel() {
-  if (!SceneManager::instance || !SceneManager::instance->CurrentMapData) return;
-  CurrentLevel = SceneManager::instance->CurrentMapData->Level;
-  auto& store = prefs();
-  if (pref::Get(store, pref::LevelMax) < CurrentLevel) pref::Set(store, pref::LevelMax, CurrentLevel);
+  const int level = Host ? Host->LevelToPlay() : 0;
+  if (level <= 0) return;
+  CurrentLevel = level;
   if (Level) Level->text = std::to_string(CurrentLevel);
 }
 
 void PlayGameController::InitListCard(const Board* given) {
-  SceneManager* sm = SceneManager::instance;
-  if (sm && !sm->CurrentMapData) sm->SelectLevel(sm->LastLevel);
   SetLevel();
-  if (!sm || !sm->CurrentMapData) CurrentLevel = std::max(CurrentLevel, 1);
+  CurrentLevel = std::max(CurrentLevel, 1);
   CurMaxCard = CurMaxCardFor(CurrentLevel);
 
   if (given) {
@@ -569,19 +559,7 @@ void PlayGameController::WinGame() {
   StopClock();
   PlaySound(SoundIngame::Win);
   OnShowRate(false);
-  const int star = StarCount(CurrentPoint, MaxPoint);
-  if (winController_) winController_->InitStar(star, CurrentPoint, CurrentTime);
-  if (SceneManager* sm = SceneManager::instance) {
-    if (MapData* won = sm->CurrentMapData) {
-      if (star > won->Star) {
-        won->Score = CurrentPoint;
-        won->Star = star;
-      }
-      // A level opened while still locked (straight from the command line) is open once won.
-      won->IsLock = false;
-    }
-    sm->SavePoint();
-  }
+  if (Host) Host->Won({StarCount(CurrentPoint, MaxPoint), CurrentPoint, CurrentTime});
   Show(Win, true);
 }
 
@@ -608,14 +586,14 @@ void PlayGameController::OnPauseGameClick() {
   // Without a pause dialog nobody could resume: the game then stays running.
   if (!Pause) return;
   Show(Pause, true);
-  if (SceneManager::instance) SceneManager::instance->lastBanner = true;
+  if (Host) Host->DialogOpened();
   CurrentStatus = GameStatus::Pause;
 }
 
 void PlayGameController::OnSettingClick() {
   PlaySound(SoundIngame::Click);
   if (!Setting) return;
-  if (SceneManager::instance) SceneManager::instance->lastBanner = true;
+  if (Host) Host->DialogOpened();
   CurrentStatus = GameStatus::Pause;
   Show(Setting, true);
 }
@@ -628,9 +606,7 @@ void PlayGameController::UnPause() {
 }
 
 void PlayGameController::OnShowRate(bool) {
-  auto& store = prefs();
-  if (pref::Get(store, pref::RateData) == 0)
-    pref::Set(store, pref::LevelRating, pref::Get(store, pref::LevelRating) + 1);
+  if (Host) Host->CountForRate();
 }
 
 }  // namespace game::board

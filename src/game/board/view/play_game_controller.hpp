@@ -12,12 +12,12 @@
 #include "engine/ui.hpp"
 #include "game/board/card.hpp"
 #include "game/board/table.hpp"
+#include "game/board/view/play_host.hpp"
 
 namespace game::board {
 
 class CardTemplateController;
 class TopObjectController;
-class WinGameController;
 
 class PlayGameController : public engine::ComponentT<PlayGameController> {
  public:
@@ -69,6 +69,8 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   engine::GameObject* HightLight1 = nullptr;
   engine::GameObject* HightLight2 = nullptr;
   engine::GameObject* TableCard = nullptr;
+  /// The game around the table (the scene manager), handed over where the scene is put together.
+  PlayHost* Host = nullptr;
   std::vector<int> indexPerLayer;  ///< empty between set-ups: the layout keeps its candidates
   std::vector<std::vector<int>> Random2, Random3;
   std::vector<CardTemplateController*> FirstListCard, SecondListCard;  ///< (table)
@@ -84,9 +86,9 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   bool blockDup = false;       ///< (table)
 
   // Set-up.
-  /// Resets the table and lays the level of SceneManager's current record.
+  /// Resets the table and lays the level the host hands over.
   void InitTable();
-  /// Refreshes the level label from the current record and raises "LevelMax".
+  /// Takes the level to play from the host and shows its number.
   void SetLevel();
 
   // Moves.
@@ -181,7 +183,7 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
 
   Table table_;
   std::vector<CardTemplateController*> views_;  ///< the view of each card, index = card id
-  WinGameController* winController_ = nullptr;
+  TableChoices choices_;  ///< the stored choices the table was set up with
   /// The shrink tween of each taken card until it ends (an undo of the card cancels it).
   std::unordered_map<int, int> takeTweens_;
   TickLoop point_;

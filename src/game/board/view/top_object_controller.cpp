@@ -5,7 +5,6 @@
 #include "audio/sound_manager.hpp"
 #include "engine/engine.hpp"
 #include "game/board/score.hpp"
-#include "game/board/view/win_game_controller.hpp"
 
 namespace game::board {
 
@@ -68,17 +67,6 @@ void TopObjectController::InitUI(int, int maxPoint) {
   if (Slider) Slider->SetFill(0);
   for (engine::Image* s : StarList)
     if (s) s->color = kStarOn;
-}
-
-void AddStarSound::Remap(const engine::CloneMap& map) { Controller = map.Map(Controller); }
-
-void AddStarSound::AddSound() {
-  if (!Controller) return;
-  TimeAddStar = Controller->Star;
-  if (_TimeAddStar < Controller->Star) {
-    audio::PlaySound(audio::SoundIngame::AddStar);
-    ++_TimeAddStar;
-  }
 }
 
 void TemplateTopObjectController::Remap(const engine::CloneMap& map) {

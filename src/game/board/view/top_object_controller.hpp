@@ -1,14 +1,12 @@
 #pragma once
-// The heads-up display of the play screen (score bar with three stars and the clock), the win
-// dialog's star sound and the gold-card entry of the display.
+// The heads-up display of the play screen (score bar with three stars and the clock) and the
+// gold-card entry of the display.
 #include <vector>
 
 #include "engine/object.hpp"
 #include "engine/ui.hpp"
 
 namespace game::board {
-
-class WinGameController;
 
 class TopObjectController : public engine::ComponentT<TopObjectController> {
  public:
@@ -32,20 +30,6 @@ class TopObjectController : public engine::ComponentT<TopObjectController> {
 
  private:
   int fillTween_ = 0;
-};
-
-class AddStarSound : public engine::ComponentT<AddStarSound> {
- public:
-  WinGameController* Controller = nullptr;  ///< the win dialog (scene)
-  int TimeAddStar = 0;                      ///< star count read at the last call
-
-  /// Called by the star animation for each star slot it reveals: sounds the earned ones.
-  void AddSound();
-  void OnEnable() override { _TimeAddStar = 0; }
-  void Remap(const engine::CloneMap& map) override;
-
- private:
-  int _TimeAddStar = 0;  ///< stars sounded so far
 };
 
 class TemplateTopObjectController : public engine::ComponentT<TemplateTopObjectController> {

@@ -10,6 +10,7 @@
 #include "game/flow/screens/level_controller.hpp"
 #include "game/flow/screens/loading_controller.hpp"
 #include "game/flow/screens/screen.hpp"
+#include "game/flow/screens/win_game_controller.hpp"
 
 namespace game::flow {
 
@@ -115,6 +116,40 @@ void SceneManager::OpenLevelNow(int level) {
 }
 
 void SceneManager::ShowBanner(bool) { lastBanner = true; }
+
+// ---- The play screen's host -------------------------------------------------------------------
+
+int SceneManager::LevelToPlay() {
+  if (!CurrentMapData) SelectLevel(LastLevel);
+  if (!CurrentMapData) return 0;
+  const int level = CurrentMapData->Level;
+  auto& store = prefs();
+  if (pref::Get(store, pref::LevelMax) < level) pref::Set(store, pref::LevelMax, level);
+  return level;
+}
+
+game::board::TableChoices SceneManager::Choices() {
+  auto& store = prefs();
+  return {pref::Get(store, pref::BgPlayGames), pref::Get(store, pref::TileSet) == 1,
+          pref::Get(store, pref::DefaultHight) != 0};
+}
+
+void SceneManager::CountForRate() {
+  auto& store = prefs();
+  if (pref::Get(store, pref::RateData) == 0) pref::Set(store, pref::LevelRating, pref::Get(store, pref::LevelRating) + 1);
+}
+
+void SceneManager::Won(const game::board::WinOutcome& outcome) {
+  if (PlayGameController && PlayGameController->Win)
+    if (auto* dialog = PlayGameController->Win->GetComponent<game::board::WinGameController>())
+      dialog->InitStar(outcome.stars, outcome.score, outcome.seconds);
+  if (CurrentMapData) {
+    ApplyWin(*CurrentMapData, outcome.stars, outcome.score);
+    // A level opened while still locked (straight from the command line) is open once won.
+    CurrentMapData->IsLock = false;
+  }
+  SavePoint();
+}
 
 void SceneManager::OnHideIntertitialBanner() {
   lastBanner = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/object.hpp"
+#include "game/board/view/play_host.hpp"
 #include "game/flow/map_data.hpp"
 #include "game/flow/pref_keys.hpp"
 #include "game/flow/progress_record.hpp"
@@ -21,7 +22,7 @@ class LoadingController;
 class HomeController;
 class LevelController;
 
-class SceneManager : public engine::ComponentT<SceneManager> {
+class SceneManager : public engine::ComponentT<SceneManager>, public game::board::PlayHost {
  public:
   static constexpr int LevelMax = game::flow::LevelMax;  ///< number of levels
   std::vector<std::string> Tips;                          ///< tip texts (scene)
@@ -79,6 +80,14 @@ class SceneManager : public engine::ComponentT<SceneManager> {
   /// Opens `level` on the play screen at once, locked or not, with no transition: every other
   /// screen and the overlay are hidden (the command line's and the bot's direct way in).
   void OpenLevelNow(int level);
+
+  // What the play screen asks of the game (PlayHost).
+  int LevelToPlay() override;
+  game::board::TableChoices Choices() override;
+  bool TipsAtLevelStart() override { return IsOffTip(); }
+  void DialogOpened() override { lastBanner = true; }
+  void CountForRate() override;
+  void Won(const game::board::WinOutcome& outcome) override;
 
   void Awake() override;
   /// The start-up: the overlay fills towards the home screen while the three screens hide.

@@ -118,4 +118,15 @@ engine::Routine WinGameController::OnRetKlick() {
   if (sm->LoadingController) sm->LoadingController->ShowLoading(SwitchScene::PlayGame);
 }
 
+void AddStarSound::Remap(const engine::CloneMap& map) { Controller = map.Map(Controller); }
+
+void AddStarSound::AddSound() {
+  if (!Controller) return;
+  TimeAddStar = Controller->Star;
+  if (_TimeAddStar < Controller->Star) {
+    audio::PlaySound(audio::SoundIngame::AddStar);
+    ++_TimeAddStar;
+  }
+}
+
 }  // namespace game::board

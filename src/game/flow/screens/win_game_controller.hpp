@@ -43,4 +43,19 @@ class WinGameController : public engine::ComponentT<WinGameController> {
   bool leaving_ = false;
 };
 
+/// On the win dialog's star animation: one sound for each star the level earned.
+class AddStarSound : public engine::ComponentT<AddStarSound> {
+ public:
+  WinGameController* Controller = nullptr;  ///< the win dialog (scene)
+  int TimeAddStar = 0;                      ///< star count read at the last call
+
+  /// Called by the star animation for each star slot it reveals: sounds the earned ones.
+  void AddSound();
+  void OnEnable() override { _TimeAddStar = 0; }
+  void Remap(const engine::CloneMap& map) override;
+
+ private:
+  int _TimeAddStar = 0;  ///< stars sounded so far
+};
+
 }  // namespace game::board
