@@ -38,26 +38,63 @@ void BM_CheckBlockPerCard(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckBlockPerCard);
 
-void BM_ShuffleBoard(benchmark::State& state) {
+// A shuffle request and its deal on a full 60-card table.
+void BM_DealPictures(benchmark::State& state) {
   engine::Random rng(3);
-  Board board = SetUpTable(GenerateRandomMap(), 21, 36, rng);
+  Table table = NewTable(GenerateRandomMap(), 21, 36, rng);
   for (auto _ : state) {
-    ShuffleBoard(board, rng);
-    benchmark::DoNotOptimize(board.data());
-  }
-}
-BENCHMARK(BM_ShuffleBoard);
-
-void BM_RandomRemainCard(benchmark::State& state) {
-  engine::Random rng(4);
-  const Board board = SetUpTable(GenerateRandomMap(), 21, 36, rng);
-  for (auto _ : state) {
-    Board flat = RandomRemainCard(board, rng);
-    benchmark::DoNotOptimize(flat.data());
+    RequestShuffle(table);
+    DealPictures(table, rng);
+    EndShuffleRun(table);
+    benchmark::DoNotOptimize(table.cards.data());
   }
   state.SetLabel("60 cards");
 }
-BENCHMARK(BM_RandomRemainCard);
+BENCHMARK(BM_DealPictures);
+
+// The re-lay of a full 60-card table flat on layer 0.
+void BM_Relay(benchmark::State& state) {
+  engine::Random rng(4);
+  const Table full = NewTable(GenerateRandomMap(), 21, 36, rng);
+  for (auto _ : state) {
+    Table table = full;
+    Relay(table, rng);
+    benchmark::DoNotOptimize(table.layers.data());
+  }
+  state.SetLabel("60 cards");
+}
+BENCHMARK(BM_Relay);
+
+// A whole table cleared by the rules the game runs: set-up, then the hinted pair taken after
+// every recomputation, dead tables shuffled and re-laid.
+void BM_ClearTable(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const auto d = GenerateRandomMap();
+  engine::Random rng(5);
+  for (auto _ : state) {
+    Table table = NewTable(d, level, 36, rng);
+    for (int step = 0; step < 5000; ++step) {
+      CheckBlockPerCard(table);
+      const AfterCheck next = DecideAfterCheck(table);
+      if (next == AfterCheck::Win) break;
+      if (next == AfterCheck::ShowTable) {
+        EndShuffleRun(table);
+        const auto pair = HintPair(table);
+        SelectCard(table, pair->first);
+        SelectCard(table, pair->second);
+      } else if (RequestShuffle(table).relay) {
+        RelayDue(table);
+        Relay(table, rng);
+        RelayDone(table);
+      } else {
+        DealPictures(table, rng);
+      }
+    }
+    benchmark::DoNotOptimize(table.cards.data());
+  }
+  state.SetLabel(std::to_string(2 * CurMaxCardFor(level)) + " cards");
+}
+BENCHMARK(BM_ClearTable)->Arg(1)->Arg(21);
 
 void BM_ParseUserData(benchmark::State& state) {
   const std::string text = game::flow::CreateNewDataUser();

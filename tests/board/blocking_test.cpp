@@ -3,19 +3,24 @@
 #include <gtest/gtest.h>
 
 #include "game/board/grid.hpp"
+#include "game/board/table.hpp"
 #include "table_checks.hpp"
 
 namespace game::board {
 namespace {
 
 using testing::MakeBoard;
+// The function of the table's header of the same name hides the type.
+using FreePair = struct HintPair;
 
-std::vector<bool> FreeFlags(Board board) {
-  CheckBlockPerCard(board);
+// Free or locked, card by card in board order, after the recomputation of the table the game
+// plays.
+std::vector<bool> FreeFlags(const Board& board) {
+  Table table = TableOf(board);
+  CheckBlockPerCard(table);
   std::vector<bool> flags;
-  for (const auto& layer : board) {
-    for (const auto& c : layer) flags.push_back(c.CanClick);
-  }
+  for (const auto& layer : table.layers)
+    for (int id : layer) flags.push_back(table.cards[static_cast<std::size_t>(id)].free);
   return flags;
 }
 
@@ -109,27 +114,28 @@ TEST(CoverRule, EmptiedLayerCoversNothingButLayersAboveStillCount) {
 }
 
 TEST(Recomputation, ListsFreeCardsInBoardOrder) {
-  // Layer 0: 32, 34, 36 in a row (34 hemmed in), 200 alone; layer 1: 18 covers 32 and 34.
-  Board board = MakeBoard({{200, 32, 34, 36}, {18}});
-  const auto free = CheckBlockPerCard(board);
-  EXPECT_EQ(free, (std::vector<CardSlot>{{0, 0}, {0, 3}, {1, 0}}));
-  EXPECT_TRUE(board[0][0].CanClick);
-  EXPECT_FALSE(board[0][1].CanClick);
-  EXPECT_FALSE(board[0][2].CanClick);
-  EXPECT_TRUE(board[0][3].CanClick);
-  // Taking the cover frees 32, 34 stays hemmed in.
-  ASSERT_TRUE(TakeCard(board, 4));
-  EXPECT_EQ(CheckBlockPerCard(board), (std::vector<CardSlot>{{0, 0}, {0, 1}, {0, 3}}));
+  // Layer 0: 200 alone, 32, 34, 36 in a row (34 hemmed in); layer 1: 18 covers 32 and 34. Every
+  // card shows picture 0, so any two free cards match.
+  Table table = TableOf(MakeBoard({{200, 32, 34, 36}, {18}}));
+  CheckBlockPerCard(table);
+  EXPECT_EQ(table.freeCards, (std::vector<int>{0, 3, 4}));
+  // Taking the cover (with 200) frees 32; 34 stays hemmed in.
+  ASSERT_EQ(SelectCard(table, 4), TapResult::Selected);
+  ASSERT_EQ(SelectCard(table, 0), TapResult::Matched);
+  CheckBlockPerCard(table);
+  EXPECT_EQ(table.freeCards, (std::vector<int>{1, 3}));
 }
 
 TEST(Recomputation, UndoneCardComesAfterItsLayer) {
-  Board board = MakeBoard({{0, 100, 200}});
-  const auto taken = TakeCard(board, 0);
-  ASSERT_TRUE(taken);
-  PutBackCard(board, *taken);
-  const auto free = CheckBlockPerCard(board);
-  ASSERT_EQ(free.size(), 3u);
-  EXPECT_EQ(board[0][static_cast<std::size_t>(free.back().slot)].Id, 0);
+  Table table = TableOf(MakeBoard({{0, 100, 200}}));
+  CheckBlockPerCard(table);
+  ASSERT_EQ(SelectCard(table, 0), TapResult::Selected);
+  ASSERT_EQ(SelectCard(table, 2), TapResult::Matched);
+  const auto undone = PopUndo(table);
+  ASSERT_TRUE(undone);
+  PutBack(table, undone->first);
+  CheckBlockPerCard(table);
+  EXPECT_EQ(table.freeCards, (std::vector<int>{1, 0}));
 }
 
 TEST(LoseCheck, PairAmongFreeCards) {
@@ -139,10 +145,10 @@ TEST(LoseCheck, PairAmongFreeCards) {
 }
 
 TEST(Hint, MarksTheFirstRepeatAndItsFirstMatch) {
-  EXPECT_EQ(FindHintPair(std::vector<int>{3, 7, 3, 7}), (HintPair{0, 2}));
+  EXPECT_EQ(FindHintPair(std::vector<int>{3, 7, 3, 7}), (FreePair{0, 2}));
   // The first card whose picture repeats an earlier one decides, not the first picture of all.
-  EXPECT_EQ(FindHintPair(std::vector<int>{5, 1, 2, 1, 5}), (HintPair{1, 3}));
-  EXPECT_EQ(FindHintPair(std::vector<int>{4, 4, 4}), (HintPair{0, 1}));
+  EXPECT_EQ(FindHintPair(std::vector<int>{5, 1, 2, 1, 5}), (FreePair{1, 3}));
+  EXPECT_EQ(FindHintPair(std::vector<int>{4, 4, 4}), (FreePair{0, 1}));
   EXPECT_FALSE(FindHintPair(std::vector<int>{1, 2, 3}));
 }
 

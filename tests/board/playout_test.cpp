@@ -1,5 +1,6 @@
 // Every table the rules lay can be cleared: a greedy player that takes the hinted pair, and
-// otherwise lets the table be shuffled and re-laid as the rules do, always empties it.
+// otherwise lets the table be shuffled and re-laid as the rules do, always empties it. It plays
+// the table value the game plays.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,6 +8,7 @@
 #include "game/board/blocking.hpp"
 #include "game/board/layout.hpp"
 #include "game/board/shuffle.hpp"
+#include "game/board/table.hpp"
 #include "table_checks.hpp"
 
 namespace game::board {
@@ -24,42 +26,40 @@ struct PlayOut {
 // dead end costs at most three shuffles and a re-lay. The bound is far above what play needs.
 constexpr int kMaxSteps = 5000;
 
-PlayOut Play(Board board, engine::Random& rng) {
+// A greedy player on the table the game runs, with the rule calls in the order the play screen
+// makes them (its animations left out): the hinted pair is taken; a dead table is shuffled, and
+// the fourth request of a run re-lays it.
+PlayOut Play(Table table, engine::Random& rng) {
   PlayOut out;
-  int continousShuffle = 0;
   for (; out.steps < kMaxSteps; ++out.steps) {
-    const auto free = CheckBlockPerCard(board);
-    const auto pictures = PicturesOf(board, free);
-    switch (DecideAfterCheck(pictures)) {
+    CheckBlockPerCard(table);
+    switch (DecideAfterCheck(table)) {
       case AfterCheck::Win:
-        out.cleared = CardCount(board) == 0;
+        out.cleared = CardsOnTable(table) == 0;
         return out;
       case AfterCheck::ShowTable: {
-        continousShuffle = 0;
-        const auto hint = FindHintPair(pictures);
-        const CardBase& a = board[static_cast<std::size_t>(free[static_cast<std::size_t>(hint->first)].layer)]
-                                 [static_cast<std::size_t>(free[static_cast<std::size_t>(hint->first)].slot)];
-        const CardBase& b = board[static_cast<std::size_t>(free[static_cast<std::size_t>(hint->second)].layer)]
-                                 [static_cast<std::size_t>(free[static_cast<std::size_t>(hint->second)].slot)];
-        const int idA = a.Id, idB = b.Id;
-        EXPECT_NE(idA, idB);
-        EXPECT_TRUE(TakeCard(board, idA));
-        EXPECT_TRUE(TakeCard(board, idB));
+        EndShuffleRun(table);
+        const auto hint = HintPair(table);
+        EXPECT_TRUE(hint);
+        EXPECT_NE(hint->first, hint->second);
+        EXPECT_EQ(SelectCard(table, hint->first), TapResult::Selected);
+        EXPECT_EQ(SelectCard(table, hint->second), TapResult::Matched);
         ++out.matches;
         break;
       }
       case AfterCheck::Shuffle: {
-        const ShuffleRequest request = ClassifyShuffleRequest(continousShuffle);
-        ++continousShuffle;
-        if (request.relay) {
-          continousShuffle = 0;
-          const int before = CardCount(board);
-          board = RandomRemainCard(board, rng);
-          EXPECT_EQ(CardCount(board), before);
-          EXPECT_TRUE(testing::ValidTable(board));
+        const ShuffleStep step = RequestShuffle(table);
+        if (step.relay) {
+          EXPECT_FALSE(step.dropped);
+          const int before = CardsOnTable(table);
+          RelayDue(table);
+          Relay(table, rng);
+          RelayDone(table);
+          EXPECT_EQ(CardsOnTable(table), before);
+          EXPECT_TRUE(testing::ValidTable(BoardOf(table)));
           ++out.relays;
         } else {
-          ShuffleBoard(board, rng);
+          DealPictures(table, rng);
           ++out.shuffles;
         }
         break;
@@ -80,10 +80,10 @@ TEST(PlayOut, EveryGeneratedTableCanBeCleared) {
       for (std::uint32_t seed = 1; seed <= 150; ++seed) {
         SCOPED_TRACE(::testing::Message() << "level " << level << " faces " << faces << " seed " << seed);
         engine::Random rng(seed * 7919u + static_cast<std::uint32_t>(level + faces));
-        Board board = SetUpTable(d, level, faces, rng);
-        ASSERT_EQ(CardCount(board), 2 * CurMaxCardFor(level));
-        ASSERT_TRUE(testing::ValidTable(board));
-        const PlayOut out = Play(std::move(board), rng);
+        Table table = NewTable(d, level, faces, rng);
+        ASSERT_EQ(CardsOnTable(table), 2 * CurMaxCardFor(level));
+        ASSERT_TRUE(testing::ValidTable(BoardOf(table)));
+        const PlayOut out = Play(std::move(table), rng);
         ASSERT_TRUE(out.cleared) << "stuck after " << out.steps << " steps";
         EXPECT_EQ(out.matches, CurMaxCardFor(level));
         Totals& t = totals[level];
@@ -108,8 +108,9 @@ TEST(PlayOut, ReLaidFullTableCanBeCleared) {
   for (std::uint32_t seed = 1; seed <= 30; ++seed) {
     SCOPED_TRACE(seed);
     engine::Random rng(seed);
-    const Board flat = RandomRemainCard(SetUpTable(d, 21, 36, rng), rng);
-    const PlayOut out = Play(flat, rng);
+    Table table = NewTable(d, 21, 36, rng);
+    Relay(table, rng);
+    const PlayOut out = Play(std::move(table), rng);
     EXPECT_TRUE(out.cleared);
   }
 }

@@ -7,6 +7,7 @@
 
 #include "game/board/blocking.hpp"
 #include "game/board/layout.hpp"
+#include "game/board/table.hpp"
 #include "table_checks.hpp"
 
 namespace game::board {
@@ -27,9 +28,11 @@ TEST(Shuffle, PicturesChangeHandsButKeepTheirCountsAndNothingMoves) {
   int changedCards = 0;
   for (std::uint32_t seed = 1; seed <= 20; ++seed) {
     engine::Random rng(seed);
-    const Board before = SetUpTable(d, 21, 25, rng);  // 25 faces: some pictures on four cards
-    Board after = before;
-    ShuffleBoard(after, rng);
+    Table table = NewTable(d, 21, 25, rng);  // 25 faces: some pictures on four cards
+    const Board before = BoardOf(table);
+    RequestShuffle(table);
+    DealPictures(table, rng);
+    const Board after = BoardOf(table);
     EXPECT_EQ(PictureCounts(after), PictureCounts(before));
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t l = 0; l < before.size(); ++l) {

@@ -78,32 +78,6 @@ bool LockMasks::Locked(int layer, int cell) const {
   return l - covered.size() < hemmedHigher.size() && hemmedHigher[l - covered.size()].Holds(cell);
 }
 
-std::vector<CardSlot> CheckBlockPerCard(Board& board) {
-  std::vector<CellSet> layers(board.size());
-  for (std::size_t l = 0; l < board.size(); ++l)
-    for (const CardBase& c : board[l]) layers[l].Add(c.Position);
-  const LockMasks masks = LockMasksOf(layers);
-  std::vector<CardSlot> free;
-  for (std::size_t l = 0; l < board.size(); ++l) {
-    for (std::size_t s = 0; s < board[l].size(); ++s) {
-      CardBase& card = board[l][s];
-      // The side test reads the card's own layer by its CardLayer, as the lists are kept in step.
-      card.CanClick = !masks.Locked(card.CardLayer, card.Position);
-      if (card.CanClick) free.push_back({static_cast<int>(l), static_cast<int>(s)});
-    }
-  }
-  return free;
-}
-
-std::vector<int> PicturesOf(const Board& board, std::span<const CardSlot> cards) {
-  std::vector<int> out;
-  out.reserve(cards.size());
-  for (const CardSlot& c : cards) {
-    out.push_back(board[static_cast<std::size_t>(c.layer)][static_cast<std::size_t>(c.slot)].CardIndex);
-  }
-  return out;
-}
-
 std::optional<HintPair> FindHintPair(std::span<const int> pictures) {
   // At most 60 cards: a quadratic walk is cheaper than a set here.
   for (std::size_t b = 1; b < pictures.size(); ++b) {

@@ -59,13 +59,6 @@ struct LockMasks {
 /// `layers[L]` holds the cells of layer L's cards.
 LockMasks LockMasksOf(std::span<const CellSet> layers);
 
-/// The recomputation: sets CanClick on every card and returns the free cards in board order
-/// (layer 0 first, each layer in list order).
-std::vector<CardSlot> CheckBlockPerCard(Board& board);
-
-/// The pictures of the given cards, in the given order.
-std::vector<int> PicturesOf(const Board& board, std::span<const CardSlot> cards);
-
 /// True when no two of the free cards show the same picture.
 bool OnCheckLose(std::span<const int> freePictures);
 

@@ -1,6 +1,5 @@
 #pragma once
 // The plain model of a table: card records and the lists that say which card lies where.
-#include <optional>
 #include <vector>
 
 namespace game::board {
@@ -21,26 +20,10 @@ using LayerPositions = std::vector<Layer>;
 /// Entry L lists the cards now lying on layer L, in list order.
 using Board = std::vector<std::vector<CardBase>>;
 
-/// Where a card lies in the board lists: board[layer][slot].
-struct CardSlot {
-  int layer = 0;
-  int slot = 0;
-  friend bool operator==(const CardSlot&, const CardSlot&) = default;
-};
-
 /// The position index of a board: same layers, same order.
 LayerPositions PositionsOf(const Board& board);
 
 /// Number of cards on the board.
 int CardCount(const Board& board);
-
-/// The slot of the card with this id, if it lies on the board.
-std::optional<CardSlot> FindCard(const Board& board, int id);
-
-/// Takes the card with this id off the board; the other cards keep their order.
-std::optional<CardBase> TakeCard(Board& board, int id);
-
-/// Puts a card back at the end of its layer's list (undo).
-void PutBackCard(Board& board, const CardBase& card);
 
 }  // namespace game::board

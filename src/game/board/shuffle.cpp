@@ -16,18 +16,6 @@ std::vector<int> ShufflePictures(std::vector<int> snapshot, engine::Random& rng)
   return dealt;
 }
 
-void ShuffleBoard(Board& board, engine::Random& rng) {
-  std::vector<int> snapshot;
-  for (const auto& layer : board) {
-    for (const CardBase& card : layer) snapshot.push_back(card.CardIndex);
-  }
-  const std::vector<int> dealt = ShufflePictures(std::move(snapshot), rng);
-  std::size_t i = 0;
-  for (auto& layer : board) {
-    for (CardBase& card : layer) card.CardIndex = dealt[i++];
-  }
-}
-
 ShuffleRequest ClassifyShuffleRequest(int continousShuffle) {
   return ShuffleRequest{continousShuffle <= 0, continousShuffle + 1 > kShufflesBeforeRelay};
 }

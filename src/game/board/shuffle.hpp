@@ -12,10 +12,6 @@ namespace game::board {
 /// what is left of the snapshot. Returns the new pictures in the snapshot's order.
 std::vector<int> ShufflePictures(std::vector<int> snapshot, engine::Random& rng);
 
-/// Shuffles the pictures of every card on the board (board order); cells and layers stay, so
-/// every picture keeps its count.
-void ShuffleBoard(Board& board, engine::Random& rng);
-
 /// Requests of one shuffle run that shuffle; the next one re-lays instead.
 inline constexpr int kShufflesBeforeRelay = 3;
 
