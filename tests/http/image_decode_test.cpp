@@ -44,6 +44,28 @@ TEST(ImageDecode, PixelsComeOutStraightRgbaTopRowFirst) {
   EXPECT_EQ((std::array{last[0], last[1], last[2], last[3]}), (std::array<std::uint8_t, 4>{255, 255, 90, 255}));
 }
 
+TEST(ImageDecode, ALargePictureIsShrunkAsItIsDecoded) {
+  // What is kept is the shrunk copy, whatever the file's size: its proportions, and the colours
+  // of the regions each kept pixel covers.
+  for (bool jpeg : {false, true}) {
+    SCOPED_TRACE(jpeg ? "JPEG" : "PNG");
+    const auto d = DecodeImage(http_test::MakePicture(3000, 1500, jpeg), 4096);
+    ASSERT_TRUE(d.bitmap) << d.error;
+    EXPECT_EQ(d.bitmap->width, engine::sdl::kKeepSide);
+    EXPECT_EQ(d.bitmap->height, engine::sdl::kKeepSide / 2);
+    ASSERT_EQ(d.bitmap->rgba.size(), std::size_t{1024} * 512 * 4);
+    const auto* bottomRight = d.bitmap->rgba.data() + (std::size_t{511} * 1024 + 1023) * 4;
+    EXPECT_NEAR(d.bitmap->rgba[0], 0, 3);
+    EXPECT_NEAR(d.bitmap->rgba[2], 90, 3);
+    EXPECT_NEAR(bottomRight[0], 255, 3);
+    EXPECT_NEAR(bottomRight[1], 255, 3);
+    EXPECT_EQ(bottomRight[3], 255);
+  }
+  const auto small = engine::ScaleToFit(*DecodeImage(http_test::MakePicture(64, 32, false), 4096).bitmap, 16, 16);
+  EXPECT_EQ(small->width, 16);
+  EXPECT_EQ(small->height, 8);
+}
+
 TEST(ImageDecode, SideLimitIsInclusiveAndBrokenFilesAreRefused) {
   const std::string png = http_test::MakePicture(64, 10, false);
   EXPECT_TRUE(DecodeImage(png, 64).bitmap);

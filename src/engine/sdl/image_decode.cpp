@@ -1,10 +1,14 @@
 #include "engine/sdl/image_decode.hpp"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
 
 #include <cstring>
-#include <mutex>
+#include <memory>
+#include <vector>
 #include <string>
 
 namespace engine::sdl {
@@ -59,9 +63,149 @@ ImageHeader JpegHeader(const unsigned char* b, std::size_t n) {
   return h;
 }
 
-void InitOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+struct Work {
+  std::vector<std::uint8_t> row, whole;
+  std::unique_ptr<RowShrinker> shrink;
+};
+
+struct MemorySource {
+  const unsigned char* data;
+  std::size_t size;
+  std::size_t pos = 0;
+};
+
+void PngRead(png_structp png, png_bytep out, png_size_t n) {
+  auto* src = static_cast<MemorySource*>(png_get_io_ptr(png));
+  if (n > src->size - src->pos) png_error(png, "the file ends early");
+  std::memcpy(out, src->data + src->pos, n);
+  src->pos += n;
+}
+
+void PngError(png_structp png, png_const_charp message) {
+  auto* why = static_cast<std::string*>(png_get_error_ptr(png));
+  if (why) *why = std::string("cannot decode the picture: ") + message;
+  png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp) {}
+
+/// An interlaced picture arrives in passes over the whole picture, so it is decoded whole: only
+/// up to this many pixels.
+constexpr long long kMaxWholePixels = 1024 * 1024;
+
+std::shared_ptr<Bitmap> DecodePng(std::string_view bytes, int maxSide, std::string& why) {
+  MemorySource src{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, PngError, PngWarning);
+  if (!png) return nullptr;
+  png_infop info = png_create_info_struct(png);
+  // What a jump out of the decoder must still free lives behind one pointer made before it:
+  // locals changed after setjmp are not to be trusted after the jump.
+  const auto work = std::make_unique<Work>();
+  auto& row = work->row;
+  auto& whole = work->whole;
+  auto& shrink = work->shrink;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return nullptr;
+  }
+  png_set_read_fn(png, &src, PngRead);
+  png_set_user_limits(png, static_cast<png_uint_32>(maxSide), static_cast<png_uint_32>(maxSide));
+  png_set_chunk_malloc_max(png, 8u << 20);
+  png_read_info(png, info);
+  const int w = static_cast<int>(png_get_image_width(png, info));
+  const int h = static_cast<int>(png_get_image_height(png, info));
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<std::size_t>(w) * 4) png_error(png, "unexpected row layout");
+  const auto [ow, oh] = FitSize(w, h, kKeepSide, kKeepSide);
+  shrink = std::make_unique<RowShrinker>(w, h, ow, oh);
+  if (passes > 1) {
+    if (static_cast<long long>(w) * h > kMaxWholePixels) png_error(png, "an interlaced picture this large is not decoded");
+    whole.resize(static_cast<std::size_t>(w) * h * 4);
+    for (int pass = 0; pass < passes; ++pass)
+      for (int y = 0; y < h; ++y) png_read_row(png, whole.data() + static_cast<std::size_t>(y) * w * 4, nullptr);
+    for (int y = 0; y < h; ++y) shrink->Add(whole.data() + static_cast<std::size_t>(y) * w * 4);
+  } else {
+    row.resize(static_cast<std::size_t>(w) * 4);
+    for (int y = 0; y < h; ++y) {
+      png_read_row(png, row.data(), nullptr);
+      shrink->Add(row.data());
+    }
+  }
+  png_read_end(png, nullptr);
+  std::shared_ptr<Bitmap> result = shrink->Take();
+  png_destroy_read_struct(&png, &info, nullptr);
+  return result;
+}
+
+struct JpegErrors {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+  std::string* why;
+};
+
+void JpegExit(j_common_ptr cinfo) {
+  auto* e = reinterpret_cast<JpegErrors*>(cinfo->err);
+  char message[JMSG_LENGTH_MAX] = {};
+  (*cinfo->err->format_message)(cinfo, message);
+  *e->why = std::string("cannot decode the picture: ") + message;
+  std::longjmp(e->jump, 1);
+}
+void JpegQuiet(j_common_ptr, int) {}
+
+std::shared_ptr<Bitmap> DecodeJpeg(std::string_view bytes, int maxSide, std::string& why) {
+  jpeg_decompress_struct cinfo{};
+  JpegErrors errors{};
+  errors.why = &why;
+  cinfo.err = jpeg_std_error(&errors.mgr);
+  errors.mgr.error_exit = JpegExit;
+  errors.mgr.emit_message = JpegQuiet;
+  const auto work = std::make_unique<Work>();
+  auto& row = work->row;
+  auto& shrink = work->shrink;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return nullptr;
+  }
+  jpeg_create_decompress(&cinfo);
+  // A progressive picture keeps all its coefficients; past this the decoder gives up.
+  cinfo.mem->max_memory_to_use = 24L << 20;
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  if (static_cast<int>(cinfo.image_width) > maxSide || static_cast<int>(cinfo.image_height) > maxSide) {
+    why = "the picture's frame is larger than its header said";
+    jpeg_destroy_decompress(&cinfo);
+    return nullptr;
+  }
+  cinfo.out_color_space = JCS_EXT_RGBA;
+  // The decoder's own shrinking by 1/2, 1/4 or 1/8 first, as far as it stays above the kept size.
+  const int w = static_cast<int>(cinfo.image_width), h = static_cast<int>(cinfo.image_height);
+  unsigned denom = 1;
+  while (denom < 8 && std::max(w, h) / static_cast<int>(denom * 2) >= kKeepSide) denom *= 2;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = denom;
+  jpeg_start_decompress(&cinfo);
+  const int sw = static_cast<int>(cinfo.output_width), sh = static_cast<int>(cinfo.output_height);
+  const auto [ow, oh] = FitSize(sw, sh, kKeepSide, kKeepSide);
+  shrink = std::make_unique<RowShrinker>(sw, sh, ow, oh);
+  row.resize(static_cast<std::size_t>(sw) * 4);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW rows[1] = {row.data()};
+    if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) break;
+    shrink->Add(row.data());
+  }
+  if (static_cast<int>(cinfo.output_scanline) != sh) {
+    why = "cannot decode the picture: it ends early";
+    jpeg_destroy_decompress(&cinfo);
+    return nullptr;
+  }
+  jpeg_finish_decompress(&cinfo);
+  std::shared_ptr<Bitmap> result = shrink->Take();
+  jpeg_destroy_decompress(&cinfo);
+  return result;
 }
 
 DecodedImage Fail(std::string why) {
@@ -88,33 +232,12 @@ DecodedImage DecodeImage(std::string_view bytes, int maxSide) {
   if (head.width > maxSide || head.height > maxSide)
     return Fail("the picture is " + std::to_string(head.width) + " x " + std::to_string(head.height) +
                 " pixels, more than " + std::to_string(maxSide) + " on a side");
-  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return Fail("the picture file is too large");
-  InitOnce();
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) return Fail(SDL_GetError());
-  // The format's own decoder only: the general loader also sniffs for other formats (an "SVG"
+  // The format's own decoder only: a general loader also sniffs for other formats (an "SVG"
   // inside JPEG-looking bytes would be rasterised at whatever size it claims).
-  SDL_Surface* s = head.format == ImageFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
-  SDL_RWclose(rw);
-  if (!s) return Fail(std::string("cannot decode the picture: ") + IMG_GetError());
-  // The decoder reads the same header; a file that says otherwise deeper in is still refused.
-  if (s->w <= 0 || s->h <= 0 || s->w > maxSide || s->h > maxSide) {
-    SDL_FreeSurface(s);
-    return Fail("the decoded picture has an unexpected size");
-  }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(s);
-  if (!rgba) return Fail(std::string("cannot convert the picture: ") + SDL_GetError());
-  auto bm = std::make_shared<Bitmap>();
-  bm->width = rgba->w;
-  bm->height = rgba->h;
-  bm->rgba.resize(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
-  const std::size_t row = static_cast<std::size_t>(rgba->w) * 4;
-  SDL_LockSurface(rgba);
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(bm->rgba.data() + y * row, static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch, row);
-  SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
+  std::string error;
+  std::shared_ptr<Bitmap> bm =
+      head.format == ImageFormat::Png ? DecodePng(bytes, maxSide, error) : DecodeJpeg(bytes, maxSide, error);
+  if (!bm) return Fail(error.empty() ? "cannot decode the picture" : error);
   DecodedImage d;
   d.bitmap = std::move(bm);
   return d;

@@ -1,7 +1,9 @@
 #pragma once
-// Pictures from memory (icons and banners downloaded by the game): PNG and JPEG through
-// SDL2_image. The size is read from the file's header first, so a picture too large to hold is
-// refused before any pixel memory is spent on it.
+// Pictures from memory (icons and banners downloaded by the game): PNG through libpng and JPEG
+// through libjpeg. The size is read from the file's header first, so a picture too large is
+// refused before any pixel memory is spent on it; a large one is shrunk row by row as it is
+// decoded, so what it costs is its kept copy, never its full size.
+#include <memory>
 #include <string_view>
 
 #include "engine/bitmap.hpp"
@@ -19,8 +21,12 @@ struct ImageHeader {
 /// Reads the format and the pixel size from the first bytes of a PNG or JPEG file.
 ImageHeader ReadImageHeader(std::string_view bytes);
 
+/// The largest side a decoded picture keeps: nothing the game draws is larger on screen.
+inline constexpr int kKeepSide = 1024;
+
 /// Decodes PNG or JPEG bytes into RGBA; refuses other formats, broken files and pictures wider
-/// or higher than `maxSide`. Safe on any thread.
+/// or higher than `maxSide`. A picture larger than kKeepSide on a side comes out shrunk to fit
+/// within it, its proportions kept. Safe on any thread.
 DecodedImage DecodeImage(std::string_view bytes, int maxSide);
 
 }  // namespace engine::sdl
