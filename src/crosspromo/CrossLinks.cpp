@@ -52,8 +52,12 @@ void CrossLinks::OnCrossLinksXMLLoaded(const pugi::xml_document& ResultXML) {
     return;
   }
   CurrentCrossLinks = std::move(*parsed.value);
+  if (CurrentCrossLinks.size() > kMaxGameEntries)
+    engine::Log("Cross links feed: " + std::to_string(CurrentCrossLinks.size()) + " games, the first " +
+                std::to_string(kMaxGameEntries) + " are shown");
+  std::size_t built = 0;
   for (const CrossLink& link : CurrentCrossLinks) {
-    if (!AppPanel || !AppsContainer) break;
+    if (!AppPanel || !AppsContainer || built++ == kMaxGameEntries) break;
     engine::GameObject* entry = gameObject()->scene()->Instantiate(AppPanel, AppsContainer);
     entry->SetActive(true);
     if (auto* p = entry->GetComponent<CrossLinksAppPanel>()) {

@@ -2,6 +2,7 @@
 // The more-games panel: the maker's other games with icon, name and text, one banner, the social
 // buttons, a loading indicator and a no-connection state. It exists as a portrait and a landscape
 // variant; each fetches its feeds the first time it shows and keeps them for the run.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ namespace Crosspromo {
 
 class CrossLinksXMLDownloader;
 class BannerXMLDownloader;
+
+/// Game entries built from one feed at most; a feed listing more shows its first ones.
+inline constexpr std::size_t kMaxGameEntries = 50;
 
 class CrossLinks : public engine::ComponentT<CrossLinks> {
  public:

@@ -1,5 +1,7 @@
 #include "crosspromo/Main.hpp"
 
+#include "crosspromo/PictureBudget.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -34,6 +36,7 @@ void Main::EnsureInitialised(std::string_view deviceLanguage) {
 }
 
 void Main::ResetForNewProcess(Deployment d) {
+  ResetPictureBudget();
   ServerURL.clear();
   bundleId.clear();
   platform = Platform::iOS;

@@ -5,6 +5,7 @@
 #include "crosspromo/Coin.hpp"
 #include "crosspromo/Downloaders.hpp"
 #include "crosspromo/Main.hpp"
+#include "crosspromo/PictureBudget.hpp"
 #include "crosspromo/Reports.hpp"
 #include "crosspromo/XMLParser.hpp"
 #include "engine/engine.hpp"
@@ -178,16 +179,21 @@ void PushPanel::Remap(const engine::CloneMap& map) {
 }
 
 engine::Routine DownloadImage(engine::Component& requester, engine::GameObject* target, std::string ImageURL) {
+  PictureTurn turn;
+  co_await turn;
   engine::HttpGet get{requester.services().http, std::move(ImageURL), engine::Http::Want::Image};
   engine::HttpResult r = co_await get;
+  turn.Release();
   if (!r.ok) {
     Debugger::Log("Picture not loaded: " + r.error);
     co_return;
   }
   auto* img = target ? target->GetComponent<engine::Image>() : nullptr;
   if (!img) co_return;
+  std::shared_ptr<const engine::Bitmap> kept = KeepPicture(*r.image, *target, requester.services());
+  if (!kept) co_return;
   img->color = {1, 1, 1, 1};
-  img->sprite = engine::MakeSprite(r.image);
+  img->sprite = engine::MakeSprite(std::move(kept));
 }
 
 }  // namespace Crosspromo

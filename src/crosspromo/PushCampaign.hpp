@@ -85,8 +85,10 @@ class PushPanel : public engine::ComponentT<PushPanel> {
   bool closing_ = false;
 };
 
-/// The image download shared by icons and the banner: GET, decode, put the whole picture on
-/// `target`'s image in opaque white; on failure the image keeps its template look.
+/// The image download shared by icons and the banner: GET (waiting for a turn among the pictures
+/// under way), decode, put the picture on `target`'s image in opaque white, shrunk to the size it
+/// is drawn at; on failure, or once the run's picture memory is spent, the image keeps its
+/// template look.
 engine::Routine DownloadImage(engine::Component& requester, engine::GameObject* target, std::string ImageURL);
 
 }  // namespace Crosspromo

@@ -2,11 +2,15 @@
 // and pictures, landscape tables, reopening, links and reports.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <cmath>
 #include <functional>
 
 #include "crosspromo/CrossLinks.hpp"
 #include "crosspromo/Downloaders.hpp"
+#include "crosspromo/PictureBudget.hpp"
 #include "promo_fixture.hpp"
 
 namespace {
@@ -69,7 +73,9 @@ TEST_F(PanelTest, TapOnTheCoinOpensThePortraitPanelWithGamesIconsAndBanner) {
   for (auto* e : entries) {
     ASSERT_TRUE(Icon(e)->sprite);
     ASSERT_TRUE(Icon(e)->sprite->bitmap) << Text(e, "AppName") << " kept its template icon";
-    EXPECT_EQ(Icon(e)->sprite->bitmap->width, 256);
+    // The 256-pixel icons are kept at twice the 104 units they are drawn at in a 720-wide window.
+    EXPECT_EQ(Icon(e)->gameObject()->size.x, 104);
+    EXPECT_EQ(Icon(e)->sprite->bitmap->width, 208);
     EXPECT_EQ(Icon(e)->color, (engine::Color{1, 1, 1, 1}));
   }
   // Entries stack in feed order, each below the one before.
@@ -244,6 +250,76 @@ TEST_F(PanelTest, LandscapeScrollsTheCommonTableOfSevenGames) {
   // The social buttons lie outside both tables' windows.
   const engine::Rect bar = run.objects.horizontal->gameObject()->FindDeep("ButtonsBar")->WorldRect();
   EXPECT_LE(bar.y + bar.h / 2, window.y - window.h / 2 + 30);
+}
+
+/// A PNG of one colour: a few kilobytes on the wire, 64 MiB as pixels.
+std::string PlainPicture(int side) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 40, 160, 90, 255));
+  std::string out(8u << 20, '\0');
+  SDL_RWops* rw = SDL_RWFromMem(out.data(), static_cast<int>(out.size()));
+  IMG_SavePNG_RW(s, rw, 0);
+  out.resize(static_cast<std::size_t>(SDL_RWtell(rw)));
+  SDL_RWclose(rw);
+  SDL_FreeSurface(s);
+  return out;
+}
+
+TEST_F(PanelTest, AHostileFeedCostsWhatAHandfulOfSmallIconsDo) {
+  // 80 games, the first 12 with icons of 4096 x 4096: 50 entries are built, only a few icons are
+  // fetched at once, and every icon is kept at the size it is drawn at.
+  const std::string big = PlainPicture(4096);
+  std::string feed = "<?xml version=\"1.0\"?><r>";
+  for (int i = 0; i < 80; ++i) {
+    const std::string n = std::to_string(i);
+    test_support::WriteFile(folder.dir.path() / "icons" / ("big" + n + ".png"), i < 12 ? big : PlainPicture(256));
+    feed += "<g><AppName>Game " + n + "</AppName><BundleName>b" + n + "</BundleName><ButtonText>t</ButtonText>"
+            "<ButtonURL>u</ButtonURL><ImageURL>{base}icons/big" + n + ".png</ImageURL><PromoText>p</PromoText></g>";
+  }
+  test_support::WriteFile(folder.dir.path() / "CrossPromotionXMLOut.xml", feed + "</r>");
+  GameRun run(Start(), prefs, Quiet());
+  run.coin->OpenCrosslinksPanel();
+  int mostAtOnce = 0;
+  ASSERT_TRUE(run.FramesUntil([&] {
+    mostAtOnce = std::max(mostAtOnce, PicturesInFlight());
+    return run.http_.Pending() == 0 && PicturesWaiting() == 0 && !Entries(run.objects.vertical->AppsContainer).empty();
+  }));
+  run.Settle();
+  const auto entries = Entries(run.objects.vertical->AppsContainer);
+  ASSERT_EQ(entries.size(), kMaxGameEntries);
+  EXPECT_EQ(promo_test::CountStartingWith(log.lines, "Cross links feed: 80 games, the first 50 are shown"), 1u);
+  EXPECT_EQ(Requested("/icons/big"), kMaxGameEntries);
+  EXPECT_EQ(mostAtOnce, kPicturesInFlight);
+  EXPECT_EQ(PicturesInFlight(), 0);
+  for (auto* e : entries) {
+    ASSERT_TRUE(Icon(e)->sprite->bitmap) << Text(e, "AppName");
+    EXPECT_EQ(Icon(e)->sprite->bitmap->width, 208);
+    EXPECT_EQ(Icon(e)->sprite->bitmap->rgba[1], 160);
+  }
+  EXPECT_LE(PictureMemoryUsed(), kPictureMemoryBudget);
+}
+
+TEST_F(PanelTest, OncePictureMemoryIsSpentFurtherPicturesKeepTheTemplateLook) {
+  // A window four times the canvas keeps icons of 832 pixels: 2.6 MiB each, 12 of them fit.
+  const std::string big = PlainPicture(2048);
+  std::string feed = "<?xml version=\"1.0\"?><r>";
+  for (int i = 0; i < 20; ++i) {
+    const std::string n = std::to_string(i);
+    test_support::WriteFile(folder.dir.path() / "icons" / ("big" + n + ".png"), big);
+    feed += "<g><AppName>Game " + n + "</AppName><BundleName>b</BundleName><ButtonText>t</ButtonText>"
+            "<ButtonURL>u</ButtonURL><ImageURL>{base}icons/big" + n + ".png</ImageURL><PromoText>p</PromoText></g>";
+  }
+  test_support::WriteFile(folder.dir.path() / "CrossPromotionXMLOut.xml", feed + "</r>");
+  GameRun run(Start(), prefs, Quiet(2880, 5120));
+  run.coin->OpenCrosslinksPanel();
+  ASSERT_TRUE(run.FramesUntil([&] { return run.http_.Pending() == 0 && PicturesWaiting() == 0; }));
+  run.Settle();
+  int kept = 0, template_ = 0;
+  for (auto* e : Entries(run.objects.vertical->AppsContainer)) (Icon(e)->sprite->bitmap ? kept : template_)++;
+  EXPECT_EQ(kept, static_cast<int>(kPictureMemoryBudget / (std::size_t{832} * 832 * 4)));
+  EXPECT_EQ(kept + template_, 20);
+  EXPECT_LE(PictureMemoryUsed(), kPictureMemoryBudget);
+  EXPECT_EQ(promo_test::CountStartingWith(log.lines, "Cross-promotion pictures: the 32 MiB kept for pictures are spent"), 1u);
 }
 
 struct FeedFault {
