@@ -316,9 +316,14 @@ TEST_F(PanelTest, OncePictureMemoryIsSpentFurtherPicturesKeepTheTemplateLook) {
   run.Settle();
   int kept = 0, template_ = 0;
   for (auto* e : Entries(run.objects.vertical->AppsContainer)) (Icon(e)->sprite->bitmap ? kept : template_)++;
-  EXPECT_EQ(kept, static_cast<int>(kPictureMemoryBudget / (std::size_t{832} * 832 * 4)));
-  EXPECT_EQ(kept + template_, 20);
+  // Icons and the banner share the budget; whichever arrives once it is spent keeps its template.
+  const std::size_t icon = std::size_t{832} * 832 * 4;
+  const auto* banner = run.objects.vertical->BannerPanel->GetComponent<engine::Image>()->sprite->bitmap.get();
+  EXPECT_EQ(PictureMemoryUsed(), kept * icon + (banner ? banner->rgba.size() : 0));
   EXPECT_LE(PictureMemoryUsed(), kPictureMemoryBudget);
+  EXPECT_GT(PictureMemoryUsed() + icon, kPictureMemoryBudget) << "one more icon would still have fit";
+  EXPECT_GE(kept, 11);
+  EXPECT_EQ(kept + template_, 20);
   EXPECT_EQ(promo_test::CountStartingWith(log.lines, "Cross-promotion pictures: the 32 MiB kept for pictures are spent"), 1u);
 }
 
