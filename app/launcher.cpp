@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   if (app::WantsWindow(o) && fs::exists(library, ec)) {
     engine::DeviceInfo device = engine::DeviceInfo::Detect();
     if (auto code = app::ApplyLanguage(o, device, std::cerr)) return *code;
-    launch.dataDir = o.dataDir.value_or(engine::DefaultDataDir());
+    launch.dataDir = o.dataDir ? *o.dataDir : engine::ResolveDefaultDataDir();
     // A second copy on the same folder exits before it opens a window.
     if (auto code = app::LockDataFolder(launch.dataDir, launch.lock, std::cerr)) return *code;
     launch.window = app::ShowEarlyWindow(o, launch.dataDir);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/platform/app_identity.hpp"
+
 struct SDL_Window;
 struct SDL_Renderer;
 
@@ -35,7 +37,7 @@ struct WindowOptions {
   int height = 0;
   std::string title = "Tile Match";
   /// The window's class, so that the desktop matches it to its desktop entry.
-  std::string windowClass = "com.example.tilematch";
+  std::string windowClass = kDesktopAppId;
   /// Where the window's size and position are kept between runs (none: not kept).
   std::optional<std::filesystem::path> geometryFile;
   /// Sprite, font and sound paths are relative to this folder.

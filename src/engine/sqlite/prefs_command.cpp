@@ -87,7 +87,7 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     return Usage(err, "unknown command " + command);
   }
 
-  const std::filesystem::path file = dataDir.value_or(DefaultDataDir()) / std::string(kPreferenceFileName);
+  const std::filesystem::path file = (dataDir ? *dataDir : ResolveDefaultDataDir()) / std::string(kPreferenceFileName);
   std::string error;
   auto store = SqlitePreferenceStore::OpenReadOnly(file, error);
   if (!store) {

@@ -121,7 +121,7 @@ int RunRestoreCommand(const std::vector<std::string>& args, std::ostream& out, s
       return Usage(err, "one N at most");
     }
   }
-  const fs::path dir = dataDir.value_or(engine::DefaultDataDir());
+  const fs::path dir = dataDir ? *dataDir : engine::ResolveDefaultDataDir();
   const fs::path file = dir / std::string(engine::kPreferenceFileName);
   std::error_code ec;
 
