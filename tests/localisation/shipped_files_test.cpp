@@ -59,7 +59,7 @@ TTF_Font* Open(const std::string& resource) {
     face = std::stol(file.substr(hash + 1));
     file.resize(hash);
   }
-  return TTF_OpenFontIndex((kAssets / file).c_str(), 32, face);
+  return TTF_OpenFontIndex(engine::sdl::FontFile(kAssets, file).c_str(), 32, face);
 }
 
 TEST(ShippedFilesTest, EveryCharacterHasAGlyphInTheFontsItsLanguageGets) {

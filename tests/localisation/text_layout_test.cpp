@@ -63,8 +63,8 @@ class FitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(TTF_Init(), 0);
-    latin_ = TTF_OpenFont(TM_SOURCE_DIR "/assets/fonts/NotoSans-Regular.ttf", 32);
-    cjk_ = TTF_OpenFontIndex(TM_SOURCE_DIR "/assets/fonts/NotoSansCJK-Regular.ttc", 32, 0);
+    latin_ = TTF_OpenFont("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", 32);
+    cjk_ = TTF_OpenFontIndex("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 32, 0);
     ASSERT_NE(latin_, nullptr) << TTF_GetError();
     ASSERT_NE(cjk_, nullptr) << TTF_GetError();
   }

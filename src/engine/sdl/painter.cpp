@@ -105,6 +105,22 @@ std::string LanguageFace(std::string_view language) {
   return kLatinFace;
 }
 
+constexpr const char* kSystemFontDirs[] = {
+    "/usr/share/fonts/truetype/noto",
+    "/usr/share/fonts/opentype/noto",
+    "/usr/share/fonts/truetype/dejavu",
+};
+std::filesystem::path FontFile(const std::filesystem::path& root, const std::string& file) {
+  std::error_code ec;
+  std::filesystem::path own = root / file;
+  if (std::filesystem::exists(own, ec)) return own;
+  for (const char* dir : kSystemFontDirs) {
+    std::filesystem::path system = std::filesystem::path(dir) / std::filesystem::path(file).filename();
+    if (std::filesystem::exists(system, ec)) return system;
+  }
+  return own;
+}
+
 Painter::Painter(SDL_Renderer* renderer, std::filesystem::path assetsRoot)
     : Painter(renderer, std::move(assetsRoot), Options{}) {}
 
@@ -759,13 +775,13 @@ TTF_Font* Painter::Face(const std::string& font, bool bold) {
         std::string boldFile = file;
         boldFile.replace(at, 8, "-Bold");
         std::error_code ec;
-        if (std::filesystem::exists(root_ / boldFile, ec)) {
+        if (std::filesystem::exists(FontFile(root_, boldFile), ec)) {
           file = std::move(boldFile);
           thicken = false;
         }
       }
     }
-    f = TTF_OpenFontIndex((root_ / file).string().c_str(), 32, face);
+    f = TTF_OpenFontIndex(FontFile(root_, file).string().c_str(), 32, face);
     if (f && thicken) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   } else {
     const char* file = bold ? FirstExisting(kDefaultBoldFonts, std::size(kDefaultBoldFonts)) : nullptr;

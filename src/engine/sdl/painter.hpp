@@ -47,6 +47,9 @@ inline constexpr const char* kDefaultBoldFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
     "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
 };
+/// The file of a font resource ("fonts/NotoSans-Regular.ttf"): the game's own assets first, else
+/// the same name in the system's font packages' folders (the game ships no fonts of its own).
+std::filesystem::path FontFile(const std::filesystem::path& assetsRoot, const std::string& file);
 inline constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 /// The emoji font is a bitmap font with a single strike at this size.
 inline constexpr int kEmojiStrike = 109;
