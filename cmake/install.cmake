@@ -1,14 +1,23 @@
-# cmake --install BUILD --prefix PREFIX: the program in bin/ and the game library it loads in
-# lib/tilematch/, its assets in share/tilematch/assets
-# (where it finds them from its own location or the XDG data folders), and the desktop entry,
-# icon and AppStream metainfo in the places desktops and software centres read.
+# cmake --install BUILD --prefix PREFIX: the program in bin/ (games/ with -DTM_INSTALL_GAMES=ON, as
+# Debian puts games) and the game library it loads in lib/tilematch/, its assets in
+# share/tilematch/assets (where it finds them from its own location or the XDG data folders), the
+# desktop entry, icon and AppStream metainfo in the places desktops and software centres read, and
+# the manual page.
 include(GNUInstallDirs)
 
-set(TM_APP_ID com.example.tilematch)
+# The desktop id (engine/platform/app_identity.hpp holds the same) and the id the store lists the
+# game under (DeviceInfo's default application id), which the metainfo gives as an alias.
+set(TM_APP_ID org.tilematch.TileMatch)
+set(TM_STORE_ID org.tilematch.game)
 set(TM_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/assets/desktop)
+option(TM_INSTALL_GAMES "Install the program in games/ rather than bin/" OFF)
+set(TM_PROGRAM_DIR ${CMAKE_INSTALL_BINDIR})
+if(TM_INSTALL_GAMES)
+  set(TM_PROGRAM_DIR games)
+endif()
 
 if(TARGET tilematch)
-  install(TARGETS tilematch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS tilematch RUNTIME DESTINATION ${TM_PROGRAM_DIR})
   # The game library, where the start-up program looks for it (TM_GAME_LIBRARY_DIR from bin/).
   install(TARGETS tilematch-game LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tilematch)
 endif()
@@ -18,12 +27,16 @@ if(TARGET tilematch-fetch)
   install(TARGETS tilematch-fetch RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tilematch)
 endif()
 
-# The desktop files have places of their own; notes and the settings tool's JSON are not game data.
+# The desktop files have places of their own (the icon stays too: the window shows it); notes and
+# the settings tool's JSON are not game data.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/tilematch/assets
-  PATTERN desktop EXCLUDE
+  PATTERN "*.desktop" EXCLUDE
+  PATTERN "*.metainfo.xml.in" EXCLUDE
   PATTERN "*.md" EXCLUDE
   PATTERN "adMobSerializedData.json" EXCLUDE)
+configure_file(${PROJECT_SOURCE_DIR}/doc/tilematch.6.in ${PROJECT_BINARY_DIR}/tilematch.6 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/tilematch.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 install(FILES ${TM_DESKTOP_DIR}/${TM_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TM_DESKTOP_DIR}/${TM_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

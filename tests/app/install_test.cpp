@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/platform/app_identity.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -32,7 +33,7 @@ std::string Slurp(const fs::path& p) {
   return ss.str();
 }
 
-constexpr const char* kAppId = "com.example.tilematch";
+constexpr const char* kAppId = engine::kDesktopAppId;
 
 class Installed : public ::testing::Test {
  protected:
@@ -75,12 +76,14 @@ TEST_F(Installed, FilesGoToTheStandardPlaces) {
   for (const fs::path& f : {prefix() / "bin" / "tilematch", prefix() / TM_LIBDIR / "tilematch" / "libtilematch-game.so", prefix() / "libexec/tilematch/tilematch-fetch", share() / "applications" / (std::string(kAppId) + ".desktop"),
                             share() / "icons/hicolor/scalable/apps" / (std::string(kAppId) + ".svg"),
                             share() / "metainfo" / (std::string(kAppId) + ".metainfo.xml"),
+                            share() / "man/man6/tilematch.6",
                             share() / "tilematch/assets/AdMobWrapper/Resources/adMobSerializedData.bytes",
                             share() / "tilematch/assets/art/card_face.svg", share() / "tilematch/assets/sounds/click.wav"})
     EXPECT_TRUE(fs::is_regular_file(f)) << f;
   // Notes for developers and the desktop files' sources are not game data.
   EXPECT_FALSE(fs::exists(share() / "tilematch/assets/README.md"));
-  EXPECT_FALSE(fs::exists(share() / "tilematch/assets/desktop"));
+  // Of the desktop files the game keeps only the icon, for its window.
+  EXPECT_EQ(test_support::RunShell("ls " + Quote(share() / "tilematch/assets/desktop")).out, std::string(kAppId) + ".svg\n");
   EXPECT_FALSE(fs::exists(share() / "tilematch/assets/AdMobWrapper/Resources/adMobSerializedData.json"));
 }
 
@@ -99,6 +102,45 @@ TEST_F(Installed, DesktopEntryAndMetainfoPassTheirValidators) {
   // The release the metainfo announces is the program's own version.
   const std::string xml = Slurp(share() / "metainfo" / (std::string(kAppId) + ".metainfo.xml"));
   EXPECT_NE(xml.find("<release version=\"" TM_VERSION "\""), std::string::npos) << xml;
+}
+
+TEST_F(Installed, TheManualPageRendersWithoutAWarning) {
+  const fs::path page = prefix() / "share/man/man6/tilematch.6";
+  ASSERT_TRUE(fs::is_regular_file(page)) << page;
+  if (Shell("command -v man").code != 0) GTEST_SKIP() << "no man on this machine (man-db)";
+  const Result warnings = test_support::RunShell("MANWIDTH=80 man --warnings -l " + Quote(page) + " 2>&1 >/dev/null");
+  EXPECT_EQ(warnings.code, 0);
+  EXPECT_EQ(warnings.out, "") << "groff's warnings";
+  const Result text = test_support::RunShell("MANWIDTH=80 man -l " + Quote(page) + " 2>/dev/null");
+  for (const char* part : {"TILEMATCH(6)", "--offline", "org.tilematch.TileMatch", "tilematch " TM_VERSION})
+    EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
+}
+
+// The metainfo's screenshots are the pictures in doc/screenshots, at the sizes it gives.
+TEST_F(Installed, TheMetainfoScreenshotsAreInTheTree) {
+  const std::string xml = Slurp(share() / "metainfo" / (std::string(kAppId) + ".metainfo.xml"));
+  std::size_t at = 0, count = 0;
+  while ((at = xml.find("<image type=\"source\" width=\"", at)) != std::string::npos) {
+    const std::size_t end = xml.find("</image>", at);
+    const std::string image = xml.substr(at, end - at);
+    at = end;
+    ++count;
+    const std::string name = image.substr(image.rfind('/') + 1);
+    SCOPED_TRACE(name);
+    const fs::path png = fs::path(TM_SOURCE_DIR) / "doc/screenshots" / name;
+    ASSERT_TRUE(fs::is_regular_file(png));
+    // The size from the PNG's header: width and height, big-endian, at bytes 16 and 20.
+    const std::string head = Slurp(png).substr(0, 24);
+    ASSERT_EQ(head.substr(1, 3), "PNG");
+    auto word = [&](std::size_t i) {
+      return (static_cast<unsigned char>(head[i]) << 24) | (static_cast<unsigned char>(head[i + 1]) << 16) |
+             (static_cast<unsigned char>(head[i + 2]) << 8) | static_cast<unsigned char>(head[i + 3]);
+    };
+    EXPECT_NE(image.find("width=\"" + std::to_string(word(16)) + "\" height=\"" + std::to_string(word(20)) + "\""),
+              std::string::npos)
+        << image;
+  }
+  EXPECT_GE(count, 2u) << xml;
 }
 
 TEST_F(Installed, RunsHeadlessOnItsInstalledAssetsFromAnotherFolder) {

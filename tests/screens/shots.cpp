@@ -1,7 +1,7 @@
 // Takes the game to one of its screens headless, then shows that screen in a real window and
 // saves a screenshot of it (or, with --stay, keeps the window open for an idle measurement).
 //   tm_screens_shots STATE FILE [--stay]
-// STATE: overlay, home, home-wait, quit, levels, levels-middle, clock, win, pause, tip, settings,
+// STATE: overlay, home, home-wait, quit, levels, levels-middle, clock, play, win, pause, tip, settings,
 // and with a promo server (TM_SHOTS_PROMO=its URL): panel (the more-games panel, its icons in),
 // push (the campaign window over home, its icon in).
 #include <chrono>
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   }
 
   scenes::GameConfig config;
-  if (state == "win" || state == "pause" || state == "tip" || state == "clock") config.startLevel = 5;
+  if (state == "win" || state == "pause" || state == "tip" || state == "clock" || state == "play") config.startLevel = 5;
   scenes::RegisterGameScenes(eng, config);
   eng.LoadScene(0);
   eng.Frame(kFrame);
@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
     Tap(eng, "PauseButton");
   } else if (state == "tip") {
     eng.RunFor(0.5);
+  } else if (state == "play") {
+    eng.RunFor(1.5);
   } else if (state == "win") {
     // Clears the table pair by pair through the rules' own hint.
     auto* play = game::flow::SceneManager::instance->PlayGameController;

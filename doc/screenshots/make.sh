@@ -1,0 +1,10 @@
+#!/bin/sh
+# Redraws the metainfo's screenshots with the screenshot test's program, in a virtual display:
+#   doc/screenshots/make.sh BUILD_DIR
+set -eu
+build=${1:?usage: make.sh BUILD_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+cmake --build "$build" --target tm_screens_shots
+for shot in play:play home:home levels-middle:levels; do
+  xvfb-run -a -s '-screen 0 800x1000x24' "$build/tests/screens/tm_screens_shots" "${shot%%:*}" "$here/${shot#*:}.png"
+done
