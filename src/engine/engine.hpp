@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+#include <concepts>
 
 #include "engine/audio.hpp"
 #include "engine/focus.hpp"
@@ -25,11 +27,34 @@ namespace engine {
 struct DeviceFacts {
   std::string language = "English";  ///< an English language name ("English", "Russian", ...)
   std::string platform = "Linux";
-  std::string applicationId = "org.tilematch.game";
-  std::string publisherName = "Tilematch Studio";
+  std::string applicationId = "org.tilematch.game";  ///< the store's id for the game
+  std::string publisherName = "TilematchStudio";     ///< the store's name for its maker
   /// The screen (the window on the desktop) in pixels; the front end keeps it current.
   int screenWidth = 720;
   int screenHeight = 1280;
+};
+
+/// Opens a web or store link outside the game; true when a program was started for it. A stand-in
+/// that answers nothing (returns void) counts as having opened every link.
+class UrlOpener {
+ public:
+  UrlOpener() = default;
+  template <typename F>
+    requires std::invocable<F&, std::string_view>
+  UrlOpener(F f) {  // NOLINT: converts from any callable, as std::function does
+    if constexpr (std::is_void_v<std::invoke_result_t<F&, std::string_view>>)
+      fn_ = [f = std::move(f)](std::string_view url) mutable {
+        f(url);
+        return true;
+      };
+    else
+      fn_ = std::move(f);
+  }
+  explicit operator bool() const { return static_cast<bool>(fn_); }
+  bool operator()(std::string_view url) const { return fn_(url); }
+
+ private:
+  std::function<bool(std::string_view)> fn_;
 };
 
 /// The services a run provides. Pointers are owned by whoever set up the run (main or a test).
@@ -45,8 +70,8 @@ struct Services {
   DeviceFacts device;
   /// Reads a resource (path relative to the assets folder); nullopt when missing.
   std::function<std::optional<std::string>(std::string_view)> readResource;
-  /// Opens a web or store link outside the game; the outcome is not observed.
-  std::function<void(std::string_view)> openUrl;
+  /// Opens a web or store link outside the game.
+  UrlOpener openUrl;
   /// HTTP GET in the background; results are delivered at the start of each frame.
   Http* http = nullptr;
 };

@@ -59,16 +59,93 @@ TEST_F(OpenUrlTest, WebLinksGoToXdgOpenAsOneArgument) {
   EXPECT_FALSE(engine::OpenUrl("https://example.com")) << "a launcher that could not start is reported";
 }
 
-TEST_F(OpenUrlTest, StoreLinksAreNotOpenedOnTheDesktop) {
-  for (const char* url : {"market://details?id=com.example.tilematch", "MARKET://search?id=ExampleStudio"}) {
-    SCOPED_TRACE(url);
-    log.lines.clear();
-    EXPECT_EQ(engine::ClassifyUrl(url), UrlKind::Store);
-    EXPECT_FALSE(engine::OpenUrl(url));
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("not opened"), std::string::npos) << log.lines[0];
+TEST(DesktopStoreLinkTest, DetailsGoToTheSoftwareCentreElseTheWebStoreSearchesToTheWebStore) {
+  struct Case {
+    const char* market;
+    const char* withCentre;  ///< nullptr: refused
+    const char* withoutCentre;
+  };
+  const Case cases[] = {
+      {"market://details?id=org.tilematch.game", "appstream://org.tilematch.game",
+       "https://play.google.com/store/apps/details?id=org.tilematch.game"},
+      {"MARKET://Details?id=org.tilematch.garden&referrer=push", "appstream://org.tilematch.garden",
+       "https://play.google.com/store/apps/details?id=org.tilematch.garden"},
+      {"market://details?hl=ru&id=com.other_studio.x-1", "appstream://com.other_studio.x-1",
+       "https://play.google.com/store/apps/details?id=com.other_studio.x-1"},
+      {"market://search?id=TilematchStudio", "https://play.google.com/store/search?c=apps&q=TilematchStudio",
+       "https://play.google.com/store/search?c=apps&q=TilematchStudio"},
+      {"market://search?q=pub:Tilematch%20Studio", "https://play.google.com/store/search?c=apps&q=pub:Tilematch%20Studio",
+       "https://play.google.com/store/search?c=apps&q=pub:Tilematch%20Studio"},
+      // Nothing to show, or an id that is no application id: nothing is made up.
+      {"market://details?id=", nullptr, nullptr},
+      {"market://details", nullptr, nullptr},
+      {"market://details?idx=org.tilematch.game", nullptr, nullptr},
+      {"market://details?id=org.tilematch.game%2F..%2F", nullptr, nullptr},
+      {"market://details?id=a/b", nullptr, nullptr},
+      {"market://search?id=", nullptr, nullptr},
+      {"market://collection/featured", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.market);
+    const auto centre = engine::DesktopStoreLink(c.market, true);
+    const auto web = engine::DesktopStoreLink(c.market, false);
+    EXPECT_EQ(centre.value_or("(refused)"), c.withCentre ? c.withCentre : "(refused)");
+    EXPECT_EQ(web.value_or("(refused)"), c.withoutCentre ? c.withoutCentre : "(refused)");
   }
-  EXPECT_TRUE(launched.empty());
+}
+
+TEST_F(OpenUrlTest, StoreLinksOpenWhatTheDesktopHas) {
+  bool centre = true;
+  std::vector<std::string> asked;
+  engine::SetSchemeHandlerProbe([&](std::string_view scheme) {
+    asked.emplace_back(scheme);
+    return centre;
+  });
+  EXPECT_TRUE(engine::OpenUrl("market://details?id=org.tilematch.game"));
+  centre = false;
+  EXPECT_TRUE(engine::OpenUrl("market://details?id=org.tilematch.game"));
+  EXPECT_TRUE(engine::OpenUrl("market://search?id=TilematchStudio"));
+  ASSERT_EQ(launched.size(), 3u);
+  EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", "appstream://org.tilematch.game"}));
+  EXPECT_EQ(launched[1], (std::vector<std::string>{"xdg-open", "https://play.google.com/store/apps/details?id=org.tilematch.game"}));
+  EXPECT_EQ(launched[2], (std::vector<std::string>{"xdg-open", "https://play.google.com/store/search?c=apps&q=TilematchStudio"}));
+  EXPECT_EQ(asked, (std::vector<std::string>(3, "appstream")));
+  EXPECT_TRUE(log.lines.empty());
+
+  // A link that names no application opens nothing, and says so.
+  EXPECT_FALSE(engine::OpenUrl("market://details?id="));
+  EXPECT_EQ(launched.size(), 3u);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("names no application"), std::string::npos) << log.lines[0];
+  // No browser to start: the caller learns the page was not opened.
+  launcherAnswer = false;
+  EXPECT_FALSE(engine::OpenUrl("market://details?id=org.tilematch.game"));
+  engine::SetSchemeHandlerProbe({});
+}
+
+// The desktop's own answer: xdg-mime names the program for the scheme, or prints nothing.
+TEST(DesktopHandlesSchemeTest, AsksXdgMime) {
+  struct Case {
+    const char* script;  ///< the stand-in xdg-mime's body; nullptr: no xdg-mime at all
+    bool handled;
+  };
+  const Case cases[] = {
+      {"[ \"$*\" = 'query default x-scheme-handler/appstream' ] && echo software-centre.desktop\n", true},
+      {"exit 0\n", false},            // known scheme, no program
+      {"echo '  '\n", false},          // blank is no name
+      {"echo x.desktop; exit 4\n", false},  // a failing query is no answer
+      {nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script ? c.script : "(no xdg-mime)");
+    TempDir bin;
+    if (c.script) {
+      std::ofstream(bin.path() / "xdg-mime") << "#!/bin/sh\n" << c.script;
+      fs::permissions(bin.path() / "xdg-mime", fs::perms::owner_all);
+    }
+    ScopedEnv path("PATH", bin.path().c_str());  // the stand-in alone: sh needs no search path here
+    EXPECT_EQ(engine::DesktopHandlesScheme("appstream"), c.handled);
+  }
 }
 
 TEST_F(OpenUrlTest, OtherSchemesAndMalformedLinksAreRefused) {

@@ -66,7 +66,7 @@ TEST(Home, OutsideLinksAndShare) {
   g.Tap("ShareButton");
   ASSERT_EQ(g.opened.size(), 3u);
   EXPECT_EQ(g.opened[0], "market://details?id=org.tilematch.game");
-  EXPECT_EQ(g.opened[1], "market://search?id=Tilematch Studio");
+  EXPECT_EQ(g.opened[1], "market://search?id=TilematchStudio");
   EXPECT_EQ(g.opened[2], g.home->SocialPageUrl);
   EXPECT_EQ(g.opened[2].rfind("https://", 0), 0u);
   EXPECT_EQ(g.Played("click"), 4);
@@ -83,7 +83,7 @@ TEST(Quit, NoClosesTheQuestionAndYesEndsTheRun) {
   EXPECT_FALSE(g.eng.quitRequested());
   g.Tap("QuitButton");
   g.Tap("QuitMoreGames");
-  EXPECT_EQ(g.opened.back(), "market://search?id=Tilematch Studio");
+  EXPECT_EQ(g.opened.back(), "market://search?id=TilematchStudio");
   g.Tap("QuitYes");
   EXPECT_TRUE(g.eng.quitRequested());
 }
@@ -517,6 +517,27 @@ TEST(Rate, NeverStopsTheCountingForGood) {
   EXPECT_EQ(g.store.GetInt("RATE_DATA"), 1);
   EXPECT_TRUE(g.opened.empty());
   EXPECT_FALSE(g.Active("Rate"));
+}
+
+TEST(Rate, RateNowThatOpensNoPageAsksAgainLater) {
+  Game g([](engine::PreferenceStore& s) {
+    TipSeen(s);
+    s.SetInt("RATE_DATA", 0);
+    s.SetInt("LEVEL_RATING", 9);
+  },
+         1);
+  // A desktop with neither a software centre nor a browser to start.
+  g.eng.services.openUrl = [&g](std::string_view url) {
+    g.opened.emplace_back(url);
+    return false;
+  };
+  g.LayOnePair();
+  g.WinThePair();
+  ASSERT_TRUE(g.Active("Rate"));
+  g.Tap("RateNow");
+  ASSERT_EQ(g.opened.size(), 1u);
+  EXPECT_FALSE(g.Active("Rate"));
+  EXPECT_EQ(g.store.GetInt("RATE_DATA"), 0) << "the player saw no page, so the game may ask again";
 }
 
 // ---- Pacing ---------------------------------------------------------------------------------------

@@ -34,8 +34,10 @@ class DeviceInfo {
     std::optional<std::string> publisherName;
   };
 
-  static constexpr std::string_view kDefaultApplicationId = "com.example.tilematch";
-  static constexpr std::string_view kDefaultPublisherName = "ExampleStudio";
+  /// The ids the store knows the game and its maker by (store links); the desktop's own id is
+  /// kDesktopAppId.
+  static constexpr std::string_view kDefaultApplicationId = "org.tilematch.game";
+  static constexpr std::string_view kDefaultPublisherName = "TilematchStudio";
 
   /// Reads the process environment for the language.
   static DeviceInfo Detect(const Settings& settings = {});

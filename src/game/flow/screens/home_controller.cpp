@@ -22,8 +22,8 @@ std::string PublisherSearchUrl(const engine::Component& c) {
 }
 
 namespace {
-void Open(const engine::Component& c, const std::string& url) {
-  if (c.services().openUrl) c.services().openUrl(url);
+bool Open(const engine::Component& c, const std::string& url) {
+  return c.services().openUrl && c.services().openUrl(url);
 }
 }  // namespace
 
@@ -117,8 +117,9 @@ bool RateGameController::IsDue(engine::PreferenceStore& prefs) {
 }
 
 void RateGameController::OnRateNow() {
-  Open(*this, StorePageUrl(*this));
-  prefs().SetInt(SceneManager::RATE_DATA, 1);
+  // Asked never again only once the player saw the page: a desktop that could open nothing asks
+  // again at the next count.
+  if (Open(*this, StorePageUrl(*this))) prefs().SetInt(SceneManager::RATE_DATA, 1);
   gameObject()->SetActive(false);
 }
 
