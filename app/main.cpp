@@ -15,8 +15,6 @@
 #include "crosspromo/Main.hpp"
 #include "demo_scene.hpp"
 #include "engine/engine.hpp"
-#include "engine/http/helper_http.hpp"
-#include "engine/sdl/image_decode.hpp"
 #include "engine/log.hpp"
 #include "engine/platform/data_dir.hpp"
 #include "engine/platform/device_info.hpp"
@@ -26,6 +24,7 @@
 #include "engine/sqlite/prefs_command.hpp"
 #include "engine/sqlite/sqlite_preferences.hpp"
 #include "game/flow/progress_restore.hpp"
+#include "network.hpp"
 #include "options.hpp"
 #include "prelude.hpp"
 #include "replay.hpp"
@@ -101,7 +100,7 @@ int Run(const app::Options& o, app::Launch* launch) {
   engine::DeviceInfo device = engine::DeviceInfo::Detect();
   if (auto code = app::ApplyLanguage(o, device, std::cerr)) return *code;
   engine::Resources resources = engine::Resources::Locate(o.assetsDir);
-  const auto dataDir = launch ? launch->dataDir : o.dataDir.value_or(engine::DefaultDataDir());
+  const auto dataDir = launch ? launch->dataDir : o.dataDir ? *o.dataDir : engine::ResolveDefaultDataDir();
   // One game per data folder; a second copy leaves the store alone. A windowed run has the lock
   // (and its window) from the start-up program already.
   std::optional<engine::InstanceLock> lock;
@@ -136,19 +135,17 @@ int Run(const app::Options& o, app::Launch* launch) {
   std::unique_ptr<engine::AudioDevice> sound;
   if (!o.headless && !o.autoplay) sound = app::OpenSound(resources.Root());
   // The network outlives the engine too: the engine forgets its requests as it goes.
-  engine::HelperHttp::Options net;
-  net.decode = engine::sdl::DecodeImage;
-  engine::HelperHttp http(net);
+  const std::unique_ptr<engine::Http> http = app::OpenNetwork(o);
   Crosspromo::Main::deployment = Crosspromo::DeploymentFromOptions(o.extra);
   engine::Engine eng;
-  eng.services.http = &http;
+  eng.services.http = http.get();
   eng.services.prefs = prefs.get();
   eng.services.random = &random;
   eng.services.cosmetic = &looks;
   eng.services.audio = sound ? sound.get() : &silence;
   eng.services.device = {device.Language(), device.Platform(), device.ApplicationId(), device.PublisherName()};
   eng.services.readResource = [&resources](std::string_view path) { return resources.ReadText(path); };
-  eng.services.openUrl = [](std::string_view url) { engine::OpenUrl(url); };
+  eng.services.openUrl = [](std::string_view url) { return engine::OpenUrl(url); };
 
   if (o.demo) {
     eng.RegisterScene("Demo", app::BuildDemoScene);

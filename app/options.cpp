@@ -55,6 +55,7 @@ std::string Usage() {
          "  --record FILE         write the player's input to FILE in the same form\n"
          "  --state FILE          write what the game shows to FILE (JSON) when the run ends\n"
          "  --demo                show the engine's own check scene\n"
+         "  --offline             send and fetch nothing (no usage reports, no news of other games)\n"
          "  --accept-privacy-policy  accept the privacy policy (as the first start's Accept does)\n"
          "  --ads-fill-rate R     simulated ads: share of loads that succeed (0 to 1)\n"
          "  --ads-load-delay S    simulated ads: seconds a load takes\n"
@@ -90,6 +91,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--offline") {
+      o.offline = true;
     } else if (a == "--demo") {
       o.demo = true;
     } else if (a == "--accept-privacy-policy") {

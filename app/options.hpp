@@ -18,6 +18,7 @@ struct Options {
   std::optional<double> runSeconds;
   bool fullscreen = false;
   bool demo = false;
+  bool offline = false;  ///< send and fetch nothing: the cross-promotion runs as with no connection
   bool acceptPrivacyPolicy = false;  ///< the player accepts the privacy policy on the command line                 ///< the engine's own check scene instead of the game
   std::optional<int> level;          ///< open the play screen on this level
   std::optional<std::pair<int, int>> autoplay;  ///< levels for the bot

@@ -7,6 +7,12 @@
 #include <filesystem>
 #include <string>
 
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "promo_server.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -26,6 +32,36 @@ fs::path TempDir(const std::string& name) {
   fs::create_directories(d);
   return d;
 }
+
+/// The game in a window of SDL's offscreen driver, until Stop(): the player closing it (SDL turns the
+/// termination signal into the same quit event as the window's close button).
+class WindowedGame {
+ public:
+  explicit WindowedGame(const std::string& args) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      const std::string cmd = "exec " + std::string(TM_TILEMATCH) + " " + args + " >/dev/null 2>&1";
+      ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~WindowedGame() {
+    if (pid_ > 0) Stop();
+  }
+  /// The exit status after the close.
+  int Stop() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
 
 }  // namespace
 
@@ -50,5 +86,55 @@ TEST(Program, HeadlessRunStoresPreferencesThatThePrefsCommandShows) {
   EXPECT_EQ(record.out.size(), 5994u + 1u);  // and the line's end
   Result missing = RunProgram("prefs get NoSuchKey --data-dir " + dir.string());
   EXPECT_EQ(missing.code, 1) << missing.out;
+  fs::remove_all(dir);
+}
+
+TEST(Program, MovesTheOldDataFolderOnItsFirstStart) {
+  const fs::path xdg = TempDir("adopt");
+  test_support::ScopedEnv env("XDG_DATA_HOME", xdg.c_str());
+  const fs::path oldDir = xdg / "tilematch";
+  ASSERT_EQ(test_support::RunShell(std::string(TM_TILEMATCH) +
+                                   " --headless --accept-privacy-policy --run-seconds 1 --data-dir " + oldDir.string())
+                .code,
+            0);
+  ASSERT_TRUE(fs::exists(oldDir / "prefs.sqlite"));
+  const auto run = test_support::RunShell(std::string(TM_TILEMATCH) + " --headless --run-seconds 1 2>&1");
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_FALSE(fs::exists(oldDir));
+  // The consent given under the old folder still counts: the store came along.
+  const auto accepted = test_support::RunShell(std::string(TM_TILEMATCH) + " prefs get Accepted");
+  EXPECT_EQ(accepted.out, "1\n") << accepted.out;
+  fs::remove_all(xdg);
+}
+
+// The same start against the loopback feed server: reports and feeds arrive, unless --offline.
+TEST(Program, OfflineSendsAndFetchesNothing) {
+  promo_server::Config config;
+  config.dir = fs::path(TM_SOURCE_DIR) / "assets/crosspromo/server";
+  config.print = [](const std::string&) {};
+  promo_server::Server server(config);
+  ASSERT_TRUE(server.Start());
+  const fs::path dir = TempDir("offline");
+  const std::string args = "--accept-privacy-policy --promo-server " + server.BaseUrl() + " --data-dir ";
+  const auto start = std::chrono::steady_clock::now();
+  {
+    WindowedGame online(args + (dir / "online").string());
+    ASSERT_TRUE(server.WaitForRequest("/ReportReceiver.php?", 30)) << "the start report";
+    ASSERT_TRUE(server.WaitForRequest("/PushCampaignXMLOut.php?", 30)) << "the push feed";
+    EXPECT_EQ(online.Stop(), 0);
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  const std::size_t online = server.Requests().size();
+  {
+    WindowedGame offline("--offline " + args + (dir / "offline").string());
+    // As long as the online game needed for its requests, and a second more.
+    std::this_thread::sleep_for(took + std::chrono::seconds(1));
+    EXPECT_EQ(offline.Stop(), 0);
+  }
+  const std::vector<std::string> all = server.Requests();
+  EXPECT_EQ(all.size(), online) << "an offline game sent " << all.back();
+  // It did run: it stored the consent and its window's place, as a closed game does.
+  EXPECT_EQ(RunProgram("prefs get Accepted --data-dir " + (dir / "offline").string() + " 2>/dev/null").out, "1\n");
+  EXPECT_TRUE(fs::exists(dir / "offline" / "window-geometry"));
   fs::remove_all(dir);
 }

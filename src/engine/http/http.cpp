@@ -37,6 +37,12 @@ void HttpInbox::Deliver() {
   }
 }
 
+void OfflineHttp::Get(std::string, Want, Done done) {
+  HttpResult failed;
+  failed.error = "offline: the game keeps off the network";
+  inbox_.Publish(inbox_.Expect(std::move(done)), std::move(failed));
+}
+
 void HttpInbox::SetWakeHook(std::function<void()> hook) {
   std::lock_guard lock(mutex_);
   wake_ = std::move(hook);

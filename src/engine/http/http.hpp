@@ -68,6 +68,20 @@ class HttpInbox {
   std::unordered_map<std::uint64_t, Http::Done> waiting_;
 };
 
+/// The network of a game kept off it (--offline, or a build without network code): every request
+/// fails as it would with no connection, in the next Deliver(), and nothing leaves the process.
+class OfflineHttp final : public Http {
+ public:
+  void Get(std::string url, Want want, Done done) override;
+  void Deliver() override { inbox_.Deliver(); }
+  std::size_t Pending() const override { return inbox_.Pending(); }
+  void Abandon() override { inbox_.Abandon(); }
+  void SetWakeHook(std::function<void()> hook) override { inbox_.SetWakeHook(std::move(hook)); }
+
+ private:
+  HttpInbox inbox_;
+};
+
 /// The URL as it goes on the wire. Every byte a URI may not carry raw is percent-encoded: controls,
 /// space, bytes over 127, the characters " < > \\ ^ ` { | }, a '%' that starts no escape, '[' and
 /// ']' after the host, and any '#' after the first. Escapes already made, the delimiters and

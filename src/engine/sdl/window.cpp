@@ -108,11 +108,15 @@ class FrontEnd {
   bool Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
+        // Closed from the window manager (or ended by a signal): the game quits as the quit
+        // dialog's Yes quits it, through the same request.
+        eng_.Quit();
         closed = true;
         return true;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
+            eng_.Quit();
             closed = true;
             return true;
           case SDL_WINDOWEVENT_MOVED:
@@ -360,6 +364,15 @@ int Run(Engine& eng, const WindowOptions& opt) {
     window->atClose.push_back(&IMG_Quit);
   }
   SDL_Window* const win = window->win;
+  // The program's icon on the window, for desktops that take it from there (X11's task bars);
+  // others find it through the desktop entry that the window class names.
+  const std::filesystem::path iconFile = opt.assetsRoot / "desktop" / (std::string(kDesktopAppId) + ".svg");
+  if (SDL_Surface* icon = IMG_Load(iconFile.c_str())) {
+    SDL_SetWindowIcon(win, icon);
+    SDL_FreeSurface(icon);
+  } else {
+    Log("no window icon: " + iconFile.string() + ": " + IMG_GetError());
+  }
   SDL_Renderer* const ren = window->ren;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(ren, &info);

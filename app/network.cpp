@@ -1,0 +1,19 @@
+#include "network.hpp"
+
+#include "engine/http/helper_http.hpp"
+#include "engine/log.hpp"
+#include "engine/sdl/image_decode.hpp"
+
+namespace app {
+
+std::unique_ptr<engine::Http> OpenNetwork(const Options& o) {
+  if (o.offline) {
+    engine::Log("Network: off (--offline); nothing is sent or fetched");
+    return std::make_unique<engine::OfflineHttp>();
+  }
+  engine::HelperHttp::Options net;
+  net.decode = engine::sdl::DecodeImage;
+  return std::make_unique<engine::HelperHttp>(net);
+}
+
+}  // namespace app
