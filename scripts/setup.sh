@@ -14,8 +14,9 @@ packages=(
 )
 if [ "$preset" != release ]; then
   # Tests also need a display server, Mono for the ads settings interop, clang for the fuzzers,
-  # the desktop's validators for the install test.
-  packages+=(xvfb xauth mono-mcs mono-runtime clang libclang-rt-14-dev desktop-file-utils appstream)
+  # the desktop's validators for the install test, the Debian tools for the package test.
+  packages+=(xvfb xauth mono-mcs mono-runtime clang libclang-rt-14-dev desktop-file-utils appstream
+    debhelper lintian)
 fi
 
 missing=()
