@@ -1,7 +1,7 @@
 #pragma once
 // Which font draws which language: Noto Sans for Latin, Cyrillic and Greek, Noto Sans CJK (the
 // face of the language, since the same ideograph is drawn differently in Japan, Korea and China)
-// and Noto Sans Arabic, Hebrew and Thai. Paths are resources under assets/fonts/; a ".ttc#N"
+// and Noto Sans Arabic, Hebrew and Thai. Paths are font resources ("fonts/X", found where the font packages put X); a ".ttc#N"
 // path names face N of a font collection.
 #include <string>
 #include <vector>

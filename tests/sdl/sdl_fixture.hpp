@@ -30,8 +30,6 @@ struct TempDir {
     path = std::filesystem::temp_directory_path() / ("tm_sdl_" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(path / "art");
     std::filesystem::create_directories(path / "sounds");
-    // The game's own fonts, as every run has them.
-    std::filesystem::create_directory_symlink(TM_SOURCE_DIR "/assets/fonts", path / "fonts");
   }
   ~TempDir() {
     std::error_code ec;
