@@ -294,10 +294,37 @@ engine::GameObject* BuildSettingsDialog(GameObject* parent) {
   s->On = engine::MakeSprite("art/switch_on.svg");
   s->Off = engine::MakeSprite("art/switch_off.svg");
 
-  AddPillButton(body, "SettingsClose", {0, -288}, {220, 80}, "green", {"CLOSE", "Close"}, [s] { s->OnCloseClick(); });
+  AddPillButton(body, "SettingsClose", {-120, -288}, {220, 80}, "green", {"CLOSE", "Close"}, [s] { s->OnCloseClick(); });
   // Closed by the back key as by its button: over the table that resumes the game.
   engine::MarkLayer(d.root, std::string(game::nav::Settings), [s] { s->OnCloseClick(); });
+  // The About dialog lies over the settings dialog (drawn after it) and closes with it.
+  GameObject* about = BuildAboutDialog(d.root);
+  AddPillButton(body, "AboutButton", {120, -288}, {220, 80}, "blue", {"ABOUT", "About"}, [about] { about->SetActive(true); });
   return d.root;
+}
+
+// ---- About -------------------------------------------------------------------------------------
+
+engine::GameObject* BuildAboutDialog(GameObject* parent) {
+  auto d = engine::widgets::AddDialog(parent, "About", "art/panel.svg", {600, 750}, {"ABOUT", "About"});
+  GameObject* body = d.panel;
+  GameObject* root = d.root;
+  const auto close = [root] { root->SetActive(false); };
+  AddLabel(body, "AboutName", {0, 230}, {520, 60}, {"GAME_TITLE", "Tile Match"}, Ink(44, true));
+  AddLabel(body, "AboutVersionLabel", {-87, 175}, {240, 40}, {"ABOUT_VERSION", "Version"},
+           {.size = 28, .color = engine::widgets::kInk, .bold = false, .align = engine::TextAlign::Right});
+  engine::widgets::AddText(body, "AboutVersion", {117, 175}, {120, 40}, TM_VERSION,
+                           {.size = 28, .color = engine::widgets::kInk, .bold = false, .align = engine::TextAlign::Left});
+  const auto line = [&](const char* name, float y, float h, const char* key, const char* english) {
+    AddLabel(body, name, {0, y}, {520, h}, {key, english}, {.size = 26, .color = engine::widgets::kInk, .bold = false});
+  };
+  line("AboutLicence", 105, 70, "ABOUT_LICENCE", "Free software under the MIT licence");
+  line("AboutMade", 20, 70, "ABOUT_MADE", "Code, art and sounds: the Tile Match developers");
+  line("AboutFonts", -70, 70, "ABOUT_FONTS", "Fonts: Noto Sans and DejaVu Sans (SIL Open Font License, Bitstream Vera licence)");
+  line("AboutPictures", -165, 70, "ABOUT_PICTURES", "Card pictures: Noto Color Emoji (Apache License 2.0)");
+  AddPillButton(body, "AboutClose", {0, -288}, {220, 80}, "green", {"CLOSE", "Close"}, close);
+  engine::MarkLayer(root, "About", close);
+  return root;
 }
 
 // ---- Dialogs of the play screen ------------------------------------------------------------

@@ -30,6 +30,8 @@ game::flow::LevelController* BuildLevelScreen(engine::GameObject* parent, bool b
 
 /// The settings dialog, over whichever screen opened it. Starts switched off.
 engine::GameObject* BuildSettingsDialog(engine::GameObject* parent);
+/// The About dialog (name, version, licence, credits), opened from the settings dialog.
+engine::GameObject* BuildAboutDialog(engine::GameObject* parent);
 
 /// The dialogs of the play screen: tip page, pause, win and rate, wired to `play`.
 void BuildPlayDialogs(engine::GameObject* playScreen, game::board::PlayGameController* play);

@@ -39,6 +39,31 @@ TEST(BackAndClock, SettingsClosedByBackOverTheTableResumesAsItsButtonDoes) {
   EXPECT_TRUE(ClockCounts(g)) << "the clock stood still after Back closed the settings";
 }
 
+// The About dialog lies over the settings: it takes the back key and the taps, and closes alone.
+TEST(BackAndClock, AboutOverTheSettingsClosesAloneByBackOrItsButton) {
+  Game g(TipSeen, 3);
+  g.Tap("SettingButton");
+  g.Tap("AboutButton");
+  ASSERT_TRUE(g.Active("About"));
+  const engine::Navigation& nav = g.eng.scene()->navigation();
+  ASSERT_NE(nav.Top(), nullptr);
+  EXPECT_EQ(nav.Top()->role, "About");
+  EXPECT_EQ(g.Find("AboutVersion")->GetComponent<engine::Text>()->text, TM_VERSION);
+  for (const char* credit : {"AboutLicence", "AboutMade", "AboutFonts", "AboutPictures"})
+    EXPECT_FALSE(g.Find(credit)->GetComponent<engine::Text>()->text.empty()) << credit;
+  Back(g);
+  EXPECT_FALSE(g.Active("About"));
+  EXPECT_TRUE(g.Active("Setting")) << "one press closes the About dialog only";
+  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Pause);
+  g.Tap("AboutButton");
+  g.Tap("AboutClose");
+  EXPECT_FALSE(g.Active("About"));
+  EXPECT_TRUE(g.Active("Setting"));
+  g.Tap("SettingsClose");
+  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Normal);
+  EXPECT_TRUE(ClockCounts(g));
+}
+
 TEST(BackAndClock, SettingsOverHomeCloseWithoutAQuitQuestionUnderThem) {
   Game g(TipSeen);
   g.Run(4.05);

@@ -1,7 +1,7 @@
 // Takes the game to one of its screens headless, then shows that screen in a real window and
 // saves a screenshot of it (or, with --stay, keeps the window open for an idle measurement).
 //   tm_screens_shots STATE FILE [--stay]
-// STATE: overlay, home, home-wait, quit, levels, levels-middle, clock, play, win, pause, tip, settings,
+// STATE: overlay, home, home-wait, quit, levels, levels-middle, clock, play, win, pause, tip, settings, about,
 // and with a promo server (TM_SHOTS_PROMO=its URL): panel (the more-games panel, its icons in),
 // push (the campaign window over home, its icon in).
 #include <chrono>
@@ -143,9 +143,10 @@ int main(int argc, char** argv) {
     eng.RunFor(4.1);
     Tap(eng, "PlayButton");
     eng.RunFor(3.1);
-  } else if (state == "settings") {
+  } else if (state == "settings" || state == "about") {
     eng.RunFor(4.1);
     Tap(eng, "SettingButtonHome");
+    if (state == "about") Tap(eng, "AboutButton");
   } else if (state == "pause") {
     eng.RunFor(1.0);
     Tap(eng, "PauseButton");
