@@ -154,6 +154,7 @@ TEST_F(Banners, ASlotTheSettingsDoNotHaveShowsNothingAndSaysSo) {
   AdMobBanner* banner = AddBanner(false);
   banner->bannerNumber = static_cast<AdMobBannerEnum>(2);
   scene_.Begin();
+  Settle();  // the SDK says it started on its own thread; that line is not the banner's
   ClearLog();
   banner->gameObject()->SetActive(true);
   banner->gameObject()->SetActive(false);
