@@ -102,8 +102,15 @@ void PushCampaigns::OnPushCampaignsXMLLoaded(const pugi::xml_document& ResultXML
       pushPanelScript->SetAppIcon(c.ImageURL);
     }
     if (pushPanel) {
-      if (ReadyToShow()) pushPanel->SetActive(true);
-      else waiting_ = true;
+      if (ReadyToShow()) {
+        pushPanel->SetActive(true);
+      } else {
+        waiting_ = true;
+        // A still screen runs no frames: the change that makes way for the window asks for one.
+        gameObject()->scene()->navigation().Watch(gameObject()->LifeToken(), [this] {
+          if (waiting_) engine().RequestFrame();
+        });
+      }
     }
     break;
   }
