@@ -132,7 +132,9 @@ std::string ReadAll(const fs::path& p) {
 test_support::ShellResult Play(const fs::path& dir, const std::string& replay, const std::string& args) {
   std::ofstream(dir / "in.jsonl") << replay;
   fs::remove_all(dir / "data");
-  return test_support::RunShell(std::string(TM_TILEMATCH) + " --headless --accept-privacy-policy --seed 4 --data-dir " +
+  // No ad ever loads: the simulated SDK loads on real time, and an interstitial shown or not would
+  // make the run depend on how fast the machine is.
+  return test_support::RunShell(std::string(TM_TILEMATCH) + " --headless --accept-privacy-policy --ads-fill-rate 0 --seed 4 --data-dir " +
                                 (dir / "data").string() + " --replay " + (dir / "in.jsonl").string() + " " + args +
                                 " 2>&1");
 }
