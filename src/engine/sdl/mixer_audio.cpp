@@ -60,7 +60,8 @@ MixerAudioDevice::~MixerAudioDevice() {
 // at all, where a paused SDL device would still wake for every buffer to write silence. The
 // last buffer written ended in silence, so the output stops and starts without a click.
 void MixerAudioDevice::Settle() {
-  if (held_ || device_ == 0 || Mix_Playing(-1) > 0 || Mix_PlayingMusic()) return;
+  // (Each question takes the device's lock: the music, usually the answer, is asked first.)
+  if (held_ || device_ == 0 || Mix_PlayingMusic() || Mix_Playing(-1) > 0) return;
   SDL_LockAudioDevice(device_);
   held_ = true;
 }
