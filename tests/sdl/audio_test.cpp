@@ -82,11 +82,13 @@ TEST_F(MixerTest, TheDeviceRestsWhileNothingSoundsAndWakesForTheNextSound) {
     const char* what;
     bool stream;
     bool stop;  // stopped rather than played to its end
+    bool loop = false;
   };
   for (const Case& c : {Case{"an effect played out", false, false}, Case{"an effect stopped", false, true},
-                        Case{"music stopped", true, true}, Case{"music played out", true, false}}) {
+                        Case{"music stopped", true, true}, Case{"music played out", true, false},
+                        Case{"looping music stopped", true, true, true}}) {
     SCOPED_TRACE(c.what);
-    const int v = c.stream ? dev->PlayStream("sounds/blip.wav", 1.0f, false) : dev->Play("sounds/blip.wav", 1.0f, false);
+    const int v = c.stream ? dev->PlayStream("sounds/blip.wav", 1.0f, c.loop) : dev->Play("sounds/blip.wav", 1.0f, c.loop);
     ASSERT_GT(v, 0);
     EXPECT_FALSE(dev->resting());
     dev->FollowClock(nullptr);

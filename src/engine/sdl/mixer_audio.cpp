@@ -60,8 +60,9 @@ MixerAudioDevice::~MixerAudioDevice() {
 // at all, where a paused SDL device would still wake for every buffer to write silence. The
 // last buffer written ended in silence, so the output stops and starts without a click.
 void MixerAudioDevice::Settle() {
-  // (Each question takes the device's lock: the music, usually the answer, is asked first.)
-  if (held_ || device_ == 0 || Mix_PlayingMusic() || Mix_Playing(-1) > 0) return;
+  // Each question to the mixer takes the device's lock: music that loops is known to play.
+  if (held_ || device_ == 0 || (musicVoice_ != 0 && musicLoops_)) return;
+  if (Mix_PlayingMusic() || Mix_Playing(-1) > 0) return;
   SDL_LockAudioDevice(device_);
   held_ = true;
 }
@@ -141,12 +142,14 @@ int MixerAudioDevice::PlayStream(const std::string& clip, float volume, bool loo
     musicClip_ = clip;
   }
   Mix_VolumeMusic(MixVolume(volume));
+  musicVoice_ = 0;
   if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
     Log("cannot play " + clip + ": " + Mix_GetError());
     return 0;
   }
   Wake();
   musicVoice_ = nextVoice_++;
+  musicLoops_ = loop;
   return musicVoice_;
 }
 

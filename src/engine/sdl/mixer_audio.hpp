@@ -69,6 +69,7 @@ class MixerAudioDevice final : public AudioDevice {
   Mix_Music* music_ = nullptr;  // the stream the music voice plays
   std::string musicClip_;
   int musicVoice_ = 0;
+  bool musicLoops_ = false;
   std::uint32_t device_ = 0;    // the mixer's device, 0 when it cannot be told
   bool held_ = false;
   int rate_ = 0;
