@@ -46,8 +46,10 @@ bool Reachable(const Scene& scene, const Button* b) {
       if (hit == window) return true;
     return false;
   }
-  const Vec2 canvas = scene.referenceResolution;
-  if (std::fabs(r.x) > canvas.x / 2 || std::fabs(r.y) > canvas.y / 2) return false;
+  // On screen: in the canvas, or in what the window shows beside it (the hit test then says
+  // whether the button reaches out there).
+  const Vec2 shown{std::max(scene.visibleSize.x, scene.referenceResolution.x), std::max(scene.visibleSize.y, scene.referenceResolution.y)};
+  if (std::fabs(r.x) > shown.x / 2 || std::fabs(r.y) > shown.y / 2) return false;
   return scene.TapTargetAt({r.x, r.y}) == b;
 }
 

@@ -92,6 +92,10 @@ class Component {
   /// Whether what this object and its children draw, and the taps they take, stay inside its
   /// own rectangle.
   virtual bool ClipsChildren() const { return false; }
+  /// Whether this object and its children draw and take taps over the whole window, beyond the
+  /// design canvas (backdrops, shades, a layout that uses a wide window); everything else stays
+  /// inside the canvas.
+  virtual bool ReachesWindow() const { return false; }
   /// A panel group whose touch switch is off answers false: nothing at or below it takes taps.
   virtual bool AllowsTouches() const { return true; }
 

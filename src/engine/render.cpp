@@ -54,9 +54,10 @@ void Walk(const Scene& scene, const GameObject* o, Color tint, Clip clip, std::v
   const Button* button = nullptr;
   const Image* image = nullptr;
   const Text* text = nullptr;
-  bool clips = false;
+  bool clips = false, reaches = false;
   for (const auto& c : o->components()) {
     clips = clips || c->ClipsChildren();
+    reaches = reaches || c->ReachesWindow();
     const Roles& r = RolesOf(*c);
     if (r.group && !group) group = dynamic_cast<const PanelGroup*>(c.get());
     if (r.button && !button) button = dynamic_cast<const Button*>(c.get());
@@ -67,6 +68,7 @@ void Walk(const Scene& scene, const GameObject* o, Color tint, Clip clip, std::v
   if (tint.a <= 0.0f) return;
   if (button) tint = Times(tint, button->Tint(scene));
   const Rect r = o->WorldRect();
+  if (reaches) clip = {};  // over the whole window
   if (clips) {
     clip.rect = clip.on ? Overlap(clip.rect, r) : r;
     clip.on = true;
@@ -118,7 +120,11 @@ void AddFocusRing(const Rect& r, const FocusRingStyle& s, std::vector<DrawItem>&
 
 std::vector<DrawItem> BuildDrawList(const Scene& scene) {
   std::vector<DrawItem> out;
-  Walk(scene, scene.root(), Color{1, 1, 1, 1}, Clip{}, out);
+  // A window that shows more than the canvas shows only what reaches the window beyond it: a
+  // page of a list parked beside the canvas stays out of sight.
+  Clip canvas;
+  if (scene.ShowsBeyondCanvas()) canvas = {true, Rect{0, 0, scene.referenceResolution.x, scene.referenceResolution.y}};
+  Walk(scene, scene.root(), Color{1, 1, 1, 1}, canvas, out);
   if (const Engine* e = scene.engine())
     if (const Button* b = e->focus().Shown(scene)) AddFocusRing(b->gameObject()->WorldRect(), FocusRingStyle{}, out);
   return out;

@@ -197,20 +197,23 @@ void Scene::CollectGarbage() { graveyard_.clear(); }
 
 GameObject* Scene::HitTest(Vec2 p) const {
   GameObject* hit = nullptr;
-  std::function<void(GameObject*)> walk = [&](GameObject* o) {
+  // Beyond the canvas only what reaches the window is there to be tapped.
+  const bool beyond = std::fabs(p.x) > referenceResolution.x / 2 || std::fabs(p.y) > referenceResolution.y / 2;
+  std::function<void(GameObject*, bool)> walk = [&](GameObject* o, bool reaches) {
     if (!o->activeSelf() || o->destroyed()) return;
     bool catches = false, clips = false;
     for (auto& c : o->components()) {
       if (!c->AllowsTouches()) return;  // the touch switch decides for the whole group
       catches = catches || c->CatchesTaps();
       clips = clips || c->ClipsChildren();
+      reaches = reaches || c->ReachesWindow();
     }
     const Rect r = o->WorldRect();
     if (clips && !r.Contains(p)) return;  // what is cut away takes no taps
-    if (catches && r.Contains(p)) hit = o;  // later in draw order wins
-    for (auto& ch : o->children()) walk(ch.get());
+    if (catches && r.Contains(p) && (reaches || !beyond)) hit = o;  // later in draw order wins
+    for (auto& ch : o->children()) walk(ch.get(), reaches);
   };
-  walk(root_.get());
+  walk(root_.get(), false);
   return hit;
 }
 

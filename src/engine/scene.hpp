@@ -44,6 +44,13 @@ class Scene {
   GameObject* root() const { return root_.get(); }
   /// Reference size of the canvas in canvas units (portrait 720 x 1280 by default).
   Vec2 referenceResolution{720.0f, 1280.0f};
+  /// What the window shows, in canvas units, centred on the canvas: the canvas itself, or more
+  /// of it across (a landscape window) or down (a tall one). The front end keeps it current.
+  Vec2 visibleSize{720.0f, 1280.0f};
+  /// The canvas, and the rest of the window beyond it when the window shows more.
+  bool ShowsBeyondCanvas() const {
+    return visibleSize.x > referenceResolution.x + 0.5f || visibleSize.y > referenceResolution.y + 0.5f;
+  }
 
   /// Runs the creation and start calls of every active object: creation of all before any start.
   void Begin();

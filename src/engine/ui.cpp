@@ -1,5 +1,6 @@
 #include "engine/ui.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -87,6 +88,28 @@ void Animation::Update(float dt) {
     }
   }
   if (onSample) onSample(time_);
+}
+
+void WindowFill::Update(float) { Fit(); }
+
+void WindowFill::Fit() {
+  GameObject* o = gameObject();
+  const Scene* scene = o ? o->scene() : nullptr;
+  if (!scene) return;
+  if (!haveDesign_) {
+    designSize_ = o->size;
+    haveDesign_ = true;
+  }
+  const Vec2 shown{std::max(scene->visibleSize.x, scene->referenceResolution.x),
+                   std::max(scene->visibleSize.y, scene->referenceResolution.y)};
+  Vec2 size = designSize_;
+  if (mode == Mode::Stretch) {
+    size = {std::max(designSize_.x, shown.x), std::max(designSize_.y, shown.y)};
+  } else if (designSize_.x > 0 && designSize_.y > 0) {
+    const float k = std::max({1.0f, shown.x / designSize_.x, shown.y / designSize_.y});
+    size = {designSize_.x * k, designSize_.y * k};
+  }
+  o->size = size;
 }
 
 }  // namespace engine

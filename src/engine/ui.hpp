@@ -142,6 +142,25 @@ class ClipRect : public ComponentT<ClipRect> {
   bool ClipsChildren() const override { return true; }
 };
 
+/// Sizes its object to what the window shows, and lets it draw and take taps beyond the canvas:
+/// a backdrop covers the whole window (its picture scaled evenly, the overflow cut off by the
+/// window's edge), a shade or tap catcher stretches over it. In a window of the canvas's own shape
+/// the object keeps the size it was given.
+class WindowFill : public ComponentT<WindowFill> {
+ public:
+  enum class Mode { Cover, Stretch };
+  Mode mode = Mode::Cover;
+
+  bool ReachesWindow() const override { return true; }
+  void Update(float dt) override;
+  /// Sizes the object now (the scene's visible size as it stands).
+  void Fit();
+
+ private:
+  Vec2 designSize_{};  ///< the size it was given, taken at the first fit
+  bool haveDesign_ = false;
+};
+
 /// The canvas's reference resolution: the renderer scales it to fit the window.
 class CanvasScaler : public ComponentT<CanvasScaler> {
  public:

@@ -76,6 +76,8 @@ Dialog AddDialog(GameObject* parent, std::string name, std::string_view panelSpr
   Dialog d;
   const Vec2 canvas = parent->scene() ? parent->scene()->referenceResolution : Vec2{720, 1280};
   d.root = AddImage(parent, std::move(name), {0, 0}, canvas, "", {0.05f, 0.03f, 0.02f, 0.62f}, true)->gameObject();
+  // The shade covers the whole window, whatever its shape; the panel stays centred on the canvas.
+  d.root->AddComponent<WindowFill>()->mode = WindowFill::Mode::Stretch;
   d.panel = AddImage(d.root, "Panel", {0, 30}, panelSize, panelSprite, kWhite, true)->gameObject();
   // The title band's centre lies 62 units below the top of the art (800 tall, or 440 for the
   // small panel); the panel is drawn at its own proportions.

@@ -66,3 +66,54 @@ TEST(DrawList, AClippingWindowCutsEverythingBelowItAndTextsCarryTheirScale) {
   EXPECT_FLOAT_EQ(after[0].rect.x, items[0].rect.x);
   EXPECT_NE(ItemHash(after[0]), before);
 }
+
+// A window wider than the canvas: backdrops and shades reach its edges, a page parked beside the
+// canvas stays out of sight and out of reach.
+TEST(DrawList, BesideTheCanvasOnlyWhatReachesTheWindowIsDrawnAndTapped) {
+  Scene scene("s");
+  GameObject* backdrop = scene.root()->AddChild("backdrop");
+  backdrop->size = {720, 1280};
+  backdrop->AddComponent<Image>()->raycastTarget = true;
+  auto* fill = backdrop->AddComponent<WindowFill>();
+  GameObject* page = scene.root()->AddChild("page");  // the next page of a list, parked beside
+  page->localPosition = {650, 0};
+  page->size = {600, 1000};
+  page->AddComponent<Image>()->raycastTarget = true;
+  GameObject* shade = scene.root()->AddChild("shade");
+  shade->size = {720, 1280};
+  shade->AddComponent<WindowFill>()->mode = WindowFill::Mode::Stretch;
+
+  struct Case {
+    Vec2 visible;
+    Vec2 backdrop, shade;  ///< the sizes they take
+    bool beside;           ///< the window shows more than the canvas
+  };
+  const Case cases[] = {
+      {{720, 1280}, {720, 1280}, {720, 1280}, false},      // the canvas's own shape: as built
+      {{2276, 1280}, {2276, 4046.2f}, {2276, 1280}, true},  // landscape: covered evenly, stretched
+      {{720, 1600}, {900, 1600}, {720, 1600}, true},        // a tall window
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.visible.x);
+    scene.visibleSize = c.visible;
+    fill->Fit();
+    shade->GetComponent<WindowFill>()->Fit();
+    EXPECT_NEAR(backdrop->size.x, c.backdrop.x, 0.5f);
+    EXPECT_NEAR(backdrop->size.y, c.backdrop.y, 0.5f);
+    EXPECT_NEAR(shade->size.x, c.shade.x, 0.5f);
+    EXPECT_NEAR(shade->size.y, c.shade.y, 0.5f);
+    const auto items = BuildDrawList(scene);
+    ASSERT_EQ(items.size(), 2u);  // the shade has no picture
+    EXPECT_FALSE(items[0].clipped) << "the backdrop reaches the window";
+    EXPECT_EQ(items[1].clipped, c.beside) << "the page is cut to the canvas";
+    if (c.beside) {
+      EXPECT_FLOAT_EQ(items[1].clip.w, 720);
+      EXPECT_FLOAT_EQ(items[1].clip.h, 1280);
+    }
+    // Beside the canvas a tap finds the backdrop where it reaches, never the parked page over it;
+    // on the canvas the page.
+    const bool wide = c.visible.x > 720;
+    EXPECT_EQ(scene.HitTest({700, 0}), wide ? backdrop : nullptr);
+    EXPECT_EQ(scene.HitTest({355, 0}), page);
+  }
+}

@@ -185,9 +185,10 @@ void Painter::Background(const Viewport& vp) {
 void Painter::Draw(const std::vector<DrawItem>& items, const Viewport& vp) {
   BeginDraw();
   Background(vp);
-  // What lies beyond the canvas (a list scrolled away, a card flying in) stays off the bars.
-  const SDL_Rect canvas{vp.left, vp.top, vp.width, vp.height};
-  SDL_RenderSetClipRect(renderer_, &canvas);
+  // The draw list keeps what lies beyond the canvas (a list scrolled away, a card flying in) off
+  // the window's sides; what reaches the window (backdrops) is drawn over all of it.
+  const SDL_Rect window{0, 0, vp.pixelW, vp.pixelH};
+  SDL_RenderSetClipRect(renderer_, &window);
   const bool sameView = shownView_ && shownView_->pixelW == vp.pixelW && shownView_->pixelH == vp.pixelH &&
                         shownView_->canvas == vp.canvas;
   shown_ = PlaceAll(items, vp, sameView);
@@ -283,13 +284,18 @@ bool Painter::DrawChanges(const std::vector<DrawItem>& items, const Viewport& vp
     }
   }
   const SDL_Rect canvas{vp.left, vp.top, vp.width, vp.height};
+  const SDL_Rect window{0, 0, vp.pixelW, vp.pixelH};
   SDL_Rect clip;
-  const bool any = !SDL_RectEmpty(&dirty) && SDL_IntersectRect(&dirty, &canvas, &clip);
+  const bool any = !SDL_RectEmpty(&dirty) && SDL_IntersectRect(&dirty, &window, &clip);
   if (any) {
     SDL_RenderSetClipRect(renderer_, &clip);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, kCanvasColor.r, kCanvasColor.g, kCanvasColor.b, 255);
+    // As Background() lays them: the frame's colour beside the canvas, the canvas's on it.
+    SDL_SetRenderDrawColor(renderer_, kLetterboxColor.r, kLetterboxColor.g, kLetterboxColor.b, 255);
     SDL_RenderFillRect(renderer_, &clip);
+    SDL_Rect onCanvas;
+    SDL_SetRenderDrawColor(renderer_, kCanvasColor.r, kCanvasColor.g, kCanvasColor.b, 255);
+    if (SDL_IntersectRect(&clip, &canvas, &onCanvas)) SDL_RenderFillRect(renderer_, &onCanvas);
     for (std::size_t i = 0; i < items.size(); ++i) {
       const Placed& p = now[i];
       const SDL_Rect r{p.x, p.y, p.w, p.h};

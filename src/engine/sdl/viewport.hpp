@@ -55,6 +55,16 @@ struct Viewport {
   bool InsideCanvas(Vec2 p) const {
     return std::fabs(p.x) <= canvas.x * 0.5f && std::fabs(p.y) <= canvas.y * 0.5f;
   }
+  /// What the whole window shows, in canvas units, centred on the canvas (the canvas, and more of
+  /// it across or down where the window's shape differs).
+  Vec2 Visible() const {
+    if (scale <= 0) return canvas;
+    return {std::max(canvas.x, static_cast<float>(pixelW) / scale), std::max(canvas.y, static_cast<float>(pixelH) / scale)};
+  }
+  bool InsideWindow(Vec2 p) const {
+    const Vec2 v = Visible();
+    return std::fabs(p.x) <= v.x * 0.5f && std::fabs(p.y) <= v.y * 0.5f;
+  }
 };
 
 }  // namespace engine::sdl

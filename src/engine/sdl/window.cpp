@@ -317,9 +317,10 @@ class FrontEnd {
     SDL_GetWindowSize(win_, &ww, &wh);
     return Current().PointToCanvas(f.x * ww, f.y * wh);
   }
-  /// One pointer at a time; a press on the bars outside the canvas is nobody's.
+  /// One pointer at a time; a press beyond the window is nobody's, and beside the canvas only
+  /// what reaches the window takes it (Scene::HitTest).
   bool Down(Pointer::Kind kind, SDL_FingerID finger, Vec2 p) {
-    if (pointer_.kind != Pointer::Kind::None || !Current().InsideCanvas(p)) return false;
+    if (pointer_.kind != Pointer::Kind::None || !Current().InsideWindow(p)) return false;
     pointer_ = {kind, finger};
     eng_.PushPointerDown(p);
     return true;
@@ -422,8 +423,12 @@ int Run(Engine& eng, const WindowOptions& opt) {
       const double dt = fixed ? kFixedStep : std::clamp(now - lastFrame, 0.0, planned + kMaxOvershoot);
       lastFrame = now;
       SDL_GetRendererOutputSize(ren, &eng.services.device.screenWidth, &eng.services.device.screenHeight);
+      // What the window shows of the canvas: layouts follow it in the frame, the drawing after it
+      // (a scene loaded in the frame learns it before it is drawn).
+      if (eng.scene()) eng.scene()->visibleSize = fe.Current().Visible();
       eng.Frame(dt);
       if (eng.quitRequested()) break;
+      if (eng.scene()) eng.scene()->visibleSize = fe.Current().Visible();
       fe.DrawIfChanged();
       if (fixed && eng.Now() - start >= *opt.runSeconds - 1e-9) break;
     }
