@@ -66,6 +66,7 @@ PanelParts AddPanel(GameObject* canvas, const std::string& name, Vec2 paper, Vec
                     Vec2 barPos) {
   PanelParts p;
   GameObject* root = w::AddImage(canvas, name, {0, 0}, canvas->size, "", kShade, true)->gameObject();
+  root->AddComponent<engine::WindowFill>()->mode = engine::WindowFill::Mode::Stretch;
   p.links = root->AddComponent<CrossLinks>();
   p.links->crossLinksXMLDownloader = root->AddComponent<CrossLinksXMLDownloader>();
   p.links->bannerXMLDownloader = root->AddComponent<BannerXMLDownloader>();

@@ -21,6 +21,7 @@ namespace {
 
 using engine::Color;
 using engine::GameObject;
+using engine::Rect;
 using engine::Vec2;
 using game::board::PlayGameController;
 
@@ -77,6 +78,121 @@ engine::Text* Keyed(engine::Text* t, const std::string& english) {
   t->gameObject()->AddComponent<engine::widgets::TextKey>()->key = key;
   return t;
 }
+
+// The play screen's arrangement for the window's shape. Portrait (and any window too narrow for
+// more): as built, the table between the top band and the aids. Landscape: the table as large as
+// the height allows in the middle, the top band a column on the left, the aids a column on the
+// right. The same objects move; nothing is built twice.
+class PlayLayout : public engine::ComponentT<PlayLayout> {
+ public:
+  GameObject* frame = nullptr;   ///< TableFrame: placed and scaled here
+  GameObject* table = nullptr;   ///< TableCard: its layers hold the cards
+  GameObject* top = nullptr;     ///< TopBand
+  GameObject* bottom = nullptr;  ///< BottomBand
+
+  /// The play screen draws beside the canvas too: a landscape window's columns lie there.
+  bool ReachesWindow() const override { return true; }
+  void Update(float) override { Arrange(); }
+
+  void Arrange() {
+    const engine::Scene* scene = gameObject()->scene();
+    if (!scene || !frame || !table || !top || !bottom) return;
+    if (!saved_) Save();
+    const Vec2 shown{std::max(scene->visibleSize.x, scene->referenceResolution.x),
+                     std::max(scene->visibleSize.y, scene->referenceResolution.y)};
+    const Extent cards = Cards();
+    if (shown == shown_ && cards.count == laid_.count) return;
+    shown_ = shown;
+    laid_ = cards;
+    // The table between the columns, with a margin; the cards of this table fill it.
+    const float roomW = shown.x - 2 * kColumnW - 2 * kMargin, roomH = shown.y - 2 * kMargin;
+    const Rect box = cards.count > 0 ? cards.box : Rect{0, 0, kGridW, kGridH};
+    const float wide = std::min({roomW / box.w, roomH / box.h, kMaxTableScale});
+    if (wide <= kTableScale) {
+      Restore();
+      return;
+    }
+    frame->localScale = {wide, wide};
+    frame->localPosition = {-box.x * wide, -box.y * wide};
+    top->localPosition = {-(shown.x - kColumnW) / 2, 0};
+    top->size = {kColumnW, shown.y};
+    bottom->localPosition = {(shown.x - kColumnW) / 2, 0};
+    bottom->size = {kColumnW, shown.y};
+    for (const auto& [name, at] : kColumnPlaces)
+      if (GameObject* o = Column(name)) o->localPosition = at;
+  }
+
+ private:
+  struct Extent {
+    std::size_t count = 0;
+    Rect box;  ///< in the frame's units, centre and size
+  };
+  // The cards of the table as laid (matched ones included, so the table keeps its size while it
+  // empties); the grid's full extent before any are.
+  Extent Cards() const {
+    Extent e;
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (const auto& layer : table->children()) {
+      if (layer->name.rfind("Layer", 0) != 0) continue;
+      for (const auto& card : layer->children()) {
+        if (card->destroyed()) continue;
+        const Vec2 c{layer->localPosition.x + card->localPosition.x, layer->localPosition.y + card->localPosition.y};
+        const float l = c.x - kCardSize.x / 2, r = c.x + kCardSize.x / 2, b = c.y - kCardSize.y / 2, t = c.y + kCardSize.y / 2;
+        if (e.count++ == 0) {
+          x0 = l, x1 = r, y0 = b, y1 = t;
+        } else {
+          x0 = std::min(x0, l), x1 = std::max(x1, r), y0 = std::min(y0, b), y1 = std::max(y1, t);
+        }
+      }
+    }
+    if (e.count > 0) e.box = {(x0 + x1) / 2, (y0 + y1) / 2, std::max(x1 - x0, kCardSize.x), std::max(y1 - y0, kCardSize.y)};
+    return e;
+  }
+
+  GameObject* Column(const char* name) const {
+    GameObject* o = top->FindDeep(name);
+    return o ? o : bottom->FindDeep(name);
+  }
+  void Save() {
+    saved_ = true;
+    for (GameObject* o : {top, bottom}) built_.push_back({o, o->localPosition, o->size});
+    for (const auto& [name, at] : kColumnPlaces)
+      if (GameObject* o = Column(name)) built_.push_back({o, o->localPosition, o->size});
+  }
+  void Restore() {
+    frame->localScale = {kTableScale, kTableScale};
+    frame->localPosition = kTableCentre;
+    for (const Built& b : built_) {
+      b.object->localPosition = b.position;
+      b.object->size = b.size;
+    }
+  }
+
+  struct Built {
+    GameObject* object;
+    Vec2 position, size;
+  };
+  static constexpr float kColumnW = 460, kMargin = 24, kMaxTableScale = 2.6f;
+  // The whole grid with the four layers' steps, in the frame's units.
+  static constexpr float kGridW = 14 * kCellW + kCardSize.x + 24, kGridH = 14 * kCellH + kCardSize.y + 30;
+  // Where the band's and the aids' objects stand in their columns.
+  static constexpr std::array<std::pair<const char*, Vec2>, 10> kColumnPlaces = {{
+      {"PauseButton", {-90, 470}},
+      {"SettingButton", {90, 470}},
+      {"LevelCaption", {0, 300}},
+      {"Level", {0, 250}},
+      {"Clock", {0, 110}},
+      {"ScoreBar", {0, -10}},
+      {"Undo", {0, 390}},
+      {"Hint", {0, 130}},
+      {"Shuffle", {0, -130}},
+      {"HightLightButton", {0, -390}},
+  }};
+  bool saved_ = false;
+  std::vector<Built> built_;
+  Vec2 shown_{};
+  Extent laid_{static_cast<std::size_t>(-1), {}};
+};
 
 RoundButton MakeRoundButton(GameObject* parent, const std::string& name, Vec2 pos, float size,
                             const std::string& colour, const std::string& icon, const std::string& caption) {
@@ -216,6 +332,7 @@ PlayGameController* BuildPlayScreen(GameObject* parent) {
   // The background takes taps that miss every card: they clear the selection.
   GameObject* bgObj = Obj(screen, "BgPlay", {0, 0}, {720, 1280});
   engine::Image* bg = Img(bgObj, "art/bg_play_0.svg", kWhite, true);
+  bgObj->AddComponent<engine::WindowFill>();
   auto* bgButton = bgObj->AddComponent<engine::Button>();
 
   // The controller sits on the screen object, so the scene must make it before its children
@@ -285,6 +402,12 @@ PlayGameController* BuildPlayScreen(GameObject* parent) {
   pause.button->onClick.push_back([play] { play->OnPauseGameClick(); });
   auto settings = MakeRoundButton(band, "SettingButton", {285, 38}, 92, "blue", "art/icon_settings.svg", "");
   settings.button->onClick.push_back([play] { play->OnSettingClick(); });
+
+  auto* layout = screen->AddComponent<PlayLayout>();
+  layout->frame = frame;
+  layout->table = table;
+  layout->top = band;
+  layout->bottom = bottom;
 
   BindPlayKeys(screen, play->TemplateCard);
   return play;

@@ -109,7 +109,7 @@ game::flow::LoadingController* BuildLoadingOverlay(GameObject* parent) {
   GameObject* overlay = AddNode(parent, "Loading", {0, 0}, {720, 1280});
   overlay->AddComponent<engine::PanelGroup>();
   // Opaque and taking every tap: nothing below moves while a transition runs.
-  AddImage(overlay, "LoadingBg", {0, 0}, {720, 1280}, "art/bg_home.svg", kWhite, true);
+  AddImage(overlay, "LoadingBg", {0, 0}, {720, 1280}, "art/bg_home.svg", kWhite, true)->gameObject()->AddComponent<engine::WindowFill>();
   AddImage(overlay, "LoadingLogo", {0, 260}, {560, 360}, "art/logo.svg");
   AddLabel(overlay, "LoadingTitle", {0, 148}, {480, 64}, {"GAME_TITLE", "Tile Match"}, {.size = 46, .color = kWhite});
   AddLabel(overlay, "LoadingText", {0, -230}, {480, 50}, {"LOADING", "Loading..."}, {.size = 36, .color = kShadowInk});
@@ -127,7 +127,7 @@ game::flow::HomeController* BuildHomeScreen(GameObject* parent, GameObject* sett
   auto* home = screen->AddComponent<game::flow::HomeController>();
   home->PopupSetting = settings;
 
-  AddImage(screen, "HomeBg", {0, 0}, {720, 1280}, "art/bg_home.svg", kWhite, true);
+  AddImage(screen, "HomeBg", {0, 0}, {720, 1280}, "art/bg_home.svg", kWhite, true)->gameObject()->AddComponent<engine::WindowFill>();
   AddImage(screen, "HomeLogo", {0, 260}, {560, 360}, "art/logo.svg");
   AddLabel(screen, "HomeTitle", {0, 148}, {480, 64}, {"GAME_TITLE", "Tile Match"}, {.size = 46, .color = kWhite});
 
@@ -190,7 +190,7 @@ GameObject* BuildLevelTemplate(GameObject* parent) {
 game::flow::LevelController* BuildLevelScreen(GameObject* parent, bool banner) {
   using game::flow::LevelController;
   GameObject* screen = engine::widgets::AddScreen(parent, "Level")->gameObject();
-  AddImage(screen, "LevelBg", {0, 0}, {720, 1280}, "art/bg_level.svg", kWhite, true);
+  AddImage(screen, "LevelBg", {0, 0}, {720, 1280}, "art/bg_level.svg", kWhite, true)->gameObject()->AddComponent<engine::WindowFill>();
 
   // The dragged area: the whole middle of the screen. It takes the drags that start on a button.
   GameObject* view = AddImage(screen, "LevelScroll", {0, 0}, {720, 960}, "", {1, 1, 1, 0}, true)->gameObject();

@@ -15,7 +15,7 @@ void BuildConsentScene(engine::Scene& scene, const StartupConfig& config) {
   engine::GameObject* root = scene.root();
   root->size = scene.referenceResolution;
   root->AddComponent<engine::CanvasScaler>();
-  w::AddImage(root, "Background", {0, 0}, scene.referenceResolution, "art/bg_home.svg");
+  w::AddImage(root, "Background", {0, 0}, scene.referenceResolution, "art/bg_home.svg")->gameObject()->AddComponent<engine::WindowFill>();
 
   const w::Dialog dialog =
       w::AddDialog(root, "PrivacyPolicyDialog", "art/panel.svg", {640, 800}, {"PRIVACY_TITLE", "Privacy policy"});

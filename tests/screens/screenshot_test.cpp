@@ -37,6 +37,13 @@ class Shot {
     if (s_) SDL_FreeSurface(s_);
   }
   bool ok() const { return s_ != nullptr; }
+  int w() const { return s_->w; }
+  int h() const { return s_->h; }
+  /// The pixel at window pixel (x, y).
+  Pixel AtPixel(int x, int y) const {
+    const auto* p = static_cast<const Uint8*>(s_->pixels) + y * s_->pitch + x * 4;
+    return {p[0], p[1], p[2]};
+  }
   Pixel At(float cx, float cy) const {
     const int x = static_cast<int>((cx / 720.0f + 0.5f) * static_cast<float>(s_->w - 1));
     const int y = static_cast<int>((0.5f - cy / 1280.0f) * static_cast<float>(s_->h - 1));
@@ -117,7 +124,9 @@ class Screens : public ::testing::Test {
     const fs::path png = fs::temp_directory_path() / ("tilematch-screen-" + tag + ".png");
     const fs::path log = fs::temp_directory_path() / ("tilematch-screen-" + tag + ".log");
     fs::remove(png);
-    const std::string cmd = env + " xvfb-run -a -s '-screen 0 800x1000x24' " + std::string(TM_SHOTS) + " " + state + " " +
+    // A landscape window needs a wider screen.
+    const std::string screen = env.find("TM_SHOTS_SIZE") != std::string::npos ? "1400x1000x24" : "800x1000x24";
+    const std::string cmd = env + " xvfb-run -a -s '-screen 0 " + screen + "' " + std::string(TM_SHOTS) + " " + state + " " +
                             png.string() + " >" + log.string() + " 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
@@ -333,6 +342,23 @@ TEST_F(Screens, TheTipPageShowsAPictureATextAndItsTickedBox) {
   EXPECT_NEAR(table.g, 138, 30);
   EXPECT_NEAR(table.b, 75, 30);
   EXPECT_TRUE(Green(s.At(-200, 30 - 185))) << Show(s.At(-200, -155));  // the first run ticked it
+}
+
+// A landscape window shows the game's art up to its edges: no frame beside the canvas.
+TEST_F(Screens, ALandscapeWindowShowsTheArtToItsEdges) {
+  for (const char* state : {"play", "home", "settings"}) {
+    SCOPED_TRACE(state);
+    Shot s(Take(state, "TM_SHOTS_SIZE=1280x720"));
+    ASSERT_TRUE(s.ok());
+    ASSERT_EQ(s.w(), 1280);
+    ASSERT_EQ(s.h(), 720);
+    for (const auto [x, y] : {std::pair{2, 2}, {1277, 2}, {2, 360}, {1277, 360}, {2, 717}, {1277, 717}, {200, 600}}) {
+      const Pixel p = s.AtPixel(x, y);
+      const bool frame = std::abs(p.r - 38) < 6 && std::abs(p.g - 27) < 6 && std::abs(p.b - 22) < 6;
+      const bool bare = std::abs(p.r - 18) < 6 && std::abs(p.g - 13) < 6 && std::abs(p.b - 11) < 6;
+      EXPECT_FALSE(frame || bare) << x << "," << y << ": " << Show(p);
+    }
+  }
 }
 
 TEST_F(Screens, TheSettingsDialogShowsFullVolumesAndTheSwitchOn) {

@@ -5,6 +5,7 @@
 // and with a promo server (TM_SHOTS_PROMO=its URL): panel (the more-games panel, its icons in),
 // push (the campaign window over home, its icon in).
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -184,6 +185,11 @@ int main(int argc, char** argv) {
   engine::sdl::WindowOptions w;
   w.width = 540;
   w.height = 960;
+  // TM_SHOTS_SIZE=1280x720 takes the picture in a window of that shape.
+  if (const char* size = std::getenv("TM_SHOTS_SIZE"); size && *size) {
+    int sw = 0, sh = 0;
+    if (std::sscanf(size, "%dx%d", &sw, &sh) == 2 && sw > 0 && sh > 0) w.width = sw, w.height = sh;
+  }
   w.assetsRoot = resources.Root();
   w.audio = false;
   if (!stay) {
