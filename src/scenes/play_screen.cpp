@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <set>
+#include <string_view>
 
 #include "audio/sound_manager.hpp"
 #include "engine/audio.hpp"
@@ -236,13 +238,46 @@ std::vector<engine::SpriteRef> ParseTileSet(const std::string& text) {
   return faces;
 }
 
+std::string TileSetFault(const std::string& text) {
+  std::set<std::string> pictures;
+  int lineNo = 0;
+  for (std::size_t start = 0; start <= text.size(); ++lineNo) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (line.empty()) continue;
+    const std::string where = "line " + std::to_string(lineNo + 1);
+    for (std::size_t i = 0; i < line.size();) {
+      const auto b = static_cast<unsigned char>(line[i]);
+      const std::size_t len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+      bool good = len > 0 && i + len <= line.size() && (len > 1 || b >= 0x20) && b != 0x7F;
+      for (std::size_t k = 1; good && k < len; ++k) good = (static_cast<unsigned char>(line[i + k]) & 0xC0) == 0x80;
+      if (!good) return where + " is not UTF-8 text";
+      i += len;
+    }
+    if (line.size() > kMaxTilePictureBytes) return where + " is longer than a picture";
+    pictures.emplace(line);
+  }
+  if (pictures.size() < kMinTilePictures)
+    return std::to_string(pictures.size()) + " different pictures, fewer than the " + std::to_string(kMinTilePictures) +
+           " a tile set holds";
+  return {};
+}
+
 std::vector<engine::SpriteRef> LoadTileSet(int index, const engine::Services* services) {
   const std::string path = "tiles/set" + std::to_string(index) + ".txt";
   std::optional<std::string> text;
   if (services && services->readResource) text = services->readResource(path);
-  std::vector<engine::SpriteRef> faces = text ? ParseTileSet(*text) : std::vector<engine::SpriteRef>{};
-  if (!faces.empty()) return faces;
-  engine::Log("tile set " + path + " could not be read; using the built-in pictures");
+  const std::string fault = !text ? std::string("it could not be read") : TileSetFault(*text);
+  if (fault.empty()) return ParseTileSet(*text);
+  // Both the play screen and the settings previews load the sets: one line says it.
+  static std::set<std::string> said;
+  const std::string line = "tile set " + path + " is not used (" + fault + "); using the built-in pictures";
+  if (said.insert(line).second) engine::Log(line);
+  std::vector<engine::SpriteRef> faces;
   const std::size_t half = kBuiltInFaces.size() / 2;
   // Both sets draw from the same pictures, each starting at its own half.
   for (std::size_t i = 0; i < kBuiltInFaces.size(); ++i)

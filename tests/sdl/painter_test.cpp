@@ -145,6 +145,28 @@ TEST_F(PainterTest, BrokenOrMissingPicturesLogOnceAndAreNotRetried) {
   EXPECT_EQ(p.stats().imageLoads, 1);
 }
 
+TEST_F(PainterTest, DamagedArtAndFontsAreNamedOnceWithTheirReason) {
+  // A background cut short drew black without a word; an empty font was reported as not found.
+  dir.Write("art/cut.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\"><rect width=\"40\" height=\"4");
+  dir.Write("art/empty.svg", "");
+  dir.Write("fonts/empty.ttf", "");
+  for (const char* path : {"art/cut.svg", "art/empty.svg"}) {
+    GameObject* o = scene.root()->AddChild(path);
+    o->size = {40, 40};
+    o->AddComponent<Image>()->sprite = MakeSprite(path);
+  }
+  label->font = "fonts/empty.ttf";
+  LogCapture log;
+  sdl::Painter p(ren, dir.path);
+  for (int i = 0; i < 3; ++i) Draw(p);
+  EXPECT_EQ(log.Count("cannot draw art/cut.svg: the file ends before its closing </svg>"), 1);
+  EXPECT_EQ(log.Count("cannot draw art/empty.svg: the file is empty"), 1);
+  EXPECT_EQ(log.Count("cannot load font fonts/empty.ttf: the file is empty; using the default font"), 1);
+  EXPECT_EQ(log.Count("not found"), 0);
+  EXPECT_EQ(log.lines.size(), 3u);
+  EXPECT_EQ(p.stats().textRenders, 1);  // the text still drawn, in the default font
+}
+
 TEST_F(PainterTest, AMissingFontFallsBackToTheDefault) {
   label->font = "fonts/none.ttf";
   LogCapture log;

@@ -656,7 +656,7 @@ const std::string* Painter::FileBytes(const std::string& path) {
   if (in) buf << in.rdbuf();
   auto& bytes = files_[path] = buf.str();
   if (bytes.empty()) {
-    LogOnce("sprite not found: " + path);
+    LogOnce(!in ? "sprite not found: " + path : "cannot draw " + path + ": the file is empty");
     return nullptr;
   }
   return &bytes;
@@ -666,6 +666,14 @@ SDL_Surface* Painter::RenderSvg(const std::string& path, int w, int h) {
   if (broken_.count(path)) return nullptr;
   const std::string* bytes = FileBytes(path);
   if (!bytes) return nullptr;
+  // The SVG reader draws whatever came before a cut, so a file cut short would draw part of
+  // itself or nothing without a word: a whole file ends with its root's closing tag.
+  const std::size_t last = bytes->find_last_not_of(" \t\r\n");
+  if (last == std::string::npos || last + 1 < 6 || bytes->compare(last + 1 - 6, 6, "</svg>") != 0) {
+    broken_.insert(path);
+    LogOnce("cannot draw " + path + ": the file ends before its closing </svg> (cut short?)");
+    return nullptr;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
   SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
   if (rw) SDL_RWclose(rw);
@@ -789,6 +797,16 @@ TTF_Font* Painter::Face(const std::string& font, bool bold) {
     }
     f = TTF_OpenFontIndex(FontFile(root_, file).string().c_str(), 32, face);
     if (f && thicken) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    if (!f) {
+      // A file that is there but does not load is named with its reason; a missing one is said
+      // by Font().
+      std::error_code ec;
+      if (std::filesystem::exists(root_ / file, ec)) {
+        const auto size = std::filesystem::file_size(root_ / file, ec);
+        LogOnce("cannot load font " + file + ": " + (size == 0 ? std::string("the file is empty") : TTF_GetError()) +
+                "; using the default font");
+      }
+    }
   } else {
     const char* file = bold ? FirstExisting(kDefaultBoldFonts, std::size(kDefaultBoldFonts)) : nullptr;
     const bool synthetic = bold && !file;
@@ -804,7 +822,9 @@ TTF_Font* Painter::Face(const std::string& font, bool bold) {
 TTF_Font* Painter::Font(const std::string& font, bool bold) {
   if (font.empty()) return Face("", bold);
   if (TTF_Font* f = Face(font, bold)) return f;
-  LogOnce("font not found: " + font + ", using the default font");
+  std::error_code ec;
+  if (!std::filesystem::exists(root_ / font.substr(0, font.rfind('#')), ec))
+    LogOnce("font not found: " + font + ", using the default font");
   return Face("", bold);
 }
 
