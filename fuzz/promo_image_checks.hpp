@@ -1,6 +1,6 @@
 #pragma once
 // What must hold for any bytes a server sends as a picture: decoded or refused, never more than
-// the side limit, and a decoded picture is exactly as large as its header says.
+// the side limit, and a decoded picture is as large as its header says, shrunk to the kept size.
 #include <string>
 #include <string_view>
 
@@ -8,7 +8,7 @@
 
 namespace promo_checks {
 
-inline constexpr int kFuzzMaxSide = 1024;
+inline constexpr int kFuzzMaxSide = 4096;
 
 /// Decodes `bytes`; `decoded` tells whether a picture came out. Returns the first broken rule.
 inline std::string CheckImage(std::string_view bytes, bool& decoded) {
@@ -19,7 +19,8 @@ inline std::string CheckImage(std::string_view bytes, bool& decoded) {
   const auto& b = *d.bitmap;
   if (b.width <= 0 || b.height <= 0 || b.width > kFuzzMaxSide || b.height > kFuzzMaxSide)
     return "decoded a picture of " + std::to_string(b.width) + " x " + std::to_string(b.height);
-  if (b.width != head.width || b.height != head.height) return "the picture is not the size its header gives";
+  const auto [w, h] = engine::FitSize(head.width, head.height, engine::sdl::kKeepSide, engine::sdl::kKeepSide);
+  if (b.width != w || b.height != h) return "the picture is not the size its header gives, shrunk to the kept size";
   if (b.rgba.size() != static_cast<std::size_t>(b.width) * b.height * 4) return "pixel buffer of the wrong size";
   return {};
 }

@@ -1,4 +1,5 @@
-// Downloaded pictures on arbitrary bytes: PNG and JPEG decoding from memory with its size limit.
+// Downloaded pictures on arbitrary bytes: PNG and JPEG decoding from memory with its size limit,
+// shrinking large pictures as they are decoded.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
