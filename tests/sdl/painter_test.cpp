@@ -149,6 +149,7 @@ TEST_F(PainterTest, DamagedArtAndFontsAreNamedOnceWithTheirReason) {
   // A background cut short drew black without a word; an empty font was reported as not found.
   dir.Write("art/cut.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\"><rect width=\"40\" height=\"4");
   dir.Write("art/empty.svg", "");
+  std::filesystem::create_directories(dir.path / "fonts");
   dir.Write("fonts/empty.ttf", "");
   for (const char* path : {"art/cut.svg", "art/empty.svg"}) {
     GameObject* o = scene.root()->AddChild(path);

@@ -801,8 +801,9 @@ TTF_Font* Painter::Face(const std::string& font, bool bold) {
       // A file that is there but does not load is named with its reason; a missing one is said
       // by Font().
       std::error_code ec;
-      if (std::filesystem::exists(root_ / file, ec)) {
-        const auto size = std::filesystem::file_size(root_ / file, ec);
+      const std::filesystem::path where = FontFile(root_, file);
+      if (std::filesystem::exists(where, ec)) {
+        const auto size = std::filesystem::file_size(where, ec);
         LogOnce("cannot load font " + file + ": " + (size == 0 ? std::string("the file is empty") : TTF_GetError()) +
                 "; using the default font");
       }
@@ -823,7 +824,7 @@ TTF_Font* Painter::Font(const std::string& font, bool bold) {
   if (font.empty()) return Face("", bold);
   if (TTF_Font* f = Face(font, bold)) return f;
   std::error_code ec;
-  if (!std::filesystem::exists(root_ / font.substr(0, font.rfind('#')), ec))
+  if (!std::filesystem::exists(FontFile(root_, font.substr(0, font.rfind('#'))), ec))
     LogOnce("font not found: " + font + ", using the default font");
   return Face("", bold);
 }
