@@ -1,6 +1,6 @@
 #include "network.hpp"
 
-#include "engine/http/helper_http.hpp"
+#include "engine/http/network.hpp"
 #include "engine/log.hpp"
 #include "engine/sdl/image_decode.hpp"
 
@@ -11,9 +11,9 @@ std::unique_ptr<engine::Http> OpenNetwork(const Options& o) {
     engine::Log("Network: off (--offline); nothing is sent or fetched");
     return std::make_unique<engine::OfflineHttp>();
   }
-  engine::HelperHttp::Options net;
+  engine::GameHttp::Options net;
   net.decode = engine::sdl::DecodeImage;
-  return std::make_unique<engine::HelperHttp>(net);
+  return std::make_unique<engine::GameHttp>(net);
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include "AdMobWrapper/AdMobWrapperClass.hpp"
 #include "AdMobWrapper/Debugger.hpp"
 #include "engine/log.hpp"
+#include "engine/number_text.hpp"
 
 namespace AdMobWrapper {
 
@@ -26,9 +27,7 @@ std::string GeneralNumberText(double value) {
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   // General format, up to 15 significant digits, never the locale's decimal mark: 10 stays "10",
   // 2.5 stays "2.5", and an exponent is written with a capital E and at least two digits.
-  char text[48];
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15).ptr;
-  std::string out(text, end);
+  std::string out = engine::GeneralNumberText(value, 15);
   for (char& c : out)
     if (c == 'e') c = 'E';
   return out;

@@ -3,7 +3,7 @@
 // Everything that falls due in one frame completes in the order in which it falls due, ties in
 // the order of creation. Whoever starts a tween or routine may tie it to an object's life token:
 // when the object is destroyed the tween is dropped without its completion.
-#include <coroutine>
+#include "engine/coroutine.hpp"
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -5,7 +5,8 @@
 #include <map>
 #include <mutex>
 #include <random>
-#include <thread>
+
+#include "engine/real_time_runner.hpp"
 
 namespace AdMobWrapper::sdk {
 namespace {
@@ -36,7 +37,7 @@ struct SimulatedAdsSdk::Core {
   std::uint64_t nextSeq = 0;
   bool stopping = false;
   bool running = false;
-  std::thread worker;
+  std::unique_ptr<engine::RealTimeRunner> runner;
 
   std::mt19937_64 rng;
   int failLoads = 0;
@@ -55,6 +56,7 @@ struct SimulatedAdsSdk::Core {
     if (stopping) return;
     queue.emplace(std::make_pair(Clock::now() + delay, nextSeq++), std::move(task));
     changed.notify_all();
+    if (runner) runner->Wake();
   }
 
   // Caller holds the mutex: decides a load's outcome at the moment it is asked for.
@@ -72,21 +74,14 @@ struct SimulatedAdsSdk::Core {
     return std::string("No fill");
   }
 
-  void Run() {
+  // The runner's pump: raises every event that is due, then says when the next one is.
+  std::optional<Clock::time_point> RunDue() {
     std::unique_lock lock(mutex);
     for (;;) {
-      if (stopping) return;
-      if (queue.empty()) {
-        changed.wait(lock);
-        continue;
-      }
+      if (stopping || queue.empty()) return std::nullopt;
       auto first = queue.begin();
-      // A copy: the queue may be cleared while we wait, and wait_until reads its deadline again.
       const Clock::time_point due = first->first.first;
-      if (due > Clock::now()) {
-        changed.wait_until(lock, due);
-        continue;
-      }
+      if (due > Clock::now()) return due;
       auto task = std::move(first->second);
       queue.erase(first);
       running = true;
@@ -270,7 +265,7 @@ bool SimulatedAdsSdk::Core::CloseShowing(std::optional<std::uint64_t> serial, bo
 }
 
 SimulatedAdsSdk::SimulatedAdsSdk(SimulatedAdsSdkOptions options) : core_(std::make_shared<Core>(std::move(options))) {
-  core_->worker = std::thread([core = core_.get()] { core->Run(); });
+  core_->runner = std::make_unique<engine::RealTimeRunner>([core = core_.get()] { return core->RunDue(); });
 }
 
 SimulatedAdsSdk::~SimulatedAdsSdk() { Shutdown(); }
@@ -283,7 +278,7 @@ void SimulatedAdsSdk::Shutdown() {
     core_->changed.notify_all();
   }
   // A handler cannot wait for its own thread; the thread ends once that handler returns.
-  if (core_->worker.joinable() && core_->worker.get_id() != std::this_thread::get_id()) core_->worker.join();
+  core_->runner->Stop();
 }
 
 void SimulatedAdsSdk::Initialize(std::string_view appId) {

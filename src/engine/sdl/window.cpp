@@ -17,6 +17,7 @@
 
 #include "engine/log.hpp"
 #include "engine/render.hpp"
+#include "engine/sdl/frame_loop.hpp"
 #include "engine/sdl/mixer_audio.hpp"
 #include "engine/sdl/painter.hpp"
 #include "engine/sdl/viewport.hpp"
@@ -228,16 +229,22 @@ class FrontEnd {
     return windowed_;
   }
 
-  /// Sleeps until something is due, input arrives, or the longest idle sleep is over, and never
-  /// for less than one display refresh after the last frame. Returns the planned frame length.
-  double WaitForWork(double lastFrame, double refresh) {
+  /// Seconds until the next frame is wanted with no input: the next tween or routine, at once for
+  /// a redraw, never more than the longest idle sleep.
+  double WantedWait() const {
     const std::optional<double> due = eng_.NextWakeIn();
     double wait = due ? *due : kMaxSleep;
     if (redraw_) wait = 0;
     // A picture drawn with a stand-in is made sharp once its size holds; while it keeps changing
     // (a coin turning) the next step comes first, and no frame is spent in between.
     if (painter_.wantsRedraw()) wait = std::min(wait, kSharpenAfter);
-    wait = std::clamp(wait, 0.0, kMaxSleep);
+    return std::clamp(wait, 0.0, kMaxSleep);
+  }
+
+  /// Sleeps until something is due, input arrives, or the longest idle sleep is over, and never
+  /// for less than one display refresh after the last frame. Returns the planned frame length.
+  double WaitForWork(double lastFrame, double refresh) {
+    const double wait = WantedWait();
     const double earliest = lastFrame + refresh;
     double deadline = std::max(lastFrame + wait, earliest);
     const double planned = deadline - lastFrame;
@@ -402,39 +409,55 @@ int Run(Engine& eng, const WindowOptions& opt) {
         SDL_PushEvent(&ev);
       });
     }
-    const double refresh = RefreshInterval(win);
-    const bool fixed = opt.runSeconds.has_value();
-    const double start = eng.Now();
-    double lastFrame = Seconds();
-    while (true) {
-      const double planned = fixed ? kFixedStep : fe.WaitForWork(lastFrame, refresh);
-      SDL_Event e;
-      while (SDL_PollEvent(&e)) fe.Handle(e);
-      if (fe.closed || eng.quitRequested()) break;
-      if (opt.beforeFrame) {
-        const FrameInput in = opt.beforeFrame();
-        if (in.stop) {
-          exitCode = 1;
-          break;
+    struct Frames final : FrameSource {
+      Frames(Engine& e, FrontEnd& f, SDL_Window* w, SDL_Renderer* r, const WindowOptions& o, int& code)
+          : eng(e), fe(f), ren(r), opt(o), exitCode(code), refresh(RefreshInterval(w)) {}
+      Engine& eng;
+      FrontEnd& fe;
+      SDL_Renderer* ren;
+      const WindowOptions& opt;
+      int& exitCode;
+      const double refresh;
+      const bool fixed = opt.runSeconds.has_value();
+      const double start = eng.Now();
+      double lastFrame = Seconds();
+
+      double WantedWait() override { return fixed ? 0.0 : fe.WantedWait(); }
+      double WaitForWork() override { return fixed ? kFixedStep : fe.WaitForWork(lastFrame, refresh); }
+      bool Step(double planned) override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) fe.Handle(e);
+        if (fe.closed || eng.quitRequested()) return false;
+        if (opt.beforeFrame) {
+          const FrameInput in = opt.beforeFrame();
+          if (in.stop) {
+            exitCode = 1;
+            return false;
+          }
+          for (int i = 0; i < in.fullscreenToggles; ++i) fe.SetFullscreen(!fe.Fullscreen());
         }
-        for (int i = 0; i < in.fullscreenToggles; ++i) fe.SetFullscreen(!fe.Fullscreen());
+        const double now = Seconds();
+        const double dt = fixed ? kFixedStep : std::clamp(now - lastFrame, 0.0, planned + kMaxOvershoot);
+        lastFrame = now;
+        SDL_GetRendererOutputSize(ren, &eng.services.device.screenWidth, &eng.services.device.screenHeight);
+        // What the window shows of the canvas: layouts follow it in the frame, the drawing after it
+        // (a scene loaded in the frame learns it before it is drawn).
+        if (eng.scene()) eng.scene()->visibleSize = fe.Current().Visible();
+        eng.Frame(dt);
+        if (eng.quitRequested()) return false;
+        if (eng.scene()) eng.scene()->visibleSize = fe.Current().Visible();
+        fe.DrawIfChanged();
+        return !(fixed && eng.Now() - start >= *opt.runSeconds - 1e-9);
       }
-      const double now = Seconds();
-      const double dt = fixed ? kFixedStep : std::clamp(now - lastFrame, 0.0, planned + kMaxOvershoot);
-      lastFrame = now;
-      SDL_GetRendererOutputSize(ren, &eng.services.device.screenWidth, &eng.services.device.screenHeight);
-      // What the window shows of the canvas: layouts follow it in the frame, the drawing after it
-      // (a scene loaded in the frame learns it before it is drawn).
-      if (eng.scene()) eng.scene()->visibleSize = fe.Current().Visible();
-      eng.Frame(dt);
-      if (eng.quitRequested()) break;
-      if (eng.scene()) eng.scene()->visibleSize = fe.Current().Visible();
-      fe.DrawIfChanged();
-      if (fixed && eng.Now() - start >= *opt.runSeconds - 1e-9) break;
-    }
-    if (opt.screenshot) fe.Screenshot(*opt.screenshot);
-    if (opt.geometryFile) WriteGeometry(*opt.geometryFile, fe.Windowed());
-    if (eng.services.http) eng.services.http->SetWakeHook({});
+      Engine& engine() override { return eng; }
+      Vec2 CanvasToPoint(Vec2 p) override { return fe.Current().CanvasToPoint(p); }
+      void Finish() override {
+        if (opt.screenshot) fe.Screenshot(*opt.screenshot);
+        if (opt.geometryFile) WriteGeometry(*opt.geometryFile, fe.Windowed());
+        if (eng.services.http) eng.services.http->SetWakeHook({});
+      }
+    } frames(eng, fe, win, ren, opt, exitCode);
+    RunFrames(frames);
   }
 
   if (mixer) mixer->StopAll();

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "engine/log.hpp"
+#include "engine/number_text.hpp"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -178,11 +179,8 @@ Value ColumnValue(sqlite3_stmt* stmt, int col) {
 }
 
 std::string FloatText(double d) {
-  char buf[64];
   const bool fitsFloat = !std::isfinite(d) || std::fabs(d) <= std::numeric_limits<float>::max();
-  const auto res = fitsFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(d))
-                             : std::to_chars(buf, buf + sizeof buf, d);
-  return std::string(buf, res.ptr);
+  return fitsFloat ? ShortestNumberText(static_cast<float>(d)) : ShortestNumberText(d);
 }
 
 /// The entry a listing shows; nothing for NULL, which no store of ours holds.

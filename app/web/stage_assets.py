@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Lays out the page's packaged files: the game's assets, with every font cut down to the glyphs
+the game's own texts and pictures use (language files, tile sets, the sample feeds, the texts in
+the code). The full faces stay on the host, under fonts/ beside the page, for feed texts the
+subsets cannot draw.
+
+Usage: stage_assets.py SOURCE_DIR STAGE_DIR FULL_FONTS_DIR
+"""
+import os
+import shutil
+import sys
+
+from fontTools import subset
+from fontTools.ttLib import TTCollection, TTFont
+
+source, stage, full_dir = (os.path.abspath(a) for a in sys.argv[1:4])
+assets = os.path.join(source, 'assets')
+
+# Not for the page: the desktop's entry and icon, and the sample server's own files.
+SKIP = {'desktop', 'fonts', os.path.join('crosspromo', 'server'), os.path.join('crosspromo', 'server-art'), 'README.md'}
+
+# The system faces the painter reaches by absolute path (the default text face and the emoji).
+SYSTEM_FONTS = {
+    'truetype/noto/NotoColorEmoji.ttf': '/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf',
+    'truetype/noto/NotoSans-Regular.ttf': '/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf',
+    'truetype/noto/NotoSans-Bold.ttf': '/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf',
+}
+# The languages whose file feeds each face of the CJK collections (faces 0, 1, 2).
+CJK_FACES = ['Japanese', 'Korean', 'Chinese']
+
+
+def read_text(path):
+    with open(path, encoding='utf-8', errors='ignore') as f:
+        return f.read()
+
+
+def chars_of(paths):
+    out = set()
+    for p in paths:
+        out.update(read_text(p))
+    return out
+
+
+def files_under(root, suffixes):
+    for dirpath, _, names in os.walk(root):
+        for n in names:
+            if n.endswith(suffixes):
+                yield os.path.join(dirpath, n)
+
+
+# Everything the game may write on screen: ASCII and Latin-1 for numbers and names, then the texts.
+base = {chr(c) for c in range(0x20, 0x7f)} | {chr(c) for c in range(0xa0, 0x180)}
+base |= set('\u2026\u2013\u2014\u2018\u2019\u201c\u201d\u2022\u00d7\u2190\u2192\u2191\u2193\u25b6\u25c0\u2605\u2606')
+languages = os.path.join(assets, 'Localisation')
+texts = base | chars_of(files_under(languages, ('.xml',)))
+texts |= chars_of(files_under(os.path.join(assets, 'crosspromo'), ('.xml',)))
+texts |= chars_of(files_under(os.path.join(source, 'src'), ('.cpp', '.hpp')))
+pictures = chars_of(files_under(os.path.join(assets, 'tiles'), ('.txt',))) | texts
+# Emoji sequences keep their joiners and variation selectors.
+pictures |= {'\u200d', '\ufe0f', '\ufe0e'}
+
+
+def options():
+    o = subset.Options()
+    o.layout_features = ['*']  # Arabic joining, ligatures and marks stay shaped
+    o.name_IDs = ['*']
+    o.notdef_outline = True
+    o.glyph_names = False
+    o.hinting = False
+    o.drop_tables += ['DSIG']
+    return o
+
+
+def cut(font, chars):
+    s = subset.Subsetter(options())
+    s.populate(unicodes=[ord(c) for c in chars])
+    s.subset(font)
+    return font
+
+
+def subset_file(src, dst, chars):
+    os.makedirs(os.path.dirname(dst), exist_ok=True)
+    if src.endswith('.ttc'):
+        collection = TTCollection(src)
+        faces = []
+        for i, font in enumerate(collection.fonts):
+            lang = CJK_FACES[i] if i < len(CJK_FACES) else None
+            own = chars_of([os.path.join(languages, lang + '.xml')]) if lang else set()
+            faces.append(cut(font, base | own))
+        out = TTCollection()
+        out.fonts = faces
+        out.save(dst)
+    else:
+        cut(TTFont(src), chars).save(dst)
+
+
+def main():
+    if os.path.exists(stage):
+        shutil.rmtree(stage)
+    out_assets = os.path.join(stage, 'assets')
+    for dirpath, dirs, names in os.walk(assets):
+        rel = os.path.relpath(dirpath, assets)
+        dirs[:] = [d for d in dirs if os.path.normpath(os.path.join(rel, d)) not in SKIP]
+        for n in names:
+            if os.path.normpath(os.path.join(rel, n)) in SKIP:
+                continue
+            dst = os.path.join(out_assets, rel, n)
+            os.makedirs(os.path.dirname(dst), exist_ok=True)
+            shutil.copyfile(os.path.join(dirpath, n), dst)
+    fonts = os.path.join(assets, 'fonts')
+    for n in sorted(os.listdir(fonts)):
+        src = os.path.realpath(os.path.join(fonts, n))
+        subset_file(src, os.path.join(out_assets, 'fonts', n), texts)
+    for rel, src in SYSTEM_FONTS.items():
+        chars = pictures if 'Emoji' in rel else texts
+        subset_file(src, os.path.join(stage, 'fonts', rel), chars)
+    open(os.path.join(stage, '.staged'), 'w').close()
+
+
+main()

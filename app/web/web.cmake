@@ -1,0 +1,35 @@
+# The page: one statically linked program (no start-up program, no dlopen) with its assets packed
+# beside it: build/web/app/tilematch.html, .js, .wasm and .data.
+add_executable(tilematch main.cpp windowed.cpp network.cpp web/web_main.cpp)
+target_link_libraries(tilematch PRIVATE
+  tm_app_prelude tm_app_options tm_engine tm_engine_platform tm_engine_sqlite tm_progress_restore tm_engine_sdl
+  tm_scenes tm_bot tm_admob tm_localisation tm_startup tm_engine_http tm_crosspromo)
+target_compile_definitions(tilematch PRIVATE TM_VERSION="${PROJECT_VERSION}")
+set_target_properties(tilematch PROPERTIES SUFFIX ".html")
+
+# The packaged assets: the game's own, and the fonts as subsets of what the game's texts and
+# pictures use (the full faces stay on the host for feed texts the subsets cannot draw).
+# Debian's python3, which has Debian's fontTools (not a python of the user's own first on PATH).
+find_program(TM_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(stage ${CMAKE_CURRENT_BINARY_DIR}/stage)
+file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
+add_custom_command(
+  OUTPUT ${stage}/.staged
+  COMMAND ${TM_FONT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/stage_assets.py ${PROJECT_SOURCE_DIR} ${stage}
+          ${CMAKE_CURRENT_BINARY_DIR}/fonts
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/stage_assets.py ${asset_files}
+  COMMENT "Packing the page's assets and font subsets")
+add_custom_target(tilematch_web_assets DEPENDS ${stage}/.staged)
+add_dependencies(tilematch tilematch_web_assets)
+
+set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
+target_link_options(tilematch PRIVATE
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,callMain,UTF8ToString,stringToUTF8,lengthBytesUTF8
+  "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/library.js"
+  -sMINIFY_HTML=0 "SHELL:--shell-file ${web_dir}/shell.html" "SHELL:--pre-js ${web_dir}/pre.js"
+  "SHELL:--preload-file ${stage}/assets@/assets"
+  "SHELL:--preload-file ${stage}/fonts@/usr/share/fonts")
+set_property(TARGET tilematch APPEND PROPERTY LINK_DEPENDS ${web_dir}/shell.html ${web_dir}/pre.js ${web_dir}/library.js ${stage}/.staged)

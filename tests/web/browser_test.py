@@ -1,0 +1,319 @@
+#!/usr/bin/env python3
+"""The page in a phone-sized headless Chromium, played by touch: the consent by a tap, home, the
+level select, level 1 won with the hint, then the progress and the consent still there after a
+reload and after the browser is closed and started again on the same profile.
+
+Chromium is driven over the DevTools protocol on a pipe (no port); the page is served from a
+loopback port of our own. Every wait is on the game's state, with a deadline that fails the test.
+
+Usage: browser_test.py PAGE_DIR [SHOTS_DIR]
+"""
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+PAGE_DIR = os.path.abspath(sys.argv[1])
+SHOTS = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+WIDTH, HEIGHT, SCALE = 390, 844, 2  # a phone in portrait
+DEADLINE = 90.0  # seconds any one wait may take before the test fails
+
+
+class Failure(Exception):
+    pass
+
+
+def serve(directory):
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, '.wasm': 'application/wasm'}
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=directory))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def find_chromium():
+    for name in ('chromium', 'chromium-browser', 'google-chrome'):
+        path = shutil.which(name)
+        if path:
+            return path
+    raise Failure('no chromium on PATH')
+
+
+class Browser:
+    """One Chromium with a DevTools pipe: fd 3 carries commands in, fd 4 answers and events out."""
+
+    def __init__(self, profile):
+        cmd_r, cmd_w = os.pipe()
+        out_r, out_w = os.pipe()
+        flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                 '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
+                 '--remote-debugging-pipe', '--no-default-browser-check', '--mute-audio',
+                 '--autoplay-policy=no-user-gesture-required']
+        if os.geteuid() == 0:
+            flags.append('--no-sandbox')  # Chromium refuses to run as root with its sandbox
+
+        def child_fds():
+            os.dup2(cmd_r, 3)
+            os.dup2(out_w, 4)
+
+        self.log = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen([find_chromium()] + flags + ['about:blank'], stdin=subprocess.DEVNULL,
+                                     stdout=self.log, stderr=self.log, preexec_fn=child_fds, close_fds=True,
+                                     pass_fds=(3, 4))
+        os.close(cmd_r)
+        os.close(out_w)
+        self.send_fd = cmd_w
+        self.recv = os.fdopen(out_r, 'rb', buffering=0)
+        self.buffer = b''
+        self.next_id = 0
+        self.events = []
+        self.session = None
+        self.console = []
+
+    def _read_message(self):
+        while b'\0' not in self.buffer:
+            chunk = self.recv.read(65536)
+            if not chunk:
+                self.log.seek(0)
+                raise Failure('the browser closed its DevTools pipe; its output:\n' +
+                              self.log.read().decode(errors='replace')[-3000:])
+            self.buffer += chunk
+        raw, self.buffer = self.buffer.split(b'\0', 1)
+        return json.loads(raw)
+
+    def call(self, method, params=None, session=True):
+        self.next_id += 1
+        msg = {'id': self.next_id, 'method': method, 'params': params or {}}
+        if session and self.session:
+            msg['sessionId'] = self.session
+        os.write(self.send_fd, json.dumps(msg).encode() + b'\0')
+        while True:
+            reply = self._read_message()
+            if reply.get('id') == self.next_id:
+                if 'error' in reply:
+                    raise Failure(method + ': ' + json.dumps(reply['error']))
+                return reply.get('result', {})
+            self._event(reply)
+
+    def _event(self, msg):
+        if msg.get('method') == 'Runtime.consoleAPICalled':
+            args = msg['params'].get('args', [])
+            self.console.append(' '.join(str(a.get('value', a.get('description', ''))) for a in args))
+        elif msg.get('method') == 'Runtime.exceptionThrown':
+            self.console.append('exception: ' + json.dumps(msg['params'].get('exceptionDetails', {}))[:2000])
+
+    def open_page(self):
+        target = self.call('Target.createTarget', {'url': 'about:blank'}, session=False)['targetId']
+        self.session = self.call('Target.attachToTarget', {'targetId': target, 'flatten': True},
+                                 session=False)['sessionId']
+        self.call('Runtime.enable')
+        self.call('Page.enable')
+        self.call('Emulation.setDeviceMetricsOverride',
+                  {'width': WIDTH, 'height': HEIGHT, 'deviceScaleFactor': SCALE, 'mobile': True})
+        self.call('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+
+    def evaluate(self, expression):
+        r = self.call('Runtime.evaluate', {'expression': expression, 'returnByValue': True})
+        if 'exceptionDetails' in r:
+            raise Failure('page script failed: ' + expression + ': ' + json.dumps(r['exceptionDetails'])[:500])
+        return r.get('result', {}).get('value')
+
+    def close(self):
+        try:
+            self.session = None
+            self.call('Browser.close', session=False)
+        except Failure:
+            pass
+        try:
+            self.proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        os.close(self.send_fd)
+        self.recv.close()
+
+
+class Game:
+    def __init__(self, browser):
+        self.b = browser
+
+    def state(self):
+        return self.b.evaluate('window.tilematchState ? window.tilematchState() : null')
+
+    def objects(self, name):
+        """Active objects of that name lying on the screen, as rectangles in CSS pixels."""
+        found = self.b.evaluate('window.tilematchObjects ? window.tilematchObjects(%s) : []' % json.dumps(name)) or []
+        return [r for r in found if r['x'] + r['w'] > 0 and r['x'] < WIDTH and r['y'] + r['h'] > 0 and r['y'] < HEIGHT]
+
+    def wait(self, what, probe):
+        end = time.monotonic() + DEADLINE
+        while time.monotonic() < end:
+            value = probe()
+            if value:
+                return value
+            time.sleep(0.05)
+        raise Failure('waited %.0f s for %s; state %s; console:\n%s' % (
+            DEADLINE, what, json.dumps(self.state())[:1500], '\n'.join(self.b.console[-30:])))
+
+    def wait_for(self, name):
+        return self.wait(name + ' on screen', lambda: self.objects(name))[0]
+
+    def tap(self, rect):
+        x, y = rect['x'] + rect['w'] / 2, rect['y'] + rect['h'] / 2
+        self.b.call('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
+        self.b.call('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+
+    def tap_until(self, name, what, probe, pick=lambda found: found[0]):
+        """Taps the named object until `probe` holds: a screen still fading in takes no taps."""
+        end = time.monotonic() + DEADLINE
+        while time.monotonic() < end:
+            value = probe()
+            if value:
+                return value
+            if self.dismiss():
+                continue
+            target = self.objects(name)
+            if target:
+                self.tap(pick(target))
+            settle = time.monotonic() + 2.0
+            while time.monotonic() < settle:
+                value = probe()
+                if value:
+                    return value
+                time.sleep(0.05)
+        raise Failure('tapped %s for %.0f s and saw no %s; state %s; console:\n%s' % (
+            name, DEADLINE, what, json.dumps(self.state())[:1500], '\n'.join(self.b.console[-30:])))
+
+    def shot(self, name):
+        if not SHOTS:
+            return
+        import base64
+        data = self.b.call('Page.captureScreenshot', {'format': 'png'})['data']
+        with open(os.path.join(SHOTS, name + '.png'), 'wb') as f:
+            f.write(base64.b64decode(data))
+
+    def dismiss(self):
+        """Taps away what may come between screens: an ad, a tip page, the rate question."""
+        for name in ('AdOverlayClose', 'TipClose', 'RateLater'):
+            for r in self.objects(name):
+                self.tap(r)
+                return True
+        return False
+
+    def synced(self):
+        return self.b.evaluate('window.tilematchStoreSynced && window.tilematchStoreSynced()')
+
+
+def play_level_with_hints(g):
+    """Takes pairs by tapping the two cards the hint marks, until the win dialog shows."""
+    end = time.monotonic() + 5 * DEADLINE
+    pairs = 0
+    while time.monotonic() < end:
+        if g.objects('Next'):
+            return pairs
+        if g.dismiss():
+            continue
+        hint = g.objects('Hint')
+        marks = g.objects('HightLight1'), g.objects('HightLight2')
+        if not (marks[0] and marks[1]):
+            if hint:
+                g.tap(hint[0])
+            time.sleep(0.05)
+            continue
+        g.tap(marks[0][0])
+        g.tap(marks[1][0])
+        pairs += 1
+        # The markers go once the pair is taken; a new hint is asked for only then.
+        g.wait('the hint to clear', lambda: not (g.objects('HightLight1') and g.objects('HightLight2')) or
+               g.objects('Next'))
+    raise Failure('level 1 was not won within the time; %d pairs taken' % pairs)
+
+
+def top_left(rects):
+    return sorted(rects, key=lambda r: (round(r['y']), r['x']))[0]
+
+
+def level_one_button(g):
+    """Level 1 is the first button of the first page: top left."""
+    buttons = g.objects('LevelButton')
+    return top_left(buttons) if buttons else None
+
+
+def main():
+    if SHOTS:
+        os.makedirs(SHOTS, exist_ok=True)
+    server = serve(PAGE_DIR)
+    url = 'http://127.0.0.1:%d/tilematch.html?seed=7' % server.server_address[1]
+    profile = tempfile.mkdtemp(prefix='tilematch-browser-')
+    try:
+        b = Browser(profile)
+        b.open_page()
+        g = Game(b)
+        b.call('Page.navigate', {'url': url})
+        g.wait('the page to start the game', lambda: (g.state() or {}).get('scene'))
+        g.wait_for('AcceptButton')
+        g.shot('consent')
+        g.tap_until('AcceptButton', 'home', lambda: g.objects('PlayButton'))
+        g.wait('the consent to be stored', g.synced)
+        g.shot('home')
+        g.tap_until('PlayButton', 'level select', lambda: level_one_button(g))
+        g.shot('level-select')
+        g.tap_until('LevelButton', 'level 1', lambda: g.objects('Hint'), pick=top_left)
+        g.shot('level')
+        pairs = play_level_with_hints(g)
+        g.wait_for('Next')
+        g.shot('win')
+        g.wait('the win to be stored', g.synced)
+        won = g.state()['store']
+        # The stored record: level 1 open with its stars, and level 2 opened by the win.
+        entries = won.get('USER_DATA', '').split('+')[1:]
+        if len(entries) < 2 or not entries[0].startswith('1-') or entries[0].split('-')[1] == '0' or \
+                not entries[1].startswith('1-'):
+            raise Failure('the win is not in the stored progress: %r' % won.get('USER_DATA', '')[:40])
+        print('level 1 won by touch with the hint: %d pairs, stored as %s' % (pairs, won['USER_DATA'][:18]))
+
+        def kept(what):
+            store = g.wait('the store after ' + what, lambda: (g.state() or {}).get('store'))
+            for key in ('USER_DATA',):
+                if store.get(key) != won.get(key):
+                    raise Failure('%s after %s is %r, was %r before' % (key, what, store.get(key), won.get(key)))
+            if g.objects('AcceptButton'):
+                raise Failure('the consent was asked again after ' + what)
+            g.wait_for('PlayButton')
+            print('progress and consent kept after ' + what)
+
+        b.call('Page.reload')
+        g.wait('the game after the reload', lambda: (g.state() or {}).get('scene') and
+               (g.objects('PlayButton') or g.objects('AcceptButton')))
+        kept('a reload')
+        b.close()
+
+        b = Browser(profile)
+        b.open_page()
+        g = Game(b)
+        b.call('Page.navigate', {'url': url})
+        g.wait('the game in the reopened browser', lambda: (g.state() or {}).get('scene') and
+               (g.objects('PlayButton') or g.objects('AcceptButton')))
+        kept('closing and reopening the browser')
+        b.close()
+    finally:
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    try:
+        main()
+    except Failure as e:
+        print('FAILED: %s' % e, file=sys.stderr)
+        sys.exit(1)
