@@ -123,7 +123,13 @@ class Browser:
         self.call('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
 
     def evaluate(self, expression):
-        r = self.call('Runtime.evaluate', {'expression': expression, 'returnByValue': True})
+        """The expression's value; None while the page is between documents (a reload)."""
+        try:
+            r = self.call('Runtime.evaluate', {'expression': expression, 'returnByValue': True})
+        except Failure as e:
+            if '-32000' in str(e):
+                return None
+            raise
         if 'exceptionDetails' in r:
             raise Failure('page script failed: ' + expression + ': ' + json.dumps(r['exceptionDetails'])[:500])
         return r.get('result', {}).get('value')
