@@ -1,9 +1,14 @@
 // The network layer against the promo server on 127.0.0.1: answers, every way a request can
 // fail, pictures, and results reaching the main thread only through Deliver; each test runs
 // against libcurl in this process and through the fetch helper, which must answer alike.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 
 #include "engine/engine.hpp"
 #include "http_support.hpp"
@@ -268,6 +273,49 @@ TYPED_TEST(HttpBackend, RequestsOfAnEngineThatIsGoneAreNotDelivered) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1700));  // past the total timeout
   http.Deliver();
   EXPECT_FALSE(got);
+}
+
+namespace {
+
+// One request by hand on a fresh connection; the whole answer, head and body.
+std::string RawExchange(const std::string& base, const std::string& request) {
+  const std::size_t colon = base.rfind(':');
+  const int port = std::stoi(base.substr(colon + 1));
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return answer;
+}
+
+}  // namespace
+
+// A page on another origin (the game in a browser) may read every answer, and its preflight is
+// answered without touching the files.
+TEST(PromoServer, AnswersPagesOfOtherOrigins) {
+  ServerFixture f;
+  f.Start();
+  std::ofstream(f.dir.path() / "feed.xml") << "<feed/>";
+  const std::string host = "Host: 127.0.0.1\r\nOrigin: http://page.example\r\nConnection: close\r\n";
+  const std::string get = RawExchange(f.base, "GET /feed.xml HTTP/1.1\r\n" + host + "\r\n");
+  EXPECT_EQ(get.rfind("HTTP/1.1 200", 0), 0u) << get;
+  EXPECT_NE(get.find("Access-Control-Allow-Origin: *\r\n"), std::string::npos) << get;
+  const std::string missing = RawExchange(f.base, "GET /none.xml HTTP/1.1\r\n" + host + "\r\n");
+  EXPECT_EQ(missing.rfind("HTTP/1.1 404", 0), 0u) << missing;
+  EXPECT_NE(missing.find("Access-Control-Allow-Origin: *\r\n"), std::string::npos) << missing;
+  const std::string preflight = RawExchange(
+      f.base, "OPTIONS /feed.xml HTTP/1.1\r\n" + host + "Access-Control-Request-Method: GET\r\n\r\n");
+  EXPECT_EQ(preflight.rfind("HTTP/1.1 204", 0), 0u) << preflight;
+  EXPECT_NE(preflight.find("Access-Control-Allow-Methods: GET\r\n"), std::string::npos) << preflight;
+  EXPECT_NE(preflight.find("Access-Control-Allow-Origin: *\r\n"), std::string::npos) << preflight;
 }
 
 }  // namespace

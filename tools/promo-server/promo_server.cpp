@@ -249,6 +249,15 @@ Server::Server(Config config) : impl_(std::make_unique<Impl>()) {
     return httplib::Server::HandlerResponse::Unhandled;
   });
   impl_->http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { impl_->Answer(req, res); });
+  // The game in a browser page fetches from another origin: every answer may be read by any page
+  // (the feeds are public and no request carries credentials), and a preflight is answered.
+  impl_->http.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+  impl_->http.Options(".*", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 204;
+    res.set_header("Access-Control-Allow-Methods", "GET");
+    res.set_header("Access-Control-Allow-Headers", "*");
+    res.set_header("Access-Control-Max-Age", "86400");
+  });
 }
 
 Server::~Server() { Stop(); }
