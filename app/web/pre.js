@@ -81,11 +81,19 @@
     _free(ptr);
     return s;
   }
-  // What the game shows: the scene and the active objects of a name (rectangles in CSS pixels).
+  // What the game shows, as --state writes it; null until the game runs.
   window.tilematchState = function () {
     if (!Module['calledRun']) return null;
-    return { scene: text(Module['_tm_page_scene']()), store: JSON.parse(text(Module['_tm_page_store']())) };
+    return JSON.parse(text(Module['_tm_page_state']()));
   };
+  // The stored preferences, key to value text, as the "prefs" command lists them.
+  window.tilematchStore = function () {
+    if (!Module['calledRun']) return null;
+    return JSON.parse(text(Module['_tm_page_store']()));
+  };
+  // When the page first showed a picture, in ms from the start of the navigation.
+  window.tilematchFirstFrame = function () { return Module['tmFirstFrame'] || null; };
+  // The active objects of that name, as rectangles in CSS pixels.
   window.tilematchObjects = function (name) {
     if (!Module['calledRun']) return [];
     var n = lengthBytesUTF8(name) + 1, p = _malloc(n);

@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/engine.hpp"
 #include "engine/platform/open_url.hpp"
+#include "engine/sdl/page.hpp"
 #include "prelude.hpp"
+#include "scenes/state_dump.hpp"
 
 extern "C" int tilematch_game_main(int argc, char** argv, app::Launch* launch);
 extern "C" void tm_page_runtime();  // library.js: what SDL's audio needs of the runtime
@@ -21,6 +27,17 @@ bool OpenInNewTab(const std::vector<std::string>& argv) {
 }
 
 }  // namespace
+
+extern "C" {
+/// What --state writes, for window.tilematchState(); freed by the caller.
+EMSCRIPTEN_KEEPALIVE char* tm_page_state() {
+  engine::Engine* eng = engine::sdl::PageEngine();
+  const std::string json = scenes::GameStateJson(eng ? eng->scene() : nullptr);
+  char* out = static_cast<char*>(std::malloc(json.size() + 1));
+  if (out) std::memcpy(out, json.c_str(), json.size() + 1);
+  return out;
+}
+}
 
 int main(int argc, char** argv) {
   tm_page_runtime();

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The page in a phone-sized headless Chromium, played by touch: the consent by a tap, home, the
 level select, level 1 won with the hint, then the progress and the consent still there after a
-reload and after the browser is closed and started again on the same profile.
+reload and after the browser is closed and started again on the same profile. On the way: the
+settings dialog and the more-games panel (its feeds from the sample promo server on loopback,
+another origin), each closed by the browser's Back.
 
 Chromium is driven over the DevTools protocol on a pipe (no port); the page is served from a
 loopback port of our own. Every wait is on the game's state, with a deadline that fails the test.
 
-Usage: browser_test.py PAGE_DIR [SHOTS_DIR]
+Usage: browser_test.py PAGE_DIR SHOTS_DIR PROMO_SERVER FEEDS_DIR
 """
 import functools
 import http.server
@@ -21,6 +23,8 @@ import time
 
 PAGE_DIR = os.path.abspath(sys.argv[1])
 SHOTS = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+PROMO_SERVER = sys.argv[3] if len(sys.argv) > 3 else None
+FEEDS = sys.argv[4] if len(sys.argv) > 4 else None
 WIDTH, HEIGHT, SCALE = 390, 844, 2  # a phone in portrait
 DEADLINE = 90.0  # seconds any one wait may take before the test fails
 
@@ -39,6 +43,27 @@ def serve(directory):
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=directory))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
+
+
+class PromoServer:
+    """The sample feed server on a free loopback port; remembers what it was asked for."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen([PROMO_SERVER, '--port', '0', '--dir', FEEDS], stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True)
+        self.base = self.proc.stdout.readline().strip()
+        if not self.base.startswith('http://127.0.0.1:'):
+            raise Failure('the promo server did not start: %r' % self.base)
+        self.requests = []
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.requests.append(line.strip())
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
 
 
 def find_chromium():
@@ -216,6 +241,16 @@ class Game:
                 return True
         return False
 
+    def store(self):
+        return self.b.evaluate('window.tilematchStore ? window.tilematchStore() : null')
+
+    def dialogs(self):
+        return (self.state() or {}).get('dialogs', [])
+
+    def back(self):
+        """The browser's Back button."""
+        self.b.evaluate('history.back()')
+
     def synced(self):
         return self.b.evaluate('window.tilematchStoreSynced && window.tilematchStoreSynced()')
 
@@ -259,28 +294,51 @@ def main():
     if SHOTS:
         os.makedirs(SHOTS, exist_ok=True)
     server = serve(PAGE_DIR)
+    promo = PromoServer() if PROMO_SERVER else None
     url = 'http://127.0.0.1:%d/tilematch.html?seed=7' % server.server_address[1]
+    if promo:
+        url += '&promo-server=' + promo.base
     profile = tempfile.mkdtemp(prefix='tilematch-browser-')
     try:
         b = Browser(profile)
         b.open_page()
         g = Game(b)
         b.call('Page.navigate', {'url': url})
-        g.wait('the page to start the game', lambda: (g.state() or {}).get('scene'))
+        g.wait('the page to start the game', lambda: g.state() is not None)
         g.wait_for('AcceptButton')
         g.shot('consent')
         g.tap_until('AcceptButton', 'home', lambda: g.objects('PlayButton'))
         g.wait('the consent to be stored', g.synced)
         g.shot('home')
+        first_frame = b.evaluate('window.tilematchFirstFrame()')
+        print('first frame %.0f ms after the navigation started' % first_frame)
+        g.tap_until('SettingButtonHome', 'the settings dialog', g.dialogs)
+        g.shot('settings')
+        g.back()
+        g.wait('Back to close the settings', lambda: not g.dialogs())
+        if promo:
+            g.tap_until('MoreGamesButton', 'the more-games panel', g.dialogs)
+            g.wait('the panel to fetch its pictures from the promo server',
+                   lambda: any('icons/' in r for r in promo.requests))
+            g.wait('the fetched pictures to be drawn', lambda: not g.objects('Loading') or None)
+            g.shot('more-games')
+            g.back()
+            g.wait('Back to close the more-games panel', lambda: not g.dialogs())
         g.tap_until('PlayButton', 'level select', lambda: level_one_button(g))
         g.shot('level-select')
         g.tap_until('LevelButton', 'level 1', lambda: g.objects('Hint'), pick=top_left)
         g.shot('level')
+        b.call('Performance.enable')
+        busy = lambda: {m['name']: m['value'] for m in b.call('Performance.getMetrics')['metrics']}['TaskDuration']
+        before, start = busy(), time.monotonic()
+        time.sleep(5)
+        print('the tab on the play screen, idle: %.1f %% of a core' %
+              (100 * (busy() - before) / (time.monotonic() - start)))
         pairs = play_level_with_hints(g)
         g.wait_for('Next')
         g.shot('win')
         g.wait('the win to be stored', g.synced)
-        won = g.state()['store']
+        won = g.store()
         # The stored record: level 1 open with its stars, and level 2 opened by the win.
         entries = won.get('USER_DATA', '').split('+')[1:]
         if len(entries) < 2 or not entries[0].startswith('1-') or entries[0].split('-')[1] == '0' or \
@@ -289,7 +347,7 @@ def main():
         print('level 1 won by touch with the hint: %d pairs, stored as %s' % (pairs, won['USER_DATA'][:18]))
 
         def kept(what):
-            store = g.wait('the store after ' + what, lambda: (g.state() or {}).get('store'))
+            store = g.wait('the store after ' + what, g.store)
             for key in ('USER_DATA',):
                 if store.get(key) != won.get(key):
                     raise Failure('%s after %s is %r, was %r before' % (key, what, store.get(key), won.get(key)))
@@ -299,7 +357,7 @@ def main():
             print('progress and consent kept after ' + what)
 
         b.call('Page.reload')
-        g.wait('the game after the reload', lambda: (g.state() or {}).get('scene') and
+        g.wait('the game after the reload', lambda: g.state() is not None and
                (g.objects('PlayButton') or g.objects('AcceptButton')))
         kept('a reload')
         b.close()
@@ -308,11 +366,13 @@ def main():
         b.open_page()
         g = Game(b)
         b.call('Page.navigate', {'url': url})
-        g.wait('the game in the reopened browser', lambda: (g.state() or {}).get('scene') and
+        g.wait('the game in the reopened browser', lambda: g.state() is not None and
                (g.objects('PlayButton') or g.objects('AcceptButton')))
         kept('closing and reopening the browser')
         b.close()
     finally:
+        if promo:
+            promo.stop()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
 

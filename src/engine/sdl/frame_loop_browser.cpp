@@ -11,6 +11,7 @@
 #include "engine/engine.hpp"
 #include "engine/preferences.hpp"
 #include "engine/sdl/frame_loop.hpp"
+#include "engine/sdl/page.hpp"
 
 namespace engine::sdl {
 namespace {
@@ -85,6 +86,8 @@ int OnEvent(void*, SDL_Event*) {
 
 }  // namespace
 
+Engine* PageEngine() { return g_loop.frames ? &g_loop.frames->engine() : nullptr; }
+
 void RunFrames(FrameSource& frames) {
   g_loop.frames = &frames;
   SDL_AddEventWatch(&OnEvent, nullptr);
@@ -131,12 +134,6 @@ EMSCRIPTEN_KEEPALIVE char* tm_page_objects(const char* name) {
   return Handover(out + "]");
 }
 
-/// The current scene's name ("" before the first).
-EMSCRIPTEN_KEEPALIVE char* tm_page_scene() {
-  auto* frames = engine::sdl::g_loop.frames;
-  engine::Scene* scene = frames ? frames->engine().scene() : nullptr;
-  return Handover(scene ? scene->name() : std::string());
-}
 }
 
 extern "C" {
