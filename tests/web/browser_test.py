@@ -317,7 +317,7 @@ def main():
         g.back()
         g.wait('Back to close the settings', lambda: not g.dialogs())
         if promo:
-            g.tap_until('MoreGamesButton', 'the more-games panel', g.dialogs)
+            g.tap_until('CrossPromoCoin', 'the more-games panel', g.dialogs)
             g.wait('the panel to fetch its pictures from the promo server',
                    lambda: any('icons/' in r for r in promo.requests))
             g.wait('the fetched pictures to be drawn', lambda: not g.objects('Loading') or None)
