@@ -25,6 +25,20 @@ SYSTEM_FONTS = {
     'truetype/noto/NotoSans-Regular.ttf': '/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf',
     'truetype/noto/NotoSans-Bold.ttf': '/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf',
 }
+# The faces the game's texts use (resources "fonts/NAME"), from Debian's font packages.
+GAME_FONTS = ['NotoSans-Regular.ttf', 'NotoSans-Bold.ttf', 'NotoSansArabic-Regular.ttf', 'NotoSansArabic-Bold.ttf',
+              'NotoSansHebrew-Regular.ttf', 'NotoSansHebrew-Bold.ttf', 'NotoSansThai-Regular.ttf',
+              'NotoSansThai-Bold.ttf', 'NotoSansCJK-Regular.ttc', 'NotoSansCJK-Bold.ttc']
+
+
+def system_font(name):
+    for folder in ('/usr/share/fonts/truetype/noto', '/usr/share/fonts/opentype/noto'):
+        path = os.path.join(folder, name)
+        if os.path.exists(path):
+            return path
+    raise SystemExit('stage_assets: no font ' + name + ' in the system (fonts-noto-core, fonts-noto-cjk)')
+
+
 # The languages whose file feeds each face of the CJK collections (faces 0, 1, 2).
 CJK_FACES = ['Japanese', 'Korean', 'Chinese']
 
@@ -107,10 +121,8 @@ def main():
             dst = os.path.join(out_assets, rel, n)
             os.makedirs(os.path.dirname(dst), exist_ok=True)
             shutil.copyfile(os.path.join(dirpath, n), dst)
-    fonts = os.path.join(assets, 'fonts')
-    for n in sorted(os.listdir(fonts)):
-        src = os.path.realpath(os.path.join(fonts, n))
-        subset_file(src, os.path.join(out_assets, 'fonts', n), texts)
+    for n in GAME_FONTS:
+        subset_file(system_font(n), os.path.join(out_assets, 'fonts', n), texts)
     for rel, src in SYSTEM_FONTS.items():
         chars = pictures if 'Emoji' in rel else texts
         subset_file(src, os.path.join(stage, 'fonts', rel), chars)

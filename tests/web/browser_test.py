@@ -312,7 +312,13 @@ def main():
         g.shot('home')
         first_frame = b.evaluate('window.tilematchFirstFrame()')
         print('first frame %.0f ms after the navigation started' % first_frame)
-        g.tap_until('SettingButtonHome', 'the settings dialog', g.dialogs)
+        if promo:
+            # The sample feeds carry a push campaign: its window comes over the home screen.
+            g.wait('the push window', g.dialogs)
+            g.shot('push')
+            g.back()
+            g.wait('Back to close the push window', lambda: not g.dialogs())
+        g.tap_until('SettingButtonHome', 'the settings dialog', lambda: 'Settings' in g.dialogs())
         g.shot('settings')
         g.back()
         g.wait('Back to close the settings', lambda: not g.dialogs())
