@@ -24,19 +24,7 @@ constexpr unsigned kFlags = pugi::parse_cdata | pugi::parse_wconv_attribute | pu
 
 using engine::xml::AppendUtf8;
 using engine::xml::IsXmlChar;
-
-/// A piece of the file quoted in an error: one line, and short.
-std::string Quoted(std::string_view s) {
-  std::string out;
-  for (char c : s.substr(0, 40)) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else out += c;
-  }
-  if (s.size() > 40) out += "...";
-  return out;
-}
+using engine::xml::Quoted;
 
 /// The text as a reader of UTF-8 sees it: a byte-order mark dropped, each malformed sequence
 /// replaced by U+FFFD. Returns false for a character XML does not allow (a control character).

@@ -17,19 +17,6 @@ bool NameChar(char c) {
 
 bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-/// A piece of the document quoted in an error: one line, and short.
-std::string Short(std::string_view s) {
-  std::string out;
-  for (char c : s.substr(0, 40)) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else out += c;
-  }
-  if (s.size() > 40) out += "...";
-  return out;
-}
-
 bool Decode(std::string_view raw, Entities& e, std::string& out, std::string& why, std::vector<std::string_view>& open) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (raw[i] != '&') {
@@ -54,19 +41,19 @@ bool Decode(std::string_view raw, Entities& e, std::string& out, std::string& wh
       std::uint32_t cp = 0;
       const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
       if (digits.empty() || ec != std::errc() || p != digits.data() + digits.size() || !IsXmlChar(cp)) {
-        why = "a bad character reference &" + Short(name) + ";";
+        why = "a bad character reference &" + Quoted(name) + ";";
         return false;
       }
       AppendUtf8(out, cp);
     } else {
       const auto it = e.values.find(std::string(name));
       if (name.empty() || it == e.values.end()) {
-        why = "reference to undeclared entity '" + Short(name) + "'";
+        why = "reference to undeclared entity '" + Quoted(name) + "'";
         return false;
       }
       for (std::string_view o : open)
         if (o == name) {
-          why = "entity '" + Short(name) + "' refers to itself";
+          why = "entity '" + Quoted(name) + "' refers to itself";
           return false;
         }
       if (open.size() >= kMaxNesting) {
@@ -90,6 +77,18 @@ bool Decode(std::string_view raw, Entities& e, std::string& out, std::string& wh
 }
 
 }  // namespace
+
+std::string Quoted(std::string_view s) {
+  std::string out;
+  for (char c : s.substr(0, 40)) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else out += c;
+  }
+  if (s.size() > 40) out += "...";
+  return out;
+}
 
 bool IsXmlChar(unsigned cp) {
   return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
@@ -177,7 +176,7 @@ bool ReadInternalSubset(std::string_view d, Entities& out, std::string& why) {
     const std::string name(d.substr(nameStart, i - nameStart));
     skipSpace();
     if (d.substr(i, 6) == "SYSTEM" || d.substr(i, 6) == "PUBLIC") {
-      why = "entity '" + Short(name) + "' is external; a document may not make the game read elsewhere";
+      why = "entity '" + Quoted(name) + "' is external; a document may not make the game read elsewhere";
       return false;
     }
     std::string value;
@@ -186,11 +185,11 @@ bool ReadInternalSubset(std::string_view d, Entities& out, std::string& why) {
     if (i >= d.size() || d[i] != '>') break;
     ++i;
     if (value.find('<') != std::string::npos) {
-      why = "entity '" + Short(name) + "' holds markup";
+      why = "entity '" + Quoted(name) + "' holds markup";
       return false;
     }
     if (value.find('%') != std::string::npos) {
-      why = "entity '" + Short(name) + "' uses a parameter entity";
+      why = "entity '" + Quoted(name) + "' uses a parameter entity";
       return false;
     }
     // The first declaration of a name is the one that counts.

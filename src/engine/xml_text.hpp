@@ -33,5 +33,7 @@ bool DecodeText(std::string_view raw, Entities& entities, std::string& out, std:
 bool IsXmlChar(unsigned cp);
 /// Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, unsigned cp);
+/// A piece of a document quoted in an error: one line, and short.
+std::string Quoted(std::string_view s);
 
 }  // namespace engine::xml
