@@ -16,7 +16,7 @@ if [ "$preset" != release ]; then
   # Tests also need a display server, Mono for the ads settings interop, clang for the fuzzers,
   # the desktop's validators for the install test, the Debian tools for the package test.
   packages+=(xvfb xauth mono-mcs mono-runtime clang libclang-rt-14-dev desktop-file-utils appstream
-    debhelper lintian)
+    debhelper lintian build-essential)
 fi
 
 missing=()
