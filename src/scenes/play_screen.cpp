@@ -106,8 +106,9 @@ class PlayLayout : public engine::ComponentT<PlayLayout> {
     if (shown == shown_ && cards.count == laid_.count) return;
     shown_ = shown;
     laid_ = cards;
-    // The table between the columns, with a margin; the cards of this table fill it.
-    const float roomW = shown.x - 2 * kColumnW - 2 * kMargin, roomH = shown.y - 2 * kMargin;
+    // The table between the columns, a gap from each; the cards of this table fill the window's
+    // whole height (their art carries its own shadow, so an edge row needs no margin).
+    const float roomW = shown.x - 2 * kColumnW - 2 * kGap, roomH = shown.y;
     const Rect box = cards.count > 0 ? cards.box : Rect{0, 0, kGridW, kGridH};
     const float wide = std::min({roomW / box.w, roomH / box.h, kMaxTableScale});
     if (wide <= kTableScale) {
@@ -174,7 +175,8 @@ class PlayLayout : public engine::ComponentT<PlayLayout> {
     GameObject* object;
     Vec2 position, size;
   };
-  static constexpr float kColumnW = 460, kMargin = 24, kMaxTableScale = 2.6f;
+  // A column is as wide as its widest object, the score bar (420), and a little.
+  static constexpr float kColumnW = 440, kGap = 24, kMaxTableScale = 2.6f;
   // The whole grid with the four layers' steps, in the frame's units.
   static constexpr float kGridW = 14 * kCellW + kCardSize.x + 24, kGridH = 14 * kCellH + kCardSize.y + 30;
   // Where the band's and the aids' objects stand in their columns.

@@ -2,6 +2,9 @@
 // built when the window is portrait again.
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "game/board/grid.hpp"
 #include "game/board/view/card_template_controller.hpp"
 #include "screens_support.hpp"
 
@@ -18,7 +21,7 @@ bool Apart(const engine::Rect& a, const engine::Rect& b) {
   return std::fabs(a.x - b.x) * 2 >= a.w + b.w || std::fabs(a.y - b.y) * 2 >= a.h + b.h;
 }
 
-// The cards' extent on the canvas, the largest card's height with it.
+// The extent of the cards on the table, the largest card's height with it.
 struct Cards {
   engine::Rect box;
   float cardH = 0;
@@ -26,8 +29,9 @@ struct Cards {
 Cards Table(Game& g) {
   Cards c;
   float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
-  for (auto* card : g.play->ListCardCanClick) {
-    const engine::Rect r = card->gameObject()->WorldRect();
+  for (engine::GameObject* card : g.play->AllCard) {
+    if (!card->activeInHierarchy()) continue;
+    const engine::Rect r = card->WorldRect();
     x0 = std::min(x0, r.x - r.w / 2), x1 = std::max(x1, r.x + r.w / 2);
     y0 = std::min(y0, r.y - r.h / 2), y1 = std::max(y1, r.y + r.h / 2);
     c.cardH = std::max(c.cardH, r.h);
@@ -77,6 +81,86 @@ TEST(Layout, ALandscapeWindowPutsTheBandsBesideALargerTable) {
     EXPECT_FLOAT_EQ(r.y, built[i].y) << controls[i];
   }
   EXPECT_FLOAT_EQ(Table(g).cardH, portrait.cardH);
+}
+
+// A table laid card by card: {layer, row, column} each, two cards to a picture.
+Board Laid(std::initializer_list<std::array<int, 3>> cards) {
+  Board b;
+  int n = 0;
+  for (const auto& [layer, row, column] : cards) {
+    if (static_cast<int>(b.size()) <= layer) b.resize(static_cast<std::size_t>(layer) + 1);
+    CardBase c;
+    c.CardLayer = layer;
+    c.Position = game::board::Cell(row, column);
+    c.CardIndex = n++ / 2;
+    b[static_cast<std::size_t>(layer)].push_back(c);
+  }
+  return b;
+}
+
+// In a window of each shape the cards are as large as it allows, all inside it and clear of the
+// columns beside them. The two tables reach every edge of the grid: one layer only, and four
+// layers whose steps add the most height (the top layer on the top row, the bottom one on the
+// bottom row).
+TEST(Layout, TheTableFillsTheWindowBetweenTheColumns) {
+  const Board flat = Laid({{0, 0, 0}, {0, 0, 14}, {0, 14, 0}, {0, 14, 14}, {0, 7, 4}, {0, 7, 10}});
+  const Board stacked = Laid({{0, 14, 0}, {0, 14, 14}, {0, 1, 1}, {0, 7, 7}, {1, 0, 2}, {2, 1, 3}, {3, 0, 4}, {1, 8, 8}});
+  struct Case {
+    int w, h;
+    const Board* table;
+    bool landscape;
+    engine::Vec2 minCardPx;  ///< the least card size on screen, in pixels
+  };
+  const Case cases[] = {
+      {1366, 768, &flat, true, {72, 96}},       // twice the letterboxed card of old
+      {1366, 768, &stacked, true, {69.5f, 91.5f}},  // the layers' steps take 30 of the height
+      {1280, 720, &flat, true, {68, 89.5f}},
+      {1280, 720, &stacked, true, {65, 86}},
+      {1920, 1080, &stacked, true, {98, 129}},
+      {2560, 1080, &flat, true, {102, 134}},    // ultra-wide: still the height decides
+      {1024, 768, &flat, true, {56, 74}},       // 4:3: the width between the columns decides
+      {1000, 1000, &flat, false, {}},           // too narrow for columns: as in portrait
+      {540, 960, &stacked, false, {}},
+      {720, 1280, &flat, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.table == &flat ? " one layer" : " four layers"));
+    Game g(TipSeen, 5);
+    g.play->InitTableWith(*c.table);
+    g.Run(1.0);
+    const Cards portrait = Table(g);
+    ASSERT_EQ(g.play->AllCard.size(), c.table == &flat ? 6u : 8u);
+    const engine::Rect topBuilt = World(g, "TopBand");
+
+    // What the window shows of the canvas, scaled evenly to fit the canvas in it.
+    const float scale = std::min(c.w / 720.0f, c.h / 1280.0f);
+    const engine::Vec2 shown{std::max(720.0f, c.w / scale), std::max(1280.0f, c.h / scale)};
+    g.eng.scene()->visibleSize = shown;
+    g.Run(0.1);
+    const Cards now = Table(g);
+    const engine::Rect left = World(g, "TopBand"), right = World(g, "BottomBand");
+    if (!c.landscape) {
+      EXPECT_FLOAT_EQ(now.cardH, portrait.cardH);
+      EXPECT_FLOAT_EQ(left.y, topBuilt.y);
+      continue;
+    }
+    float cardW = 0;
+    for (engine::GameObject* card : g.play->AllCard) {
+      const engine::Rect r = card->WorldRect();
+      cardW = std::max(cardW, r.w);
+      EXPECT_TRUE(Inside(r, shown)) << "a card beyond the window";
+      EXPECT_TRUE(Apart(r, left) && Apart(r, right)) << "a card over a column";
+    }
+    EXPECT_GE(cardW * scale, c.minCardPx.x);
+    EXPECT_GE(now.cardH * scale, c.minCardPx.y);
+    // As large as the window allows: the cards span its height, or the room between the columns.
+    const float room = right.x - right.w / 2 - (left.x + left.w / 2);
+    EXPECT_TRUE(now.box.h >= shown.y - 1 || now.box.w >= room - 2 * 24 - 1) << now.box.w << " x " << now.box.h;
+    // The columns stand at the window's edges, from top to bottom.
+    EXPECT_NEAR(left.x - left.w / 2, -shown.x / 2, 0.5f);
+    EXPECT_NEAR(right.x + right.w / 2, shown.x / 2, 0.5f);
+    EXPECT_NEAR(left.h, shown.y, 0.5f);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // STATE: overlay, home, home-wait, quit, levels, levels-middle, clock, play, win, pause, tip, settings, about,
 // and with a promo server (TM_SHOTS_PROMO=its URL): panel (the more-games panel, its icons in),
 // push (the campaign window over home, its icon in).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "engine/sdl/image_decode.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/resources.hpp"
+#include "engine/sdl/viewport.hpp"
 #include "engine/sdl/window.hpp"
 #include "game/board/view/card_template_controller.hpp"
 #include "game/board/view/play_game_controller.hpp"
@@ -99,6 +101,9 @@ int main(int argc, char** argv) {
 
   scenes::GameConfig config;
   if (state == "win" || state == "pause" || state == "tip" || state == "clock" || state == "play") config.startLevel = 5;
+  // TM_SHOTS_LEVEL=25 plays that level instead (above 20 a table may lie on four layers).
+  if (const char* level = std::getenv("TM_SHOTS_LEVEL"); level && *level && config.startLevel)
+    config.startLevel = std::clamp(std::atoi(level), 1, 999);
   scenes::RegisterGameScenes(eng, config);
   eng.LoadScene(0);
   eng.Frame(kFrame);
@@ -155,6 +160,18 @@ int main(int argc, char** argv) {
     eng.RunFor(0.5);
   } else if (state == "play") {
     eng.RunFor(1.5);
+    // TM_SHOTS_LAYERS=N deals the level again until its table lies on N layers.
+    if (const char* want = std::getenv("TM_SHOTS_LAYERS"); want && *want) {
+      auto* play = game::flow::SceneManager::instance->PlayGameController;
+      const auto layers = [play] {
+        int n = 0;
+        for (const auto& layer : play->table().layers) n += layer.empty() ? 0 : 1;
+        return n;
+      };
+      for (int deal = 0; deal < 100 && layers() != std::atoi(want); ++deal) play->InitTable();
+      if (layers() != std::atoi(want)) std::cerr << "shots: no table on " << want << " layers\n";
+      eng.RunFor(1.5);
+    }
   } else if (state == "win") {
     // Clears the table pair by pair through the rules' own hint.
     auto* play = game::flow::SceneManager::instance->PlayGameController;
@@ -189,6 +206,19 @@ int main(int argc, char** argv) {
   if (const char* size = std::getenv("TM_SHOTS_SIZE"); size && *size) {
     int sw = 0, sh = 0;
     if (std::sscanf(size, "%dx%d", &sw, &sh) == 2 && sw > 0 && sh > 0) w.width = sw, w.height = sh;
+  }
+  // The play screen says how large its cards come out in that window.
+  if (state == "play") {
+    const auto view = engine::sdl::Viewport::Fit(eng.scene()->referenceResolution, w.width, w.height);
+    eng.scene()->visibleSize = view.Visible();
+    eng.Frame(0);
+    float cw = 0, ch = 0;
+    for (engine::GameObject* card : game::flow::SceneManager::instance->PlayGameController->AllCard)
+      if (card->activeInHierarchy()) {
+        const auto r = view.ToPixels(card->WorldRect());
+        cw = std::max(cw, r.w), ch = std::max(ch, r.h);
+      }
+    std::fprintf(stderr, "shots: cards %.1f x %.1f px\n", cw, ch);
   }
   w.assetsRoot = resources.Root();
   w.audio = false;
