@@ -124,6 +124,9 @@ void AdOverlay::Build() {
   panel_ = self->AddChild("AdOverlayPanel");
   panel_->size = canvas;
   panel_->AddComponent<engine::Image>()->color = kPanel;  // catches every tap while it shows
+  // Over the whole window, not the canvas alone: beside the canvas of a landscape window lie the
+  // play screen's columns, which must not be tapped through the ad either.
+  panel_->AddComponent<engine::WindowFill>()->mode = engine::WindowFill::Mode::Stretch;
   GameObject* card = AddImage(panel_, "AdOverlayCard", {0, 20}, {620, 820}, "AdMobWrapper/art/ad_card.svg")->gameObject();
   AddImage(card, "AdOverlayPicture", {0, 221}, {572, 330}, "AdMobWrapper/art/ad_hero.svg");
   AddBadge(card, "AdOverlayBadge", {-286 + kBadgeSize.x / 2 + 18, 386 - kBadgeSize.y / 2 - 18});
@@ -212,6 +215,7 @@ void AdOverlay::ShowFullScreen(const std::optional<sdk::FullScreenState>& ad) {
     shown_ = ad;
     panel_->SetActive(ad.has_value());
     if (!ad) return;
+    if (auto* fill = panel_->GetComponent<engine::WindowFill>()) fill->Fit();  // from its first frame
     const bool rewarded = ad->kind == sdk::FullScreenKind::Rewarded;
     if (rewarded) Say(kind_, "AD_REWARDED", "Rewarded video");
     else Say(kind_, "AD_INTERSTITIAL", "Interstitial");

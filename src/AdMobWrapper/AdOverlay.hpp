@@ -1,6 +1,6 @@
 #pragma once
 // What the simulated SDK's ads look like on screen: a "Test ad" strip with the "Ad" mark for each
-// visible banner, and for a full-screen ad an opaque panel over the whole canvas that swallows
+// visible banner, and for a full-screen ad an opaque panel over the whole window that swallows
 // every tap, holding a "Test ad" card with a close button (for a rewarded ad only after a
 // countdown of real time, with its progress bar). It must be the last
 // child of the canvas root, so it is drawn on top and takes taps first; it keeps itself there.

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 
 #include "game/board/grid.hpp"
 #include "game/board/view/card_template_controller.hpp"
+#include "AdMobWrapper/AdMobInterstitial.hpp"
+#include "ads_game.hpp"
 #include "screens_support.hpp"
 
 namespace screens_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 engine::Rect World(Game& g, std::string_view name) { return g.Find(name)->WorldRect(); }
 
@@ -161,6 +166,54 @@ TEST(Layout, TheTableFillsTheWindowBetweenTheColumns) {
     EXPECT_NEAR(right.x + right.w / 2, shown.x / 2, 0.5f);
     EXPECT_NEAR(left.h, shown.y, 0.5f);
   }
+}
+
+// A full-screen ad in a landscape window covers the columns and the backdrop beside the canvas
+// too: a tap anywhere in the window reaches the ad and nothing of the game under it.
+class LayoutWithAds : public GameWithAds {};
+
+TEST_F(LayoutWithAds, AFullScreenAdTakesEveryTapOfTheWindow) {
+  AdMobWrapper::AdMobData d;
+  d.androidAppId = "app~1";
+  d.AndroidInterstitialId = std::vector<AdMobWrapper::OptString>{"int/0"};
+  StartGame(5ms, d, 3, /*onScreen=*/true);
+  ASSERT_TRUE(sdk->WaitUntilIdle(10s));
+  const engine::Vec2 wide{2277, 1280};
+  game->eng.scene()->visibleSize = wide;
+  game->Run(2.5);
+  const engine::Rect pause = World(*game, "PauseButton"), hint = World(*game, "Hint");
+  ASSERT_GT(std::fabs(pause.x), 360.0f) << "Pause is not beside the canvas";
+  const std::vector<engine::Vec2> taps = {{pause.x, pause.y}, {hint.x, hint.y}, {-wide.x / 2 + 4, -wide.y / 2 + 4}, {0, 0}};
+
+  AdMobWrapper::AdMobInterstitial::ShowById(0);
+  game->eng.Frame(kFrame);
+  ASSERT_TRUE(sdk->ShowingFullScreenAd());
+  engine::GameObject* panel = game->Find("AdOverlayPanel");
+  ASSERT_TRUE(panel && panel->activeInHierarchy());
+  const auto underAd = [panel](engine::GameObject* o) {
+    for (; o; o = o->parent())
+      if (o == panel) return true;
+    return false;
+  };
+  for (const engine::Vec2 p : taps) {
+    SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
+    EXPECT_TRUE(underAd(game->eng.scene()->HitTest(p))) << "a tap beside the ad reaches the game";
+    game->TapAt(p);
+  }
+  EXPECT_FALSE(game->Active("Pause"));
+  EXPECT_EQ(game->play->CurrentStatus, GameStatus::Normal);
+  const engine::Rect shade = panel->WorldRect();
+  EXPECT_GE(shade.w, wide.x);
+  EXPECT_GE(shade.h, wide.y);
+
+  // Once the ad is closed the column's buttons take taps again.
+  ASSERT_TRUE(sdk->WaitUntilIdle(10s));
+  game->Tap("AdOverlayClose");
+  ASSERT_TRUE(sdk->WaitUntilIdle(10s));
+  game->eng.Frame(kFrame);
+  ASSERT_FALSE(sdk->ShowingFullScreenAd());
+  game->TapAt({pause.x, pause.y});
+  EXPECT_TRUE(game->Active("Pause"));
 }
 
 }  // namespace
