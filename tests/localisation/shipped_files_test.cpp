@@ -1,4 +1,4 @@
-// The language files the game ships: each loads, has every key English has, and every character
+// The language files the game ships: each loads, has every key English has, translated, and every character
 // of every text is drawn by a font its language gets (no missing-glyph boxes).
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "Localisation/LanguageFile.hpp"
@@ -21,6 +22,26 @@ namespace fs = std::filesystem;
 using localisation::Languages;
 
 const fs::path kAssets = TM_SOURCE_DIR "/assets";
+const fs::path kTranslations = TM_SOURCE_DIR "/tools/lang-files/translations";
+
+// The keys of a language's translation table ("KEY<TAB>text" lines) with their texts as the
+// language file writes them.
+std::map<std::string, std::string> TranslationTable(const std::string& language) {
+  std::map<std::string, std::string> out;
+  std::istringstream in(test_support::ReadFile(kTranslations / (language + ".tsv")));
+  for (std::string line; std::getline(in, line);) {
+    const auto tab = line.find('\t');
+    if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+    std::string text;
+    for (std::size_t i = tab + 1; i < line.size(); ++i) {
+      if (line[i] == '|') text += "\u200b";
+      else if (line.compare(i, 2, "\\n") == 0) text += '\n', ++i;
+      else text += line[i];
+    }
+    out[line.substr(0, tab)] = text;
+  }
+  return out;
+}
 
 localisation::LanguageFile Load(Languages l) {
   return localisation::ParseLanguageFile(test_support::ReadFile(kAssets / localisation::LanguageFilePath(l)));
@@ -48,6 +69,17 @@ TEST(ShippedFilesTest, EveryLanguageHasAFileWithEveryEnglishKey) {
       EXPECT_EQ(en.find("{0}") != std::string::npos, it->second.find("{0}") != std::string::npos) << key;
     }
     for (const auto& [key, text] : texts) EXPECT_TRUE(englishText.count(key)) << "a key English lacks: " << key;
+    // Every text is translated: the file's generator writes a key the table lacks in English, so
+    // a missing translation would pass the check above. The file is the table's output.
+    const auto table = TranslationTable(fs::path(localisation::LanguageFilePath(l)).stem().string());
+    for (const auto& [key, en] : englishText) {
+      const auto it = table.find(key);
+      if (it == table.end()) {
+        ADD_FAILURE() << "not translated: " << key;
+        continue;
+      }
+      if (texts.count(key)) EXPECT_EQ(texts[key], it->second) << key << ": the file is not written from its table";
+    }
   }
 }
 
