@@ -152,10 +152,10 @@ LevelResult PlayTable(engine::Engine& eng, PlayGameController* play, int level, 
   result.level = level;
   result.play = mode;
   const double giveUp = eng.Now() + maxGameSeconds;
-  while (play->CurrentStatus != GameStatus::Win && eng.Now() < giveUp) {
+  while (play->CurrentStatus() != GameStatus::Win && eng.Now() < giveUp) {
     if (ClearObstacles(eng)) continue;
     // A move waits for the table to take taps; shuffles and re-lays run on their own.
-    if (!play->canClick || play->CurrentStatus != GameStatus::Normal) {
+    if (!play->canClick || play->CurrentStatus() != GameStatus::Normal) {
       eng.Frame(kFrame);
       continue;
     }
@@ -178,13 +178,14 @@ LevelResult PlayTable(engine::Engine& eng, PlayGameController* play, int level, 
   }
   // The win's own frame work (dialog, save) is done within the frame that cleared the table.
   const auto& stats = play->Stats();
-  result.cleared = play->CurrentStatus == GameStatus::Win;
+  result.cleared = play->CurrentStatus() == GameStatus::Win;
   result.pairs = stats.matches;
   result.shuffles = stats.shuffles;
   result.relays = stats.relays;
-  result.score = play->CurrentPoint;
-  result.stars = game::board::StarCount(play->CurrentPoint, play->MaxPoint);
-  result.gameSeconds = play->CurrentTime;
+  const game::board::WinOutcome outcome = game::board::Won(play->table());
+  result.score = outcome.score;
+  result.stars = outcome.stars;
+  result.gameSeconds = outcome.seconds;
   return result;
 }
 

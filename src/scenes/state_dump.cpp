@@ -50,9 +50,9 @@ std::string GameStateJson(const engine::Scene* scene) {
   int clock = 0;
   if (play && play->TopController) clock = play->TopController->minutes * 60 + play->TopController->seconds;
   return "{\"screens\": " + List(screens) + ", \"overlay\": " + (overlay ? "true" : "false") +
-         ", \"dialogs\": " + List(dialogs) + ", \"status\": \"" + (play ? StatusName(play->CurrentStatus) : "None") +
+         ", \"dialogs\": " + List(dialogs) + ", \"status\": \"" + (play ? StatusName(play->CurrentStatus()) : "None") +
          "\", \"level\": " + std::to_string(play ? play->CurrentLevel : 0) + ", \"clock\": " + std::to_string(clock) +
-         ", \"score\": " + std::to_string(play ? play->CurrentPoint : 0) + "}";
+         ", \"score\": " + std::to_string(play ? play->CurrentPoint() : 0) + "}";
 }
 
 }  // namespace scenes

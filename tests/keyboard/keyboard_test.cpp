@@ -148,14 +148,14 @@ TEST(KeyboardPlay, EnterOnTwoMatchingFreeCardsTakesThemAsTapsWould) {
   for (CardTemplateController* c : g.play->ListCardCanClick)
     if (c->CurrentCard.CardIndex == 0) pair.push_back(c);
   ASSERT_EQ(pair.size(), 2u);
-  const int points = g.play->CurrentPoint;
+  const int points = g.play->CurrentPoint();
   ASSERT_TRUE(ringOn(pair[0]));
   Press(g.eng, K(Key::Space));
   ASSERT_TRUE(ringOn(pair[1]));
   Press(g.eng, K(Key::Enter));
   Wait(g.eng, 1.0);
   EXPECT_EQ(g.CardsOnTable(), 4);
-  EXPECT_EQ(g.play->CurrentPoint, points + g.play->PointPerMatch);
+  EXPECT_EQ(g.play->CurrentPoint(), points + g.play->PointPerMatch());
   EXPECT_EQ(g.Played("match_card"), 1);
   // The middle of the row is free now; the ring may go there.
   EXPECT_EQ(g.play->ListCardCanClick.size(), 3u);
@@ -171,8 +171,8 @@ Look LookOf(Game& g) {
   bool hint = false;
   for (int i = 0; i < 2; ++i)
     if (engine::GameObject* m = g.eng.scene()->Find("HightLight" + std::to_string(i))) hint = hint || m->activeInHierarchy();
-  return {g.play->CurrentPoint, g.CardsOnTable(), g.play->Stats().shuffles, g.play->IsHightLight,
-          g.play->CurrentStatus == GameStatus::Pause, hint};
+  return {g.play->CurrentPoint(), g.CardsOnTable(), g.play->Stats().shuffles, g.play->IsHightLight(),
+          g.play->CurrentStatus() == GameStatus::Pause, hint};
 }
 
 TEST(KeyboardPlay, AidKeysDoWhatTheirButtonsDo) {
@@ -219,7 +219,7 @@ TEST(KeyboardPlay, TheAidKeysRestWhileADialogCoversTheTable) {
   Game g;
   g.Lay(RowAndStack());
   Press(g.eng, Letter('p'), 10);
-  ASSERT_EQ(g.play->CurrentStatus, GameStatus::Pause);
+  ASSERT_EQ(g.play->CurrentStatus(), GameStatus::Pause);
   const Look paused = LookOf(g);
   for (char c : {'u', 'h', 's', 'l', 'p'}) Press(g.eng, Letter(c), 10);
   EXPECT_EQ(LookOf(g), paused);
@@ -339,7 +339,7 @@ TEST(KeyboardDialogs, TheWinDialogIsLeftForTheNextLevelFromTheKeyboard) {
     Press(g.eng, K(Key::Enter));
   }
   Wait(g.eng, 3.0);
-  ASSERT_EQ(g.play->CurrentStatus, GameStatus::Win);
+  ASSERT_EQ(g.play->CurrentStatus(), GameStatus::Win);
   const std::set<std::string> reach = ReachableNames(g.eng);
   EXPECT_TRUE(reach.count("Next") && reach.count("Retry")) << reach.size();
   for (const std::string& n : reach) EXPECT_NE(g.eng.scene()->Find("Win")->FindDeep(n), nullptr) << n << " is not in the dialog";
@@ -349,7 +349,7 @@ TEST(KeyboardDialogs, TheWinDialogIsLeftForTheNextLevelFromTheKeyboard) {
   Wait(g.eng, 6.0);
   EXPECT_FALSE(g.eng.scene()->Find("Win")->activeSelf());
   EXPECT_EQ(g.play->CurrentLevel, level + 1);
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Normal);
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Normal);
 }
 
 TEST(KeyboardDialogs, ThePrivacyConsentIsAcceptedFromTheKeyboard) {

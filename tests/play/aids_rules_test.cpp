@@ -26,10 +26,10 @@ TEST(ShuffleGuard, DuringAForcedRunAPressGoesAheadAsOneMoreFreeShuffle) {
   ASSERT_EQ(g.play->continousShuffle, 2) << "the request that ends a shuffle was held off";
   ASSERT_TRUE(g.play->isShuffleLose);
   ASSERT_FALSE(g.play->canClick);
-  const int points = g.play->CurrentPoint;
+  const int points = g.play->CurrentPoint();
   g.play->OnShuffleClick();
   EXPECT_EQ(g.play->continousShuffle, 3) << "a press during a forced run was ignored";
-  EXPECT_EQ(g.play->CurrentPoint, points) << "a shuffle of a forced run cost points";
+  EXPECT_EQ(g.play->CurrentPoint(), points) << "a shuffle of a forced run cost points";
 }
 
 TEST(ShuffleGuard, AnUndoPuttingBackHalfAPairAsksForNoShuffle) {
@@ -42,12 +42,12 @@ TEST(ShuffleGuard, AnUndoPuttingBackHalfAPairAsksForNoShuffle) {
   g.TapCard(2);
   g.eng.RunFor(1.5);
   ASSERT_TRUE(g.play->canClick);
-  const int points = g.play->CurrentPoint;
+  const int points = g.play->CurrentPoint();
   g.play->OnUndoClick();
   g.eng.RunFor(1.5);
   EXPECT_EQ(g.play->Stats().shuffles, 0) << "the half-way recomputation of an undo shuffled";
   EXPECT_EQ(g.play->continousShuffle, 0);
-  EXPECT_EQ(g.play->CurrentPoint, points - g.play->PointPerMatch);
+  EXPECT_EQ(g.play->CurrentPoint(), points - g.play->PointPerMatch());
   EXPECT_TRUE(g.play->canClick);
 }
 
@@ -57,10 +57,10 @@ TEST(ShuffleGuard, ARunReLaysOnceWhateverIsAskedWhileTheReLayIsDue) {
   g.eng.RunFor(1.55);  // three shuffles dealt; the fourth request scheduled the re-lay
   ASSERT_TRUE(g.play->blockDup);
   ASSERT_EQ(g.play->Stats().relays, 0);
-  const int points = g.play->CurrentPoint;
+  const int points = g.play->CurrentPoint();
   g.play->OnShuffleClick();  // goes ahead (forced run) and finds the re-lay already due
   g.play->OnShuffleClick();
-  EXPECT_EQ(g.play->CurrentPoint, points);
+  EXPECT_EQ(g.play->CurrentPoint(), points);
   g.eng.RunFor(0.5);
   EXPECT_EQ(g.play->Stats().relays, 1) << "a second re-lay was scheduled while one was due";
   EXPECT_EQ(g.play->Stats().shuffles, 3);
@@ -105,7 +105,7 @@ TEST(Overlay, WithHighlightOnLockedCardsAreTintedAndACardFreedByPlayClearsAtOnce
   Game g;
   g.Lay(HemmedPair());
   g.Tap("HightLightButton");
-  ASSERT_TRUE(g.play->IsHightLight);
+  ASSERT_TRUE(g.play->IsHightLight());
   EXPECT_EQ(g.Card(1)->Block->color, kLockedTint);
   for (int id : {0, 2, 3}) EXPECT_EQ(g.Card(id)->Block->color, kClearTint) << id;
   g.TapCard(0);
@@ -118,7 +118,7 @@ TEST(Overlay, WithHighlightOnLockedCardsAreTintedAndACardFreedByPlayClearsAtOnce
 TEST(Overlay, WithHighlightOffACardFreedByPlayKeepsItsTintUntilTheNextRepaint) {
   Game g;
   g.Lay(HemmedPair());
-  ASSERT_FALSE(g.play->IsHightLight);
+  ASSERT_FALSE(g.play->IsHightLight());
   EXPECT_EQ(g.Card(1)->Block->color, kLockedTint);
   g.TapCard(0);
   g.TapCard(2);
@@ -130,18 +130,18 @@ TEST(Overlay, WithHighlightOffACardFreedByPlayKeepsItsTintUntilTheNextRepaint) {
 
 TEST(ScoreLoop, EndsAtZeroAndALaterMatchDoesNotStartItAgain) {
   Game g;
-  g.play->MaxPoint = 3;
+  g.play->tuning.maxPoint = 3;
   g.Lay(Table({{{0, 0}, {0, 4}, {1, 8}, {1, 12}}}), /*drain=*/true);
   g.eng.RunFor(3.5);
-  ASSERT_EQ(g.play->CurrentPoint, 0);
+  ASSERT_EQ(g.play->CurrentPoint(), 0);
   g.eng.RunFor(2.0);
-  EXPECT_EQ(g.play->CurrentPoint, 0);
+  EXPECT_EQ(g.play->CurrentPoint(), 0);
   g.TapCard(0);
   g.TapCard(1);
-  EXPECT_EQ(g.play->CurrentPoint, g.play->PointPerMatch);
+  EXPECT_EQ(g.play->CurrentPoint(), g.play->PointPerMatch());
   g.eng.RunFor(5.0);
-  EXPECT_EQ(g.play->CurrentPoint, g.play->PointPerMatch) << "the drain came back after a match";
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Normal);
+  EXPECT_EQ(g.play->CurrentPoint(), g.play->PointPerMatch()) << "the drain came back after a match";
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Normal);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ class Game {
 
   /// Lays a hand-made table; the score stands still unless a test wants the drain.
   void Lay(const Board& b, bool drain = false) {
-    if (!drain) play->NormalPoint = 0;
+    if (!drain) play->tuning.normalPoint = 0;
     play->InitTableWith(b);
     eng.Frame(kFrame);
   }

@@ -148,10 +148,10 @@ TEST(Table, LevelMaxOnlyGrows) {
 
 TEST(Table, DefaultHightStartsTheTableInHighlightMode) {
   Game g;
-  EXPECT_FALSE(g.play->IsHightLight);
+  EXPECT_FALSE(g.play->IsHightLight());
   g.memory.SetInt("DefaultHight", 1);
   g.play->InitTable();
-  EXPECT_TRUE(g.play->IsHightLight);
+  EXPECT_TRUE(g.play->IsHightLight());
   EXPECT_EQ(g.play->LightIcon->sprite, g.play->OnLight);
   for (const auto* c : g.play->AllCardTemplateHandler)
     EXPECT_EQ(c->Block->color, c->CurrentCard.CanClick ? CardTemplateController::kClear : CardTemplateController::kLocked);

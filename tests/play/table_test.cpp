@@ -111,7 +111,7 @@ TEST(Selection, ACardStillShrinkingAwayCannotBeTakenAgain) {
 TEST(Undo, TakesMatchesBackNewestFirstWithTheirPoints) {
   Game g;
   g.Lay(ThreePairs());
-  const int start = g.play->CurrentPoint;
+  const int start = g.play->CurrentPoint();
   g.TapCard(0);
   g.TapCard(1);
   g.eng.RunFor(0.8);
@@ -119,13 +119,13 @@ TEST(Undo, TakesMatchesBackNewestFirstWithTheirPoints) {
   g.TapCard(3);
   g.eng.RunFor(0.8);
   ASSERT_EQ(g.CardsOnTable(), 2);
-  EXPECT_EQ(g.play->CurrentPoint, start + 20);
+  EXPECT_EQ(g.play->CurrentPoint(), start + 20);
 
   g.Tap("Undo");
   g.eng.RunFor(0.5);
   g.Tap("Undo");
   g.eng.RunFor(0.5);
-  EXPECT_EQ(g.play->CurrentPoint, start);
+  EXPECT_EQ(g.play->CurrentPoint(), start);
   // Put back at the end of their layer, the newest match first, each pair first card first.
   std::vector<C*> expect{g.Card(4), g.Card(5), g.Card(2), g.Card(3), g.Card(0), g.Card(1)};
   EXPECT_EQ(g.play->CardPerLayer[0], expect);
@@ -135,7 +135,7 @@ TEST(Undo, TakesMatchesBackNewestFirstWithTheirPoints) {
 
   g.Tap("Undo");
   g.eng.RunFor(0.5);
-  EXPECT_EQ(g.play->CurrentPoint, start);
+  EXPECT_EQ(g.play->CurrentPoint(), start);
   EXPECT_EQ(g.CardsOnTable(), 6);
 }
 
@@ -145,11 +145,11 @@ TEST(Undo, BelowAMatchsWorthTheScoreGoesNegativeAndTheNextTickShowsZero) {
   g.TapCard(0);
   g.TapCard(1);
   g.eng.RunFor(0.7);
-  g.play->CurrentPoint = 5;
+  g.play->SetCurrentPoint(5);
   g.Tap("Undo");
-  EXPECT_EQ(g.play->CurrentPoint, -5);
+  EXPECT_EQ(g.play->CurrentPoint(), -5);
   g.eng.RunFor(1.1);
-  EXPECT_EQ(g.play->CurrentPoint, 0);
+  EXPECT_EQ(g.play->CurrentPoint(), 0);
   g.eng.RunFor(0.2);
   EXPECT_FLOAT_EQ(g.play->TopController->Slider->fillAmount, 0.0f);
 }
@@ -204,9 +204,9 @@ TEST(Hint, ChargesMarksTheFirstFreePairAndHidesAfterFourSeconds) {
   // Free cards in board order show 3, 7, 3, 7: the first and the third card are marked.
   g.Lay(Table({{{3, 0}, {7, 4}, {3, 8}, {7, 12}}}));
   g.TapCard(1);
-  const int start = g.play->CurrentPoint;
+  const int start = g.play->CurrentPoint();
   g.Tap("Hint");
-  EXPECT_EQ(g.play->CurrentPoint, start - g.play->HintPoint);
+  EXPECT_EQ(g.play->CurrentPoint(), start - g.play->HintPoint());
   EXPECT_FALSE(g.play->isSelected);  // the hint clears the selection
   ASSERT_TRUE(g.play->isAnimHightlight);
   EXPECT_TRUE(g.play->HightLight1->activeSelf());
@@ -216,13 +216,13 @@ TEST(Hint, ChargesMarksTheFirstFreePairAndHidesAfterFourSeconds) {
 
   g.eng.RunFor(2.0);
   g.Tap("Hint");  // while showing: free and nothing changes
-  EXPECT_EQ(g.play->CurrentPoint, start - g.play->HintPoint);
+  EXPECT_EQ(g.play->CurrentPoint(), start - g.play->HintPoint());
   g.eng.RunFor(2.1);
   EXPECT_FALSE(g.play->isAnimHightlight);
   EXPECT_FALSE(g.play->HightLight1->activeSelf());
   EXPECT_FALSE(g.play->HightLight2->activeSelf());
   g.Tap("Hint");
-  EXPECT_EQ(g.play->CurrentPoint, start - 2 * g.play->HintPoint);
+  EXPECT_EQ(g.play->CurrentPoint(), start - 2 * g.play->HintPoint());
 }
 
 TEST(Hint, ATapOnAFreeCardHidesTheHintAndWithoutAFreePairItStillCosts) {
@@ -241,9 +241,9 @@ TEST(Hint, ATapOnAFreeCardHidesTheHintAndWithoutAFreePairItStillCosts) {
   g.TapCard(1);
   g.eng.RunFor(1.0);
   ASSERT_TRUE(g.play->ListCardCanClick.empty());
-  g.play->CurrentPoint = 30;
+  g.play->SetCurrentPoint(30);
   g.play->OnHightLightClick();
-  EXPECT_EQ(g.play->CurrentPoint, 0);
+  EXPECT_EQ(g.play->CurrentPoint(), 0);
   EXPECT_FALSE(g.play->isAnimHightlight);
 }
 
@@ -256,9 +256,9 @@ TEST(Hint, ANewTableTakesTheMarkersAwayWithTheOldCards) {
   EXPECT_FALSE(g.play->isAnimHightlight);
   EXPECT_FALSE(g.play->HightLight1->activeSelf());
   EXPECT_FALSE(g.play->HightLight2->activeSelf());
-  const int start = g.play->CurrentPoint;
+  const int start = g.play->CurrentPoint();
   g.Tap("Hint");  // and the hint works on the new table
-  EXPECT_EQ(g.play->CurrentPoint, start - g.play->HintPoint);
+  EXPECT_EQ(g.play->CurrentPoint(), start - g.play->HintPoint());
   EXPECT_TRUE(g.play->isAnimHightlight);
 }
 
@@ -287,17 +287,17 @@ TEST(ShufflesAndTheHint, ADealHidesAShowingHintAndAHintWhileHiddenIsFree) {
     g.Lay(fivePairs);
     g.eng.RunFor(1.0);
     g.Tap("Shuffle");
-    const int charged = g.play->CurrentPoint;
+    const int charged = g.play->CurrentPoint();
     g.eng.RunFor(0.3);
     g.Tap("Hint");
-    EXPECT_EQ(g.play->CurrentPoint, charged);
+    EXPECT_EQ(g.play->CurrentPoint(), charged);
     EXPECT_FALSE(g.play->isAnimHightlight);
     EXPECT_FALSE(g.play->HightLight1->activeSelf());
     // Once the table is shown again the hint marks a pair that matches, at its price.
     g.eng.RunFor(1.5);
     ASSERT_TRUE(g.play->canClick);
     g.Tap("Hint");
-    EXPECT_EQ(g.play->CurrentPoint, charged - g.play->HintPoint);
+    EXPECT_EQ(g.play->CurrentPoint(), charged - g.play->HintPoint());
     ASSERT_TRUE(g.play->isAnimHightlight);
     std::vector<int> marked;
     for (engine::GameObject* marker : {g.play->HightLight1, g.play->HightLight2})
@@ -311,12 +311,12 @@ TEST(ShufflesAndTheHint, ADealHidesAShowingHintAndAHintWhileHiddenIsFree) {
     SCOPED_TRACE("during a forced run and its re-lay");
     Game g;
     g.Lay(Table({{{0, 16}}, {{0, 17}}}));  // one free card: shuffles, then a re-lay
-    const int charged = g.play->CurrentPoint;
+    const int charged = g.play->CurrentPoint();
     while (g.play->Stats().relays == 0 && g.eng.Now() < 5.0) {  // the re-lay ends the run at 2 s
       g.Tap("Hint");
       g.eng.RunFor(0.15);
     }
-    EXPECT_EQ(g.play->CurrentPoint, charged);
+    EXPECT_EQ(g.play->CurrentPoint(), charged);
     EXPECT_EQ(g.play->Stats().relays, 1);
   }
 }
@@ -328,11 +328,11 @@ TEST(Shuffle, KeepsEveryPicturesCountEmptiesUndoAndCostsOnce) {
   g.TapCard(1);
   g.eng.RunFor(0.8);
   const auto before = g.PicturesOnTable();
-  const int start = g.play->CurrentPoint;
+  const int start = g.play->CurrentPoint();
   g.Tap("Shuffle");
   EXPECT_FALSE(g.play->canClick);
   EXPECT_TRUE(g.play->FirstListCard.empty());
-  EXPECT_EQ(g.play->CurrentPoint, start - g.play->ShufflePoint);
+  EXPECT_EQ(g.play->CurrentPoint(), start - g.play->ShufflePoint());
   g.eng.RunFor(1.5);
   EXPECT_EQ(g.play->Stats().shuffles, 1);
   EXPECT_EQ(g.PicturesOnTable(), before);
@@ -366,13 +366,13 @@ TEST(Shuffle, ADealAfterAMatchHandsOutOnlyThePicturesStillOnTheTable) {
 TEST(Shuffle, PressedWhileCardsShrinkDoesNothing) {
   Game g;
   g.Lay(ThreePairs());
-  const int start = g.play->CurrentPoint;
+  const int start = g.play->CurrentPoint();
   g.TapCard(0);
   g.TapCard(1);
   g.Tap("Shuffle");
   g.eng.RunFor(1.5);
   EXPECT_EQ(g.play->Stats().shuffles, 0);
-  EXPECT_EQ(g.play->CurrentPoint, start + g.play->PointPerMatch);
+  EXPECT_EQ(g.play->CurrentPoint(), start + g.play->PointPerMatch());
 }
 
 TEST(Shuffle, AForcedRunOfThreeEndsInARelayThatFreesThePair) {
@@ -381,11 +381,11 @@ TEST(Shuffle, AForcedRunOfThreeEndsInARelayThatFreesThePair) {
   g.Lay(Table({{{0, 16}}, {{0, 17}}}));
   EXPECT_FALSE(g.play->canClick);
   EXPECT_EQ(g.play->continousShuffle, 1);
-  EXPECT_EQ(g.play->CurrentPoint, g.play->MaxPoint - g.play->ShufflePoint);
+  EXPECT_EQ(g.play->CurrentPoint(), g.play->MaxPoint() - g.play->ShufflePoint());
   g.eng.RunFor(3.0);
   EXPECT_EQ(g.play->Stats().shuffles, 3);
   EXPECT_EQ(g.play->Stats().relays, 1);
-  EXPECT_EQ(g.play->CurrentPoint, g.play->MaxPoint - g.play->ShufflePoint);  // later ones free
+  EXPECT_EQ(g.play->CurrentPoint(), g.play->MaxPoint() - g.play->ShufflePoint());  // later ones free
   ASSERT_EQ(g.play->CardPerLayer.size(), 1u);
   ASSERT_EQ(g.play->CardPerLayer[0].size(), 2u);
   for (const auto* c : g.play->CardPerLayer[0]) {
@@ -403,7 +403,7 @@ TEST(Shuffle, AForcedRunOfThreeEndsInARelayThatFreesThePair) {
   g.TapCard(0);
   g.TapCard(1);
   g.eng.RunFor(1.0);
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Win);
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Win);
 }
 
 TEST(Shuffle, ANewTableCanReLayEvenWhenTheOldOnesReLayWasCutShort) {
@@ -422,19 +422,19 @@ TEST(Shuffle, ANewTableCanReLayEvenWhenTheOldOnesReLayWasCutShort) {
 TEST(Score, DrainsOnePointASecondAndTwoInHighlightMode) {
   Game g;
   g.Lay(ThreePairs(), /*drain=*/true);
-  const int start = g.play->CurrentPoint;
-  EXPECT_EQ(start, g.play->MaxPoint);
+  const int start = g.play->CurrentPoint();
+  EXPECT_EQ(start, g.play->MaxPoint());
   g.eng.RunFor(3.0);
-  EXPECT_EQ(g.play->CurrentPoint, start - 3);
-  EXPECT_EQ(g.play->CurrentTime, 3);
+  EXPECT_EQ(g.play->CurrentPoint(), start - 3);
+  EXPECT_EQ(g.play->CurrentTime(), 3);
   EXPECT_EQ(g.play->TopController->ScoreText->text, "00 : 03");
 
   g.Tap("HightLightButton");
-  EXPECT_TRUE(g.play->IsHightLight);
+  EXPECT_TRUE(g.play->IsHightLight());
   EXPECT_EQ(g.play->LightIcon->sprite, g.play->OnLight);
-  const int lit = g.play->CurrentPoint;
+  const int lit = g.play->CurrentPoint();
   g.eng.RunFor(2.0);
-  EXPECT_EQ(g.play->CurrentPoint, lit - 4);
+  EXPECT_EQ(g.play->CurrentPoint(), lit - 4);
 }
 
 // A drain of one point moves the bar by less than a pixel: it is set at once, so a still table
@@ -530,10 +530,10 @@ TEST(Pause, AnyNumberOfResumesLeavesOneLoopOfEach) {
   for (int i = 0; i < 3; ++i) g.play->UnPause();
   g.play->StartToLoopPoint();
   g.play->LoopTime();
-  const int time = g.play->CurrentTime, point = g.play->CurrentPoint;
+  const int time = g.play->CurrentTime(), point = g.play->CurrentPoint();
   g.eng.RunFor(3.0);
-  EXPECT_EQ(g.play->CurrentTime, time + 3);
-  EXPECT_EQ(g.play->CurrentPoint, point - 3);
+  EXPECT_EQ(g.play->CurrentTime(), time + 3);
+  EXPECT_EQ(g.play->CurrentPoint(), point - 3);
 }
 
 TEST(Pause, StopsTheLoopsAndResumeRunsExactlyOneOfEach) {
@@ -541,17 +541,17 @@ TEST(Pause, StopsTheLoopsAndResumeRunsExactlyOneOfEach) {
   g.Lay(ThreePairs(), /*drain=*/true);
   g.eng.RunFor(2.0);
   g.Tap("PauseButton");
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Pause);
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Pause);
   EXPECT_TRUE(g.play->Pause->activeSelf());
   g.eng.RunFor(3.0);
-  const int time = g.play->CurrentTime, point = g.play->CurrentPoint;
+  const int time = g.play->CurrentTime(), point = g.play->CurrentPoint();
   EXPECT_LE(time, 3);  // at most the tick already under way
   g.Tap("Resume");
   EXPECT_FALSE(g.play->Pause->activeSelf());
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Normal);
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Normal);
   g.eng.RunFor(4.0);
-  EXPECT_EQ(g.play->CurrentTime, time + 4);
-  EXPECT_EQ(g.play->CurrentPoint, point - 4);
+  EXPECT_EQ(g.play->CurrentTime(), time + 4);
+  EXPECT_EQ(g.play->CurrentPoint(), point - 4);
 }
 
 }  // namespace

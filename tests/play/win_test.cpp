@@ -26,9 +26,9 @@ class StarsAtWin : public ::testing::TestWithParam<StarCase> {};
 TEST_P(StarsAtWin, FollowTheScoreAndFillTheDialog) {
   Game g;
   g.Lay(OnePair());
-  g.play->CurrentPoint = GetParam().before;
+  g.play->SetCurrentPoint(GetParam().before);
   TakeThePair(g);
-  ASSERT_EQ(g.play->CurrentStatus, GameStatus::Win);
+  ASSERT_EQ(g.play->CurrentStatus(), GameStatus::Win);
   auto* win = g.play->Win->GetComponent<game::board::WinGameController>();
   EXPECT_EQ(win->Star, GetParam().stars);
   EXPECT_EQ(win->ScoreText->text, std::to_string(GetParam().before + 10));
@@ -47,7 +47,7 @@ TEST(Win, HappensOncePerTableAndSavesTheNextLevelUnlocked) {
   store.writes.clear();
   const int rating = store.GetInt("LEVEL_RATING");
   TakeThePair(g);  // both take animations end in one frame; each recomputes
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Win);
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Win);
   EXPECT_EQ(g.Played("win"), 1);
   EXPECT_EQ(store.writes["USER_DATA"], 1);
   EXPECT_EQ(store.GetInt("LEVEL_RATING"), rating + 1);
@@ -64,7 +64,7 @@ TEST(Win, ALevelOpenedWhileLockedIsStoredUnlockedWithItsStars) {
   ASSERT_TRUE(g.manager().CurrentMapData->IsLock);
   g.Lay(OnePair());
   TakeThePair(g);
-  ASSERT_EQ(g.play->CurrentStatus, GameStatus::Win);
+  ASSERT_EQ(g.play->CurrentStatus(), GameStatus::Win);
   EXPECT_FALSE(g.manager().AllMapData[24].IsLock);
   EXPECT_FALSE(g.manager().AllMapData[25].IsLock);
   const std::string record = store.GetString("USER_DATA");
@@ -78,7 +78,7 @@ TEST(Win, NoMoreStarsThanBeforeKeepsTheOldScoreButStillSaves) {
   g.manager().AllMapData[0].Star = 3;
   g.manager().AllMapData[0].Score = 5000;
   g.Lay(OnePair());
-  g.play->CurrentPoint = 3500;
+  g.play->SetCurrentPoint(3500);
   store.writes.clear();
   TakeThePair(g);
   EXPECT_EQ(store.writes["USER_DATA"], 1);
@@ -88,7 +88,7 @@ TEST(Win, NoMoreStarsThanBeforeKeepsTheOldScoreButStillSaves) {
 TEST(Win, StarAnimationSoundsOncePerEarnedStar) {
   Game g;
   g.Lay(OnePair());
-  g.play->CurrentPoint = 3200;  // two stars
+  g.play->SetCurrentPoint(3200);  // two stars
   TakeThePair(g);
   g.eng.RunFor(2.0);
   EXPECT_EQ(g.Played("add_star"), 2);
@@ -123,7 +123,7 @@ TEST(WinDialog, NextSetsUpTheFollowingLevelAndRetryTheSameOne) {
   EXPECT_EQ(g.play->Level->text, "21");
   EXPECT_EQ(g.CardsOnTable(), 60);
   EXPECT_EQ(g.play->PlayGame->alpha, 1.0f);
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Normal);
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Normal);
 
   g.Lay(OnePair());
   TakeThePair(g);

@@ -22,20 +22,20 @@ void Back(Game& g) {
 
 /// The clock counts: two seconds later it shows two more.
 bool ClockCounts(Game& g) {
-  const int before = g.play->CurrentTime;
+  const int before = g.play->CurrentTime();
   g.Run(2.05);
-  return g.play->CurrentTime >= before + 2;
+  return g.play->CurrentTime() >= before + 2;
 }
 
 TEST(BackAndClock, SettingsClosedByBackOverTheTableResumesAsItsButtonDoes) {
   Game g(TipSeen, 3);
   g.Tap("SettingButton");
   ASSERT_TRUE(g.Active("Setting"));
-  ASSERT_EQ(g.play->CurrentStatus, GameStatus::Pause);
+  ASSERT_EQ(g.play->CurrentStatus(), GameStatus::Pause);
   Back(g);
   EXPECT_FALSE(g.Active("Setting"));
   EXPECT_FALSE(g.Active("Pause")) << "one press, one action";
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Normal);
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Normal);
   EXPECT_TRUE(ClockCounts(g)) << "the clock stood still after Back closed the settings";
 }
 
@@ -54,13 +54,13 @@ TEST(BackAndClock, AboutOverTheSettingsClosesAloneByBackOrItsButton) {
   Back(g);
   EXPECT_FALSE(g.Active("About"));
   EXPECT_TRUE(g.Active("Setting")) << "one press closes the About dialog only";
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Pause);
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Pause);
   g.Tap("AboutButton");
   g.Tap("AboutClose");
   EXPECT_FALSE(g.Active("About"));
   EXPECT_TRUE(g.Active("Setting"));
   g.Tap("SettingsClose");
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Normal);
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Normal);
   EXPECT_TRUE(ClockCounts(g));
 }
 
@@ -115,7 +115,7 @@ TEST(BackAndClock, BackDuringTheOverlayShowsNoScreenBeneathIt) {
   EXPECT_FALSE(g.Active("QuitGame"));
   Back(g);
   EXPECT_TRUE(g.Active("Pause")) << "Back on the table still pauses";
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Pause);
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Pause);
 }
 
 TEST(BackAndClock, BackOnTheWinDialogOpensNothingUnderItNorRestartsTheClock) {
@@ -123,14 +123,14 @@ TEST(BackAndClock, BackOnTheWinDialogOpensNothingUnderItNorRestartsTheClock) {
   g.LayOnePair();
   g.WinThePair();
   ASSERT_TRUE(g.Active("Win"));
-  const int won = g.play->CurrentTime;
+  const int won = g.play->CurrentTime();
   Back(g);
   EXPECT_FALSE(g.Active("Pause")) << "the pause dialog opened under the win";
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Win);
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Win);
   Back(g);
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Win);
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Win);
   g.Run(1.1);
-  EXPECT_EQ(g.play->CurrentTime, won) << "the clock ran on after the win";
+  EXPECT_EQ(g.play->CurrentTime(), won) << "the clock ran on after the win";
   // Back did what the dialog's back button does: to the level select.
   EXPECT_TRUE(g.Shown(g.select));
   EXPECT_TRUE(g.Hidden(g.play));
@@ -145,7 +145,7 @@ TEST(BackAndClock, TheWinDialogShowsTheTimeOnTheClock) {
   g.Run(2.0);
   auto* win = g.Get<game::board::WinGameController>("Win");
   EXPECT_EQ(win->Time->text, g.play->TopController->ScoreText->text);
-  EXPECT_EQ(win->Time->text, game::board::ClockText(g.play->CurrentTime));
+  EXPECT_EQ(win->Time->text, game::board::ClockText(g.play->CurrentTime()));
 }
 
 class BackAndClockWithAds : public GameWithAds {
@@ -195,35 +195,35 @@ TEST_F(BackAndClockWithAds, TheNextLevelOpensRunningAtZeroAfterAnAdBackWasPresse
   Back(*game);
   game->Run(5);
   EXPECT_FALSE(game->Active("Pause"));
-  EXPECT_EQ(game->play->CurrentTime, 0) << "the clock ran under the ad";
+  EXPECT_EQ(game->play->CurrentTime(), 0) << "the clock ran under the ad";
   CloseAd();
   game->Run(1.1);  // the overlay to level 2
   ASSERT_TRUE(game->Shown(game->play));
   EXPECT_EQ(game->play->CurrentLevel, 2);
-  EXPECT_EQ(game->play->CurrentStatus, GameStatus::Normal) << "level 2 opened paused";
+  EXPECT_EQ(game->play->CurrentStatus(), GameStatus::Normal) << "level 2 opened paused";
   EXPECT_FALSE(game->Active("Pause"));
-  EXPECT_LE(game->play->CurrentTime, 2);
+  EXPECT_LE(game->play->CurrentTime(), 2);
   EXPECT_TRUE(ClockCounts(*game));
 }
 
 TEST_F(BackAndClockWithAds, TheClockAndScoreStandStillUnderAnAdDuringPlay) {
   Start(3);
   game->Run(2.5);
-  const int time = game->play->CurrentTime, score = game->play->CurrentPoint;
+  const int time = game->play->CurrentTime(), score = game->play->CurrentPoint();
   AdMobWrapper::AdMobInterstitial::ShowById(0);
   game->eng.Frame(kFrame);
   ASSERT_TRUE(AdShows());
   game->Run(6);
-  EXPECT_EQ(game->play->CurrentTime, time);
-  EXPECT_EQ(game->play->CurrentPoint, score);
+  EXPECT_EQ(game->play->CurrentTime(), time);
+  EXPECT_EQ(game->play->CurrentPoint(), score);
   CloseAd();
   // The tick under way when the ad came goes on from where it stood: half a second left.
   game->Run(0.3);
-  EXPECT_EQ(game->play->CurrentTime, time);
-  EXPECT_EQ(game->play->CurrentPoint, score);
+  EXPECT_EQ(game->play->CurrentTime(), time);
+  EXPECT_EQ(game->play->CurrentPoint(), score);
   game->Run(0.3);
-  EXPECT_EQ(game->play->CurrentTime, time + 1);
-  EXPECT_LT(game->play->CurrentPoint, score);
+  EXPECT_EQ(game->play->CurrentTime(), time + 1);
+  EXPECT_LT(game->play->CurrentPoint(), score);
 }
 
 }  // namespace

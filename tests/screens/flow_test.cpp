@@ -347,23 +347,23 @@ TEST(Pause, ResumeRunsExactlyOneClockAndRetryRebuildsTheLevel) {
   Game g(TipSeen, 3);
   g.Run(2.0);
   g.Tap("PauseButton");
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Pause);
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Pause);
   EXPECT_TRUE(g.sm->lastBanner);
   g.Run(3.0);
-  const int time = g.play->CurrentTime;
+  const int time = g.play->CurrentTime();
   g.Tap("Resume");
   g.Tap("PauseButton");
   g.Tap("Resume");  // a second resume still leaves one loop
   g.Run(4.0);
-  EXPECT_EQ(g.play->CurrentTime, time + 4);
+  EXPECT_EQ(g.play->CurrentTime(), time + 4);
 
   g.Tap("PauseButton");
   g.Tap("PauseRetry");
   EXPECT_TRUE(g.Hidden(g.play));
-  EXPECT_EQ(g.play->CurrentTime, 0);
+  EXPECT_EQ(g.play->CurrentTime(), 0);
   g.Run(1.05);
   EXPECT_TRUE(g.Shown(g.play));
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Normal);
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Normal);
 }
 
 // ---- Tips ---------------------------------------------------------------------------------------
@@ -462,9 +462,9 @@ TEST(Tips, TextAndPicturePagesStayInsideTheirRangesAndTheClockRuns) {
   EXPECT_EQ(shown, 1);
   EXPECT_TRUE(tip->pict[2]->activeSelf());
 
-  const int time = g.play->CurrentTime;
+  const int time = g.play->CurrentTime();
   g.Run(2.0);
-  EXPECT_EQ(g.play->CurrentTime, time + 2);
+  EXPECT_EQ(g.play->CurrentTime(), time + 2);
 }
 
 // ---- Rate -----------------------------------------------------------------------------------------

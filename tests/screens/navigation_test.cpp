@@ -33,7 +33,7 @@ State Now(Game& g) {
   s.screens = nav.Screens();
   s.overlay = nav.InTransition();
   for (const auto& l : nav.Layers()) s.dialogs.push_back(l.role);
-  s.status = g.play->CurrentStatus;
+  s.status = g.play->CurrentStatus();
   s.clock = g.play->ClockRuns();
   return s;
 }
@@ -225,14 +225,14 @@ class Watcher {
 
     // The clock never runs behind a dialog (the tip page aside).
     const bool covered = nav.OpenBesides({"Tip"});
-    const int time = g_.play->CurrentTime;
+    const int time = g_.play->CurrentTime();
     if (covered && wasCovered_ && !inputThisFrame) {
       ASSERT_LE(time, lastTime_) << "the clock ran behind " << Describe();
     }
 
     // Nor does it stand still while the table takes taps.
     const bool takesTaps = nav.Showing("Play") && !nav.InTransition() && nav.Layers().empty() &&
-                           g_.play->CurrentStatus == GameStatus::Normal;
+                           g_.play->CurrentStatus() == GameStatus::Normal;
     if (!takesTaps) {
       stretchFrom_.reset();
     } else if (!stretchFrom_) {
@@ -256,7 +256,7 @@ class Watcher {
     s += nav.InTransition() ? " (transition)" : "";
     s += " layers:";
     for (const auto& l : nav.Layers()) s += " " + l.role;
-    s += " status " + std::to_string(static_cast<int>(g_.play->CurrentStatus)) + " after: " + last;
+    s += " status " + std::to_string(static_cast<int>(g_.play->CurrentStatus())) + " after: " + last;
     return s;
   }
 

@@ -158,7 +158,7 @@ class Game {
       c.Position = cell;
       b[0].push_back(c);
     }
-    play->NormalPoint = 0;
+    play->tuning.normalPoint = 0;
     play->InitTableWith(b);
     eng.Frame(kFrame);
   }

@@ -46,17 +46,17 @@ TEST(Settings, BackgroundsWrapAroundAndFromHomeOnlyThePreviewChanges) {
 TEST(Settings, FromALevelTheBackgroundChangesBehindAndCloseResumes) {
   Game g(TipSeen, 4);
   g.Tap("SettingButton");
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Pause);
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Pause);
   g.Tap("BgRight");
   EXPECT_EQ(g.play->BgPlay->sprite, g.play->BgPlayGame[1]);
-  const int time = g.play->CurrentTime;
+  const int time = g.play->CurrentTime();
   g.Run(2.0);
-  EXPECT_LE(g.play->CurrentTime, time + 1);  // paused: at most the tick under way
+  EXPECT_LE(g.play->CurrentTime(), time + 1);  // paused: at most the tick under way
   g.Tap("SettingsClose");
-  EXPECT_EQ(g.play->CurrentStatus, GameStatus::Normal);
-  const int resumed = g.play->CurrentTime;
+  EXPECT_EQ(g.play->CurrentStatus(), GameStatus::Normal);
+  const int resumed = g.play->CurrentTime();
   g.Run(3.0);
-  EXPECT_EQ(g.play->CurrentTime, resumed + 3);
+  EXPECT_EQ(g.play->CurrentTime(), resumed + 3);
 }
 
 TEST(Settings, SlidersStopAtTheirEndsAndOnlyTheDraggedVolumeIsStored) {

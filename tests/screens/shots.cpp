@@ -175,13 +175,12 @@ int main(int argc, char** argv) {
   } else if (state == "win") {
     // Clears the table pair by pair through the rules' own hint.
     auto* play = game::flow::SceneManager::instance->PlayGameController;
-    play->CurrentPoint = 4000;  // two stars
-    while (play->CurrentStatus != game::board::GameStatus::Win && eng.Now() < 600) {
+    while (play->CurrentStatus() != game::board::GameStatus::Win && eng.Now() < 600) {
       if (!play->canClick) {
         eng.Frame(kFrame);
         continue;
       }
-      play->NormalPoint = 0;
+      play->SetCurrentPoint(4000);  // two stars, whatever the drain took meanwhile
       const auto cards = play->ListCardCanClick;
       bool tapped = false;
       for (std::size_t i = 0; i < cards.size() && !tapped; ++i)

@@ -117,10 +117,10 @@ TEST_F(BackKeyTest, DuringPlayItClosesTheDialogInFrontOrPauses) {
   // None in front: the pause dialog opens; Back again resumes the game.
   Back();
   EXPECT_TRUE(Active("Pause"));
-  EXPECT_EQ(Play()->CurrentStatus, game::board::GameStatus::Pause);
+  EXPECT_EQ(Play()->CurrentStatus(), game::board::GameStatus::Pause);
   Back();
   EXPECT_FALSE(Active("Pause"));
-  EXPECT_EQ(Play()->CurrentStatus, game::board::GameStatus::Normal);
+  EXPECT_EQ(Play()->CurrentStatus(), game::board::GameStatus::Normal);
 
   // The settings dialog over the table closes as its button does: the game resumes.
   Tap("SettingButton");
@@ -128,7 +128,7 @@ TEST_F(BackKeyTest, DuringPlayItClosesTheDialogInFrontOrPauses) {
   Back();
   EXPECT_FALSE(Active("Setting"));
   EXPECT_FALSE(Active("Pause")) << "one press, one action";
-  EXPECT_EQ(Play()->CurrentStatus, game::board::GameStatus::Normal);
+  EXPECT_EQ(Play()->CurrentStatus(), game::board::GameStatus::Normal);
 
   // The tip page too.
   eng.scene()->Find("Tip")->SetActive(true);

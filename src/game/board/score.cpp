@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/board/table.hpp"
+
 namespace game::board {
 
-int StarCount(int point, int maxPoint) {
-  if (maxPoint <= 0) return 0;  // no scale to measure against
-  const float ratio = static_cast<float>(point) / static_cast<float>(maxPoint) * 4.0f;
+int StarCount(int point, const Tuning& tuning) {
+  if (tuning.maxPoint <= 0) return 0;  // no scale to measure against
+  const float ratio =
+      static_cast<float>(point) / static_cast<float>(tuning.maxPoint) * static_cast<float>(tuning.starParts);
   if (!(ratio > 0.0f)) return 0;
-  if (ratio >= 3.0f) return 3;
+  if (ratio >= static_cast<float>(tuning.maxStars)) return tuning.maxStars;
   return static_cast<int>(ratio);
 }
 
@@ -27,10 +30,55 @@ std::string ClockText(int seconds) {
 
 std::string ScoreText(int point) { return std::to_string(point); }
 
-int DrainStep(int point, int normalPoint, bool highlight) {
-  return Charge(point, highlight ? normalPoint * 2 : normalPoint);
+int Charge(int point, int cost) { return std::max(point - cost, 0); }
+
+// ---- The score, clock and status of a table ---------------------------------------------------
+
+void StartPlay(Table& table, const Tuning& tuning) {
+  table.tuning = tuning;
+  table.point = tuning.maxPoint;
+  table.seconds = 0;
+  table.status = GameStatus::Normal;
+  table.highlight = false;
 }
 
-int Charge(int point, int cost) { return std::max(point - cost, 0); }
+void MatchBonus(Table& table) { table.point += table.tuning.pointPerMatch; }
+
+void UndoMatchBonus(Table& table) {
+  if (table.point >= 1) table.point -= table.tuning.pointPerMatch;
+}
+
+void ChargeHint(Table& table) { table.point = Charge(table.point, table.tuning.hintPoint); }
+
+void ChargeShuffle(Table& table, const ShuffleStep& step) {
+  table.point = Charge(table.point, step.paid ? table.tuning.shufflePoint : 0);
+}
+
+bool DrainRuns(const Table& table) { return table.status == GameStatus::Normal && table.point >= 1; }
+
+void DrainTick(Table& table) {
+  if (table.status != GameStatus::Normal) return;
+  const int drain = table.tuning.normalPoint;
+  table.point = Charge(table.point, table.highlight ? drain * 2 : drain);
+}
+
+bool ClockCounts(const Table& table) { return table.status == GameStatus::Normal; }
+
+void ClockTick(Table& table) {
+  if (ClockCounts(table)) ++table.seconds;
+}
+
+void PausePlay(Table& table) { table.status = GameStatus::Pause; }
+
+void ResumePlay(Table& table) { table.status = GameStatus::Normal; }
+
+void ToggleHighlight(Table& table) { table.highlight = !table.highlight; }
+
+WinOutcome WinPlay(Table& table) {
+  table.status = GameStatus::Win;
+  return Won(table);
+}
+
+WinOutcome Won(const Table& table) { return {StarCount(table.point, table.tuning), table.point, table.seconds}; }
 
 }  // namespace game::board

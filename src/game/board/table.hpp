@@ -1,7 +1,8 @@
 #pragma once
 // The table of one level as a plain value: every card made for it, which of them lie on which
-// layer and in what order, which are free, the selection, the undo history of taken pairs and the
-// counters of the shuffle run. Only the functions below change it; the play controller sequences
+// layer and in what order, which are free, the selection, the undo history of taken pairs, the
+// counters of the shuffle run, and the play around them: score, clock, status and highlight mode
+// with the tuning they follow. Only the functions below change it; the play controller sequences
 // them with animations and the views show what it holds.
 #include <optional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "game/board/blocking.hpp"
 #include "game/board/card.hpp"
 #include "game/board/layout.hpp"
+#include "game/board/score.hpp"
 #include "game/board/shuffle.hpp"
 
 namespace game::board {
@@ -39,6 +41,9 @@ struct ShuffleRun {
   int hiddenDeals = 0;         ///< shuffles that hide the table and have not dealt yet
 };
 
+/// What the play of a table is doing. Lose is never reached: a dead table is shuffled.
+enum class GameStatus : int { Normal = 0, Win = 1, Lose = 2, Pause = 3 };
+
 struct Table {
   std::vector<CardState> cards;          ///< by id
   std::vector<std::vector<int>> layers;  ///< ids lying on each layer, in list order
@@ -47,6 +52,12 @@ struct Table {
   std::optional<int> selected;           ///< the selected card
   std::vector<TakenPair> undo;           ///< every match since set-up, shuffle or re-lay
   ShuffleRun run;
+
+  Tuning tuning;                          ///< the numbers this table plays by
+  int point = 0;                          ///< the score; an undo may leave it below 0 until a tick
+  int seconds = 0;                        ///< the clock
+  GameStatus status = GameStatus::Normal;
+  bool highlight = false;                 ///< highlight mode: locked cards shaded, double drain
 };
 
 // ---- Set-up ---------------------------------------------------------------------------------
@@ -124,5 +135,40 @@ void RelayDone(Table& table);
 /// True while a shuffle hides the table or a re-lay is scheduled: the pictures or cells on show
 /// are about to change.
 bool TableAboutToChange(const Table& table);
+
+// ---- Score, clock and status -----------------------------------------------------------------
+
+/// A level starts: full score, the clock at 0, status Normal, highlight mode off.
+void StartPlay(Table& table, const Tuning& tuning);
+
+/// A match earns pointPerMatch, without an upper bound.
+void MatchBonus(Table& table);
+/// An undo takes the match's points back while the score is at least 1; it may fall below 0.
+void UndoMatchBonus(Table& table);
+/// A hint costs hintPoint, not below 0.
+void ChargeHint(Table& table);
+/// A shuffle request costs shufflePoint when it is the run's first; any request leaves the score
+/// not below 0.
+void ChargeShuffle(Table& table, const ShuffleStep& step);
+
+/// True while the drain schedules its next tick: status Normal and a score of at least 1.
+bool DrainRuns(const Table& table);
+/// One tick of the drain: minus normalPoint, twice that in highlight mode, not below 0. Only
+/// while the status is Normal.
+void DrainTick(Table& table);
+/// True while the clock counts: status Normal.
+bool ClockCounts(const Table& table);
+/// One tick of the clock, only while the status is Normal.
+void ClockTick(Table& table);
+
+/// A dialog over the table stops the play; resuming goes on from where it stood.
+void PausePlay(Table& table);
+void ResumePlay(Table& table);
+void ToggleHighlight(Table& table);
+
+/// The table is cleared: status Win, which freezes the score and the clock.
+WinOutcome WinPlay(Table& table);
+/// The stars, score and seconds the table stands at.
+WinOutcome Won(const Table& table);
 
 }  // namespace game::board

@@ -30,7 +30,7 @@ void CardTemplateController::Remap(const engine::CloneMap& map) {
 void CardTemplateController::LockClick(bool lockClick) {
   CurrentCard.CanClick = !lockClick;
   if (!Block) return;
-  if (MainController && MainController->IsHightLight) Block->color = lockClick ? kLocked : kClear;
+  if (MainController && MainController->IsHightLight()) Block->color = lockClick ? kLocked : kClear;
   // A locked card's overlay takes the tap (a "no" sound); a free card lets it through.
   Block->raycastTarget = lockClick;
 }
@@ -39,7 +39,7 @@ void CardTemplateController::HightLight() {
   if (!Block) return;
   if (!CurrentCard.CanClick) {
     Block->color = kLocked;
-  } else if (MainController && MainController->IsHightLight) {
+  } else if (MainController && MainController->IsHightLight()) {
     Block->color = kClear;
   } else {
     Block->color = cosmeticRandom().Range(3) == 0 ? kClear : kShaded;

@@ -28,7 +28,6 @@ constexpr float kShowDelay = 0.2f;       // the table waits, then grows to full 
 constexpr float kShowSeconds = 0.5f;
 constexpr float kShuffleSeconds = 0.5f;  // the table shrinks away (or grows before a re-lay)
 constexpr float kHintSeconds = 4.0f;
-constexpr float kTick = 1.0f;            // the score and clock loops
 
 void Show(engine::GameObject* o, bool on) {
   if (o) o->SetActive(on);
@@ -110,21 +109,18 @@ void PlayGameController::PrepareTable() {
     if (marker)
       if (auto* img = marker->GetComponent<engine::Image>()) img->sprite = hint;
 
-  CurrentStatus = GameStatus::Normal;
+  ResumePlay(table_);
   Show(Pause, false);
   Show(Win, false);
 }
 
 void PlayGameController::LoadMapData(const Board* given) {
-  CurrentTime = 0;
   ClearCache();
   InitListCard(given);
   FilterPerLayer();
   StartToLoopPoint();
   LoopTime();
-  // The first recomputation above painted with the old table's mode; this repaint follows the
-  // new one.
-  IsHightLight = false;
+  // The table starts with highlight mode off; the stored choice turns it on with this repaint.
   if (choices_.highlight) {
     OnHightLight();
   } else {
@@ -146,9 +142,9 @@ void PlayGameController::ClearCache() {
   // A fresh table: no cards, no selection, no history, no shuffle run. A re-lay still scheduled
   // by the old table went with the tweens; its flag goes with the old table too.
   table_ = {};
+  StartPlay(table_, tuning);
   MirrorTable();
-  CurrentPoint = MaxPoint;
-  if (TopController) TopController->SetPoint(MaxPoint);
+  if (TopController) TopController->SetPoint(table_.point);
   Show(Selected, false);
   canClick = true;
   won_ = false;
@@ -180,6 +176,7 @@ void PlayGameController::InitListCard(const Board* given) {
     table_ = NewTable(LayerDistributions{Random2, Random3}, CurrentLevel, static_cast<int>(MainSpriteCard.size()),
                       random());
   }
+  StartPlay(table_, tuning);
 
   engine::Scene* scene = gameObject()->scene();
   if (!scene || !TemplateCard) return;
@@ -332,7 +329,7 @@ void PlayGameController::OnSelectCardClick(CardTemplateController* card) {
       const TakenPair pair = table_.undo.back();
       DisappearCard(View(pair.first));
       DisappearCard(View(pair.second));
-      CurrentPoint += PointPerMatch;
+      MatchBonus(table_);
       ++stats_.matches;
       break;
     }
@@ -391,7 +388,7 @@ void PlayGameController::OnUndoClick() {
   MirrorTable();
   AppearCard(View(pair.first));
   AppearCard(View(pair.second));
-  if (CurrentPoint >= 1) CurrentPoint -= PointPerMatch;
+  UndoMatchBonus(table_);
 }
 
 // ---- Aids and the dead table ----------------------------------------------------------------
@@ -401,8 +398,8 @@ void PlayGameController::OnHightLightClick() {
   // While a shuffle hides the table (or a re-lay is due) the free cards on show are about to
   // change: a hint now would mark a pair that no longer matches, so it is not given nor charged.
   if (TableAboutToChange(table_)) return;
-  CurrentPoint = Charge(CurrentPoint, HintPoint);
-  if (TopController) TopController->SetPoint(CurrentPoint);
+  ChargeHint(table_);
+  if (TopController) TopController->SetPoint(table_.point);
   OnBgClick();
   const auto pair = HintPair(table_);
   if (!pair) return;
@@ -431,8 +428,8 @@ void PlayGameController::HideHintForNewDeal() {
 }
 
 void PlayGameController::OnHightLight() {
-  IsHightLight = !IsHightLight;
-  if (LightIcon) LightIcon->sprite = IsHightLight ? OnLight : OffLight;
+  ToggleHighlight(table_);
+  if (LightIcon) LightIcon->sprite = table_.highlight ? OnLight : OffLight;
   for (CardTemplateController* c : AllCardTemplateHandler) c->HightLight();
 }
 
@@ -446,9 +443,8 @@ void PlayGameController::Shuffle(bool endsShuffle) {
   canClick = false;
   const ShuffleStep step = RequestShuffle(table_);
   MirrorTable();
-  if (step.paid) CurrentPoint -= ShufflePoint;
-  if (CurrentPoint < 0) CurrentPoint = 0;
-  if (TopController) TopController->SetPoint(CurrentPoint);
+  ChargeShuffle(table_, step);
+  if (TopController) TopController->SetPoint(table_.point);
 
   if (step.relay) {
     if (step.dropped) return;
@@ -483,9 +479,13 @@ void PlayGameController::RandomRemainCard() {
 // Each loop is one routine: starting it again ends the one before, so exactly one of each runs.
 // Under a layer that covers the table the loop is held with what was left of its tick, and goes
 // on from there once the table is uncovered: as on a phone, whose frames stop under an ad.
-void PlayGameController::StartToLoopPoint() { StartLoop(point_, kTick, [this](float first) { return PointLoop(first); }); }
+void PlayGameController::StartToLoopPoint() {
+  StartLoop(point_, table_.tuning.tickSeconds, [this](float first) { return PointLoop(first); });
+}
 
-void PlayGameController::LoopTime() { StartLoop(time_, kTick, [this](float first) { return TimeLoop(first); }); }
+void PlayGameController::LoopTime() {
+  StartLoop(time_, table_.tuning.tickSeconds, [this](float first) { return TimeLoop(first); });
+}
 
 void PlayGameController::StartLoop(TickLoop& loop, float first, const std::function<engine::Routine(float)>& make) {
   loop.routine.Cancel();
@@ -509,7 +509,7 @@ bool PlayGameController::TableCovered() const {
 }
 
 bool PlayGameController::ClockRuns() const {
-  return CurrentStatus == GameStatus::Normal && !TableCovered() && (point_.routine.Running() || time_.routine.Running());
+  return ClockCounts(table_) && !TableCovered() && (point_.routine.Running() || time_.routine.Running());
 }
 
 void PlayGameController::OnNavigationChanged() {
@@ -526,26 +526,27 @@ void PlayGameController::OnNavigationChanged() {
   }
 }
 
-// The conditions are read when a tick is scheduled: a tick under way completes after a pause.
+// The conditions are read when a tick is scheduled; the covering layers hold a tick under way
+// and the win stops it, so the tick itself finds the status Normal.
 engine::Routine PlayGameController::PointLoop(float first) {
   float wait = first;
-  while (CurrentStatus == GameStatus::Normal && CurrentPoint >= 1) {
+  while (DrainRuns(table_)) {
     point_.due = engine().Now() + wait;
     co_await engine::WaitSeconds{wait};
-    wait = kTick;
-    CurrentPoint = DrainStep(CurrentPoint, NormalPoint, IsHightLight);
-    if (TopController) TopController->SetPoint(CurrentPoint);
+    wait = table_.tuning.tickSeconds;
+    DrainTick(table_);
+    if (TopController) TopController->SetPoint(table_.point);
   }
 }
 
 engine::Routine PlayGameController::TimeLoop(float first) {
   float wait = first;
-  while (CurrentStatus == GameStatus::Normal) {
+  while (ClockCounts(table_)) {
     time_.due = engine().Now() + wait;
     co_await engine::WaitSeconds{wait};
-    wait = kTick;
-    ++CurrentTime;
-    if (TopController) TopController->OnSetTime(CurrentTime);
+    wait = table_.tuning.tickSeconds;
+    ClockTick(table_);
+    if (TopController) TopController->OnSetTime(table_.seconds);
   }
 }
 
@@ -554,12 +555,12 @@ void PlayGameController::WinGame() {
   // won once.
   if (won_) return;
   won_ = true;
-  CurrentStatus = GameStatus::Win;
+  const WinOutcome outcome = WinPlay(table_);
   // The clock stops with the last pair: the dialog shows the time the clock shows.
   StopClock();
   PlaySound(SoundIngame::Win);
   OnShowRate(false);
-  if (Host) Host->Won({StarCount(CurrentPoint, MaxPoint), CurrentPoint, CurrentTime});
+  if (Host) Host->Won(outcome);
   Show(Win, true);
 }
 
@@ -587,19 +588,19 @@ void PlayGameController::OnPauseGameClick() {
   if (!Pause) return;
   Show(Pause, true);
   if (Host) Host->DialogOpened();
-  CurrentStatus = GameStatus::Pause;
+  PausePlay(table_);
 }
 
 void PlayGameController::OnSettingClick() {
   PlaySound(SoundIngame::Click);
   if (!Setting) return;
   if (Host) Host->DialogOpened();
-  CurrentStatus = GameStatus::Pause;
+  PausePlay(table_);
   Show(Setting, true);
 }
 
 void PlayGameController::UnPause() {
-  CurrentStatus = GameStatus::Normal;
+  ResumePlay(table_);
   // Starting a loop ends its pending tick: exactly one of each runs after a resume.
   LoopTime();
   StartToLoopPoint();

@@ -1,7 +1,8 @@
 #pragma once
-// PlayGameController: owns the table of the level being played, as one plain value changed only
-// by the table's rules. It turns taps into rule calls, sequences tweens, sounds and the score and
-// clock routines around them, and has the card views show what the table says.
+// PlayGameController: owns the table of the level being played (cards, score, clock and status),
+// as one plain value changed only by the table's rules. It turns taps into rule calls, sequences
+// tweens, sounds and the score and clock routines around them, and has the card views and the
+// heads-up display show what the table says.
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -21,7 +22,7 @@ class TopObjectController;
 
 class PlayGameController : public engine::ComponentT<PlayGameController> {
  public:
-  enum class GameStatus : int { Normal = 0, Win = 1, Lose = 2, Pause = 3 };
+  using GameStatus = ::game::board::GameStatus;
 
   std::vector<engine::SpriteRef> BgPlayGame;  ///< play backgrounds (scene)
   engine::Image* BgPlay = nullptr;            ///< the play background (scene)
@@ -32,13 +33,8 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   engine::SpriteRef HightLightSpr2;           ///< hint markers, tile set 1
   engine::SpriteRef OnLight, OffLight;        ///< LightIcon with highlight mode on and off
   engine::Text* Level = nullptr;              ///< shows the level number
-  int MaxPoint = 6000;
-  int ShufflePoint = 60;
-  int HintPoint = 60;
-  int NormalPoint = 1;
-  int PointPerMatch = 10;
-  GameStatus CurrentStatus = GameStatus::Normal;
-  bool IsHightLight = false;
+  /// The numbers each new table plays by; a table keeps the ones it was set up with.
+  Tuning tuning;
   engine::GameObject* Pause = nullptr;
   engine::GameObject* Win = nullptr;
   engine::GameObject* Rate = nullptr;
@@ -49,7 +45,6 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   float StartPosX = 0, StartPosY = 0;
   float WidthPerCard = 32, HeightPerCard = 42;
   int CurrentLevel = 0;
-  int CurrentPoint = 0;
   engine::PanelGroup* PlayGame = nullptr;  ///< the play screen's group
   int CurMaxCard = 0;
   std::vector<engine::SpriteRef> SpriteCard;   ///< faces of tile set 0 (scene)
@@ -75,7 +70,6 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   std::vector<std::vector<int>> Random2, Random3;
   std::vector<CardTemplateController*> FirstListCard, SecondListCard;  ///< (table)
   bool canClick = true;  ///< input unlocked: false while cards animate and during a shuffle
-  int CurrentTime = 0;
   int continousShuffle = 0;  ///< (table)
   std::vector<CardTemplateController*> ListCardCanClick;  ///< (table)
   bool isSelected = false;                                ///< (table)
@@ -136,6 +130,21 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   /// The table being played.
   const Table& table() const { return table_; }
 
+  // The play state, as the table holds it.
+  int CurrentPoint() const { return table_.point; }
+  int CurrentTime() const { return table_.seconds; }
+  GameStatus CurrentStatus() const { return table_.status; }
+  bool IsHightLight() const { return table_.highlight; }
+  // The numbers the table plays by.
+  int MaxPoint() const { return table_.tuning.maxPoint; }
+  int NormalPoint() const { return table_.tuning.normalPoint; }
+  int PointPerMatch() const { return table_.tuning.pointPerMatch; }
+  int HintPoint() const { return table_.tuning.hintPoint; }
+  int ShufflePoint() const { return table_.tuning.shufflePoint; }
+
+  /// For tests and tools only: puts the score at `point` (the bar follows at the next tick).
+  void SetCurrentPoint(int point) { table_.point = point; }
+
   /// For tests only: sets up a table like InitTable, but lays exactly the given cards (layer,
   /// cell and picture of each) instead of a random layout of the current level.
   void InitTableWith(const Board& layers);
@@ -191,7 +200,5 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   bool won_ = false;  ///< this table's win has run
   TableStats stats_;
 };
-
-using GameStatus = PlayGameController::GameStatus;
 
 }  // namespace game::board

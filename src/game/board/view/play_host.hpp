@@ -2,6 +2,8 @@
 // What the play screen asks of the game around it. The table knows nothing of the screens,
 // the progress record or the store's keys: the scene hands it a host (the scene manager) when it
 // is put together, and the table calls it at these moments.
+#include "game/board/score.hpp"
+
 namespace game::board {
 
 /// The stored choices a table starts with.
@@ -9,13 +11,6 @@ struct TableChoices {
   int background = 0;     ///< index of the play background (may be out of range in a damaged store)
   bool tileSet1 = false;  ///< the second tile set
   bool highlight = false; ///< tables start in highlight mode
-};
-
-/// How a table was won.
-struct WinOutcome {
-  int stars = 0;
-  int score = 0;
-  int seconds = 0;  ///< the time on the clock
 };
 
 class PlayHost {

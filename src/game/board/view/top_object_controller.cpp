@@ -47,9 +47,11 @@ void TopObjectController::OnValueChange(float vlue) {
 
 void TopObjectController::CheckStar() {
   if (!Slider) return;
-  const int n = static_cast<int>(std::floor(Slider->fillAmount * 4.0f));
+  // The bar's stars follow the stars a table earns: a full part of the bar each.
+  constexpr Tuning kScale;
+  const int n = static_cast<int>(std::floor(Slider->fillAmount * static_cast<float>(kScale.starParts)));
   if (n < 0) return;
-  for (int i = 2; i >= 0; --i) {
+  for (int i = kScale.maxStars - 1; i >= 0; --i) {
     if (i < static_cast<int>(StarList.size()) && StarList[static_cast<std::size_t>(i)])
       StarList[static_cast<std::size_t>(i)]->color = i < n ? kStarOn : kStarOff;
   }

@@ -5,6 +5,7 @@
 
 #include "engine/object.hpp"
 #include "engine/ui.hpp"
+#include "game/board/score.hpp"
 
 namespace game::board {
 
@@ -13,7 +14,7 @@ class TopObjectController : public engine::ComponentT<TopObjectController> {
   engine::Text* ScoreText = nullptr;  ///< the elapsed time, "mm : ss"
   engine::Image* Slider = nullptr;    ///< the score bar; fill 1 = full score
   std::vector<engine::Image*> StarList;  ///< the three stars, index 0 to 2
-  int MaxPoint = 6000;                ///< full scale of the bar
+  int MaxPoint = Tuning{}.maxPoint;   ///< full scale of the bar
   int minutes = 0, seconds = 0;       ///< the values last shown
 
   /// Animates the bar to the new score over 0.1 s.
