@@ -201,7 +201,7 @@ TEST_F(LayoutWithAds, AFullScreenAdTakesEveryTapOfTheWindow) {
     game->TapAt(p);
   }
   EXPECT_FALSE(game->Active("Pause"));
-  EXPECT_EQ(game->play->CurrentStatus, GameStatus::Normal);
+  EXPECT_EQ(game->play->CurrentStatus(), GameStatus::Normal);
   const engine::Rect shade = panel->WorldRect();
   EXPECT_GE(shade.w, wide.x);
   EXPECT_GE(shade.h, wide.y);
