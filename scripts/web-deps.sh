@@ -57,9 +57,11 @@ say "building into $prefix"
 
 toolchain=$(dirname "$(readlink -f "$(command -v emcc)")")/cmake/Modules/Platform/Emscripten.cmake
 [ -f "$toolchain" ] || toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
-common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+# Built for size (-Os): what the page downloads counts more than the last per cent of speed.
+opt=-Os
+common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$prefix"
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF
-  -DCMAKE_C_FLAGS="-O2" -DCMAKE_CXX_FLAGS="-O2" -DCMAKE_POLICY_DEFAULT_CMP0074=NEW)
+  -DCMAKE_C_FLAGS_MINSIZEREL="$opt -DNDEBUG" -DCMAKE_CXX_FLAGS_MINSIZEREL="$opt -DNDEBUG" -DCMAKE_POLICY_DEFAULT_CMP0074=NEW)
 
 # Unpacks a source package (once) and prints its folder.
 unpack() {
@@ -96,7 +98,7 @@ build_one() {
       local b="$prefix/build/zlib" f
       rm -rf "$b" && mkdir -p "$b"
       for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees uncompr zutil; do
-        emcc -O2 -DHAVE_UNISTD_H -c "$dir/$f.c" -o "$b/$f.o"
+        emcc "$opt" -DHAVE_UNISTD_H -c "$dir/$f.c" -o "$b/$f.o"
       done
       emar rcs "$prefix/lib/libz.a" "$b"/*.o
       cp "$dir/zlib.h" "$dir/zconf.h" "$prefix/include/"
@@ -124,10 +126,11 @@ build_one() {
         -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF \
         -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2" ;;
     libsdl2-mixer)
-      # WAV alone: the game's sounds are WAV, and no decoder library needs building.
+      # WAV, and Ogg Vorbis through the mixer's own built-in decoder (the page's sounds are packed
+      # as Ogg, a sixteenth of the WAV's size): no decoder library needs building.
       cmake_build sdl2-mixer "$dir" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
         -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
-        -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_OGG=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF \
+        -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF \
         -DSDL2_DIR="$prefix/lib/cmake/SDL2" ;;
     pugixml)
       cmake_build pugixml "$dir" -DPUGIXML_BUILD_TESTS=OFF ;;
@@ -138,7 +141,7 @@ build_one() {
       rm -rf "$b" && mkdir -p "$b"
       (cd "$b" && "$dir/configure" --disable-tcl >"$prefix/build-sqlite3.log" 2>&1 &&
         make sqlite3.c >>"$prefix/build-sqlite3.log" 2>&1) || { say "sqlite3 amalgamation failed"; exit 1; }
-      emcc -O2 -c "$b/sqlite3.c" -o "$b/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+      emcc "$opt" -c "$b/sqlite3.c" -o "$b/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
         -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0
       emar rcs "$prefix/lib/libsqlite3.a" "$b/sqlite3.o"
       cp "$b/sqlite3.h" "$b/sqlite3ext.h" "$prefix/include/"

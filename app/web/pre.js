@@ -23,6 +23,12 @@
     ENV['LANG'] = String(langs[0]).replace('-', '_') + '.UTF-8';
     ENV['LANGUAGE'] = langs.map(function (l) { return String(l).replace('-', '_'); }).join(':');
 
+    // The system's default text face is the game's own NotoSans, packed once.
+    FS.mkdirTree('/usr/share/fonts/truetype/noto');
+    ['NotoSans-Regular.ttf', 'NotoSans-Bold.ttf'].forEach(function (n) {
+      FS.symlink('/assets/fonts/' + n, '/usr/share/fonts/truetype/noto/' + n);
+    });
+
     FS.mkdirTree(DATA);
     FS.mount(IDBFS, {}, DATA);
     addRunDependency('tilematch-store');
@@ -101,6 +107,12 @@
     var out = JSON.parse(text(Module['_tm_page_objects'](p)));
     _free(p);
     return out;
+  };
+  // The characters texts asked full faces for, as "U+3105" or "U+3105 bold", each "fetching",
+  // "loaded" (its face is in place and no text missed it since) or "missing".
+  window.tilematchFaces = function () {
+    var F = Module['tmFaces'];
+    return F ? JSON.parse(JSON.stringify(F.chars)) : {};
   };
   // True once every change to the store has reached the browser's storage.
   window.tilematchStoreSynced = function () { return !Module['tmStoreDirty']; };

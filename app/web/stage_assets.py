@@ -2,28 +2,33 @@
 """Lays out the page's packaged files: the game's assets, with every font cut down to the glyphs
 the game's own texts and pictures use (language files, tile sets, the sample feeds, the texts in
 the code). The full faces stay on the host, under fonts/ beside the page, for feed texts the
-subsets cannot draw.
+subsets cannot draw. The sounds are packed as Ogg Vorbis under their WAV's name with ".ogg"
+(the mixer reads the ".ogg" beside a missing WAV), a sixteenth of the size.
 
-Usage: stage_assets.py SOURCE_DIR STAGE_DIR FULL_FONTS_DIR
+Usage: stage_assets.py SOURCE_DIR STAGE_DIR FULL_FONTS_DIR OGGENC
 """
 import os
 import shutil
+import subprocess
 import sys
 
 from fontTools import subset
 from fontTools.ttLib import TTCollection, TTFont
 
 source, stage, full_dir = (os.path.abspath(a) for a in sys.argv[1:4])
+oggenc = sys.argv[4]
+# Vorbis quality 4 (of -1..10): the effects and the music sound as their WAV to the ear.
+OGG_QUALITY = '4'
 assets = os.path.join(source, 'assets')
 
 # Not for the page: the desktop's entry and icon, and the sample server's own files.
 SKIP = {'desktop', 'fonts', os.path.join('crosspromo', 'server'), os.path.join('crosspromo', 'server-art'), 'README.md'}
 
-# The system faces the painter reaches by absolute path (the default text face and the emoji).
+# The system faces the painter reaches by absolute path: the emoji. The default text face
+# (/usr/share/fonts/truetype/noto/NotoSans-*.ttf) is the game's own NotoSans, linked there by the
+# page's script instead of being packed twice.
 SYSTEM_FONTS = {
     'truetype/noto/NotoColorEmoji.ttf': '/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf',
-    'truetype/noto/NotoSans-Regular.ttf': '/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf',
-    'truetype/noto/NotoSans-Bold.ttf': '/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf',
 }
 # The faces the game's texts use (resources "fonts/NAME"), from Debian's font packages.
 GAME_FONTS = ['NotoSans-Regular.ttf', 'NotoSans-Bold.ttf', 'NotoSansArabic-Regular.ttf', 'NotoSansArabic-Bold.ttf',
@@ -108,6 +113,45 @@ def subset_file(src, dst, chars):
         cut(TTFont(src), chars).save(dst)
 
 
+def code_ranges(font_files):
+    """The characters the faces draw, as hex ranges ("20-7e,a0-17f")."""
+    codes = set()
+    for path in font_files:
+        fonts = TTCollection(path).fonts if path.endswith('.ttc') else [TTFont(path)]
+        for font in fonts:
+            codes.update(font.getBestCmap().keys())
+    out, start, last = [], None, None
+    for c in sorted(codes):
+        if start is not None and c == last + 1:
+            last = c
+            continue
+        if start is not None:
+            out.append('%x' % start if start == last else '%x-%x' % (start, last))
+        start = last = c
+    if start is not None:
+        out.append('%x' % start if start == last else '%x-%x' % (start, last))
+    return ','.join(out)
+
+
+def full_faces():
+    """The full faces beside the page, and faces.txt naming each (smallest first): its file, its
+    weight, the packaged subset it stands in for, and what it draws."""
+    os.makedirs(full_dir, exist_ok=True)
+    faces = [(system_font(n), n, 'bold' if '-Bold.' in n else 'regular', '/assets/fonts/' + n) for n in GAME_FONTS]
+    for rel, src in SYSTEM_FONTS.items():
+        faces.append((src, os.path.basename(src), '-', '/usr/share/fonts/' + rel))
+    faces.sort(key=lambda f: os.path.getsize(f[0]))
+    lines = ['# file weight subset characters: the full faces a text may fetch when its subset lacks a letter']
+    for src, name, weight, subset_path in faces:
+        dst = os.path.join(full_dir, name)
+        if not os.path.exists(dst) or os.path.getsize(dst) != os.path.getsize(src) or \
+                os.path.getmtime(dst) < os.path.getmtime(src):
+            shutil.copy2(src, dst)
+        lines.append(' '.join((name, weight, subset_path, code_ranges([src]))))
+    with open(os.path.join(full_dir, 'faces.txt'), 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+
+
 def main():
     if os.path.exists(stage):
         shutil.rmtree(stage)
@@ -120,12 +164,17 @@ def main():
                 continue
             dst = os.path.join(out_assets, rel, n)
             os.makedirs(os.path.dirname(dst), exist_ok=True)
-            shutil.copyfile(os.path.join(dirpath, n), dst)
+            if n.endswith('.wav'):
+                subprocess.run([oggenc, '-Q', '-q', OGG_QUALITY, '-o', dst[:-len('.wav')] + '.ogg',
+                                os.path.join(dirpath, n)], check=True)
+            else:
+                shutil.copyfile(os.path.join(dirpath, n), dst)
     for n in GAME_FONTS:
         subset_file(system_font(n), os.path.join(out_assets, 'fonts', n), texts)
     for rel, src in SYSTEM_FONTS.items():
         chars = pictures if 'Emoji' in rel else texts
         subset_file(src, os.path.join(stage, 'fonts', rel), chars)
+    full_faces()
     open(os.path.join(stage, '.staged'), 'w').close()
 
 

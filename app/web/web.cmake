@@ -11,12 +11,14 @@ set_target_properties(tilematch PROPERTIES SUFFIX ".html")
 # pictures use (the full faces stay on the host for feed texts the subsets cannot draw).
 # Debian's python3, which has Debian's fontTools (not a python of the user's own first on PATH).
 find_program(TM_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+# The page's sounds are packed as Ogg Vorbis, made from the WAV sources (Debian's vorbis-tools).
+find_program(TM_OGGENC oggenc REQUIRED)
 set(stage ${CMAKE_CURRENT_BINARY_DIR}/stage)
 file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
 add_custom_command(
   OUTPUT ${stage}/.staged
   COMMAND ${TM_FONT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/stage_assets.py ${PROJECT_SOURCE_DIR} ${stage}
-          ${CMAKE_CURRENT_BINARY_DIR}/fonts
+          ${CMAKE_CURRENT_BINARY_DIR}/fonts ${TM_OGGENC}
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/stage_assets.py ${asset_files}
   COMMENT "Packing the page's assets and font subsets")
 add_custom_target(tilematch_web_assets DEPENDS ${stage}/.staged)

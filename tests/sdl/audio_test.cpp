@@ -1,6 +1,9 @@
 // The mixer device on SDL's dummy sound driver (it mixes in real time into nothing).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/sdl/mixer_audio.hpp"
 #include "sdl_fixture.hpp"
 
@@ -134,4 +137,25 @@ TEST_F(MixerTest, MissingAndBrokenClipsLogOneLineAndReturnNoVoice) {
   EXPECT_EQ(log.lines.size(), 2u);
   EXPECT_FALSE(dev->IsPlaying(0));
   dev->Stop(0);  // harmless
+}
+
+// A package that carries its sounds as Ogg Vorbis (the page's) keeps the clips' WAV names: an
+// effect and the music are read from the ".ogg" beside the missing WAV; a WAV that is there wins.
+TEST_F(MixerTest, AClipPackedAsOggPlaysUnderItsWavName) {
+  std::ifstream in(std::string(TM_SOURCE_DIR) + "/tests/sdl/data/tone.ogg", std::ios::binary);
+  const std::string ogg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(ogg.size(), 1000u);
+  dir.Write("sounds/packed.ogg", ogg);
+  dir.Write("sounds/blip.ogg", "OggS but not a sound");
+  LogCapture log;
+  const int effect = dev->Play("sounds/packed.wav", 1.0f, false);
+  ASSERT_GT(effect, 0);
+  EXPECT_TRUE(EndsWithin(effect, 3000));
+  const int music = dev->PlayStream("sounds/packed.wav", 1.0f, true);
+  ASSERT_GT(music, 0);
+  SDL_Delay(400);  // longer than the clip: a loop goes round
+  EXPECT_TRUE(dev->IsPlaying(music));
+  EXPECT_GT(dev->Play("sounds/blip.wav", 1.0f, false), 0) << "the WAV beside a broken Ogg was not the one read";
+  EXPECT_GT(dev->Play("sounds/packed.ogg", 1.0f, false), 0) << "a clip named as Ogg plays as it is";
+  EXPECT_TRUE(log.lines.empty()) << log.lines.size() << " lines logged, the first: " << (log.lines.empty() ? "" : log.lines.front());
 }

@@ -1,10 +1,13 @@
 // The painter's texture caches, on a software renderer drawing into a plain surface.
 #include <SDL_ttf.h>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 
 #include "engine/engine.hpp"
 #include "engine/ui.hpp"
+#include "engine/sdl/faces_on_demand.hpp"
 #include "engine/sdl/painter.hpp"
 #include "engine/sdl/text_layout.hpp"
 #include "sdl_fixture.hpp"
@@ -412,6 +415,52 @@ TEST_F(PainterTest, ALetterNoFontHasIsABoxAndEveryScriptsLettersAreNot) {
     const std::u32string text(s);
     EXPECT_NE(pixels(text), pixels(std::u32string(text.size(), U'\u0378'))) << sdl::ToUtf8(text);
   }
+}
+
+// A face whose file was replaced (the page's full face over its subset) is opened again, and the
+// texts drawn with the old one are made anew, once the replacement is said; until then the open
+// face and the texts made with it stay.
+TEST_F(PainterTest, AFaceReplacedInItsFileIsOpenedAgainAndItsTextsRemade) {
+  auto bytes = [&](const char* font) {
+    std::ifstream in(sdl::FontFile(dir.path, font), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string regular = bytes("fonts/NotoSans-Regular.ttf"), bold = bytes("fonts/NotoSans-Bold.ttf");
+  ASSERT_FALSE(regular.empty());
+  ASSERT_FALSE(bold.empty());
+  std::filesystem::create_directories(dir.path / "fonts");
+  label->color = {1, 1, 1, 1};
+  label->font = "fonts/Swap.ttf";
+  auto pixels = [&](sdl::Painter& p) {
+    Draw(p);
+    SDL_RenderFlush(ren);
+    Picture pic(target);
+    std::vector<int> lit;
+    for (int y = 100; y < 180; ++y)
+      for (int x = 0; x < 720; ++x) lit.push_back(pic.At(x, y).r);
+    return lit;
+  };
+  dir.Write("fonts/Swap.ttf", bold);
+  std::vector<int> asBold;
+  {
+    sdl::Painter fresh(ren, dir.path);
+    asBold = pixels(fresh);
+  }
+  dir.Write("fonts/Swap.ttf", regular);
+  sdl::Painter p(ren, dir.path);
+  EXPECT_FALSE(p.TakeNewFaces());
+  const std::vector<int> asRegular = pixels(p);
+  ASSERT_NE(asRegular, asBold);
+  // The new file goes in beside the old and is renamed over it, as the page does.
+  dir.Write("fonts/Swap.ttf.full", bold);
+  std::filesystem::rename(dir.path / "fonts/Swap.ttf.full", dir.path / "fonts/Swap.ttf");
+  EXPECT_EQ(pixels(p), asRegular) << "a face changed before its replacement was said";
+  const int renders = p.stats().textRenders;
+  sdl::NoteFacesReplaced();
+  EXPECT_TRUE(p.TakeNewFaces());
+  EXPECT_FALSE(p.TakeNewFaces()) << "one replacement, taken twice";
+  EXPECT_EQ(pixels(p), asBold);
+  EXPECT_EQ(p.stats().textRenders, renders + 1);
 }
 
 TEST_F(PainterTest, IdeographsTakeTheFaceOfTheTextsLanguage) {

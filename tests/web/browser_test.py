@@ -33,9 +33,16 @@ class Failure(Exception):
     pass
 
 
-def serve(directory):
+def serve(directory, held=None):
+    """The page's folder on a loopback port; while `held` is unset, the full faces under fonts/
+    (not their list) are answered only once it is set."""
     class Quiet(http.server.SimpleHTTPRequestHandler):
         extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, '.wasm': 'application/wasm'}
+
+        def do_GET(self):
+            if held is not None and self.path.startswith('/fonts/') and not self.path.endswith('.txt'):
+                held.wait(DEADLINE)
+            super().do_GET()
 
         def log_message(self, *args):
             pass
@@ -48,8 +55,8 @@ def serve(directory):
 class PromoServer:
     """The sample feed server on a free loopback port; remembers what it was asked for."""
 
-    def __init__(self):
-        self.proc = subprocess.Popen([PROMO_SERVER, '--port', '0', '--dir', FEEDS], stdout=subprocess.PIPE,
+    def __init__(self, feeds):
+        self.proc = subprocess.Popen([PROMO_SERVER, '--port', '0', '--dir', feeds], stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True)
         self.base = self.proc.stdout.readline().strip()
         if not self.base.startswith('http://127.0.0.1:'):
@@ -228,10 +235,31 @@ class Game:
     def shot(self, name):
         if not SHOTS:
             return
-        import base64
-        data = self.b.call('Page.captureScreenshot', {'format': 'png'})['data']
         with open(os.path.join(SHOTS, name + '.png'), 'wb') as f:
-            f.write(base64.b64decode(data))
+            f.write(self.pixels())
+
+    def pixels(self, rect=None):
+        """A PNG of the page, or of `rect` of it (the same pixels give the same bytes)."""
+        import base64
+        params = {'format': 'png'}
+        if rect:
+            params['clip'] = {'x': rect['x'], 'y': rect['y'], 'width': rect['w'], 'height': rect['h'], 'scale': 1}
+        return base64.b64decode(self.b.call('Page.captureScreenshot', params)['data'])
+
+    def steady_pixels(self, rect):
+        """The pixels of `rect` once two looks 0.3 s apart agree (a window fading in has settled)."""
+        last = None
+        end = time.monotonic() + DEADLINE
+        while time.monotonic() < end:
+            now = self.pixels(rect)
+            if now == last:
+                return now
+            last = now
+            time.sleep(0.3)
+        raise Failure('the pixels of %r never held still' % rect)
+
+    def faces(self):
+        return self.b.evaluate('window.tilematchFaces ? window.tilematchFaces() : {}') or {}
 
     def dismiss(self):
         """Taps away what may come between screens: an ad, a tip page, the rate question."""
@@ -290,11 +318,53 @@ def level_one_button(g):
     return top_left(buttons) if buttons else None
 
 
+# A feed title in a script no packed subset has (Bopomofo): the full face comes from beside the page.
+FOREIGN_TITLE = '\u3105\u3106\u3107'
+
+
+def feeds_with_foreign_title(into):
+    """The sample feeds, the push campaign's name carrying FOREIGN_TITLE."""
+    shutil.copytree(FEEDS, into)
+    path = os.path.join(into, 'PushCampaignXMLOut.xml')
+    with open(path, encoding='utf-8') as f:
+        text = f.read()
+    changed = text.replace('<AppName>Tile Garden</AppName>', '<AppName>Tile Garden ' + FOREIGN_TITLE + '</AppName>', 1)
+    if changed == text:
+        raise Failure('the sample push campaign has no "Tile Garden" name to change')
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write(changed)
+
+
+def check_face_on_demand(g, held):
+    """The push window's name is drawn with the no-font box until the full face it asked for
+    arrives, and with the face's letters after."""
+    first = '%04X' % ord(FOREIGN_TITLE[0])
+    asked = lambda: [k for k, v in g.faces().items() if k.split()[0] == 'U+' + first and v == 'fetching']
+    key = g.wait('the push window to ask for a full face for U+' + first, asked)[0]
+    title = g.wait_for('AppName')
+    before = g.steady_pixels(title)
+    held.set()
+    g.wait('the full face to be in place', lambda: g.faces().get(key) in ('loaded', 'missing'))
+    after = g.steady_pixels(title)
+    if after == before:
+        raise Failure('the push window\'s name looks as it did before its face arrived')
+    if g.faces().get(key) != 'loaded':
+        raise Failure('%s is %s after the redraw' % (key, g.faces().get(key)))
+    g.shot('push-full-face')
+    print('a feed title in a script the subset lacks is drawn once its face arrives (%s)' % key)
+
+
 def main():
     if SHOTS:
         os.makedirs(SHOTS, exist_ok=True)
-    server = serve(PAGE_DIR)
-    promo = PromoServer() if PROMO_SERVER else None
+    held = threading.Event()
+    server = serve(PAGE_DIR, held)
+    work = tempfile.mkdtemp(prefix='tilematch-feeds-')
+    if PROMO_SERVER:
+        feeds_with_foreign_title(os.path.join(work, 'feeds'))
+    else:
+        held.set()
+    promo = PromoServer(os.path.join(work, 'feeds')) if PROMO_SERVER else None
     url = 'http://127.0.0.1:%d/tilematch.html?seed=7' % server.server_address[1]
     if promo:
         url += '&promo-server=' + promo.base
@@ -316,6 +386,7 @@ def main():
             # The sample feeds carry a push campaign: its window comes over the home screen.
             g.wait('the push window', g.dialogs)
             g.shot('push')
+            check_face_on_demand(g, held)
             g.back()
             g.wait('Back to close the push window', lambda: not g.dialogs())
         g.tap_until('SettingButtonHome', 'the settings dialog', lambda: 'Settings' in g.dialogs())
@@ -379,8 +450,10 @@ def main():
     finally:
         if promo:
             promo.stop()
+        held.set()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == '__main__':

@@ -21,6 +21,19 @@ SDL_AudioDeviceID MixerDevice() {
     if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
   return 0;
 }
+
+// A package may carry a sound as Ogg Vorbis in place of its WAV (the page's does, at a sixteenth
+// of the size): the clip keeps its name and is read from the ".ogg" file beside it.
+std::string ClipFile(const std::filesystem::path& root, const std::string& clip) {
+  std::filesystem::path file = root / clip;
+  std::error_code ec;
+  if (file.extension() == ".wav" && !std::filesystem::exists(file, ec)) {
+    std::filesystem::path packed = file;
+    packed.replace_extension(".ogg");
+    if (std::filesystem::exists(packed, ec)) return packed.string();
+  }
+  return file.string();
+}
 }  // namespace
 
 std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(std::filesystem::path assetsRoot, int channels) {
@@ -78,7 +91,7 @@ void MixerAudioDevice::FollowClock(const Timeline*) { Settle(); }
 Mix_Chunk* MixerAudioDevice::Chunk(const std::string& clip) {
   if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
   if (missing_.count(clip)) return nullptr;
-  Mix_Chunk* c = Mix_LoadWAV((root_ / clip).string().c_str());
+  Mix_Chunk* c = Mix_LoadWAV(ClipFile(root_, clip).c_str());
   if (!c) {
     missing_.insert(clip);
     Log("cannot play " + clip + ": " + Mix_GetError());
@@ -133,7 +146,7 @@ int MixerAudioDevice::PlayStream(const std::string& clip, float volume, bool loo
     if (music_) Mix_FreeMusic(music_);  // halts it first
     musicClip_.clear();
     musicVoice_ = 0;
-    music_ = Mix_LoadMUS((root_ / clip).string().c_str());
+    music_ = Mix_LoadMUS(ClipFile(root_, clip).c_str());
     if (!music_) {
       missing_.insert(clip);
       Log("cannot play " + clip + ": " + Mix_GetError());

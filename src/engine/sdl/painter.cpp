@@ -16,6 +16,7 @@
 #endif
 
 #include "engine/log.hpp"
+#include "engine/sdl/faces_on_demand.hpp"
 #include "engine/sdl/text_layout.hpp"
 
 namespace engine::sdl {
@@ -141,6 +142,26 @@ bool Painter::SetLanguage(std::string_view language) {
   language_ = language;
   // Texts drawn for the old language are made again as they are asked for.
   Reset();
+  return true;
+}
+
+bool Painter::TakeNewFaces() {
+  if (FacesReplaced() == facesSeen_) return false;
+  facesSeen_ = FacesReplaced();
+  Reset();
+  for (auto& [key, font] : faces_)
+    if (font) TTF_CloseFont(font);
+  faces_.clear();
+  for (auto& [key, g] : glyphs_) SDL_FreeSurface(g.surface);
+  glyphs_.clear();
+  glyphSizes_.clear();
+  if (emoji_) TTF_CloseFont(emoji_);
+  if (textEmoji_) TTF_CloseFont(textEmoji_);
+  emoji_ = textEmoji_ = nullptr;
+  emojiTried_ = textEmojiTried_ = false;
+  noGlyph_.clear();
+  advances_.clear();
+  std::erase_if(broken_, [](const std::string& b) { return b.rfind("emoji:", 0) == 0; });
   return true;
 }
 
@@ -854,10 +875,11 @@ FontChain Painter::ChainFor(const Text& t) {
   for (const char* f : {kThaiFace, kArabicFace, kHebrewFace, kLatinFace}) entries.push_back(face(f));
   entries.push_back({[this] { return TextEmojiFont(); }, true});
   entries.push_back(face(""));
-  return FontChain(std::move(entries), [this](char32_t c) {
+  return FontChain(std::move(entries), [this, bold](char32_t c) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
     LogOnce(std::string("no font draws ") + code);
+    WantFaceFor(c, bold);
   });
 }
 

@@ -109,6 +109,9 @@ class Painter {
   /// font of their own are drawn in its face, and ideographs of texts whose language is not
   /// known in its CJK face. True when it changed (every text is made again).
   bool SetLanguage(std::string_view language);
+  /// True when full faces have taken their subsets' place since the last call: every face is
+  /// opened again and every text made anew.
+  bool TakeNewFaces();
 
   const Stats& stats() const { return stats_; }
   std::size_t textureCount() const;
@@ -231,6 +234,7 @@ class Painter {
   TTF_Font* textEmoji_ = nullptr;
   bool textEmojiTried_ = false;
   std::string language_ = "English";
+  unsigned facesSeen_ = 0;  // replacements of subset faces already taken
   std::set<std::string> logged_;
   std::set<std::string> broken_;  // pictures that failed once are not tried every frame
   std::uint64_t drawSerial_ = 0;

@@ -261,6 +261,7 @@ class FrontEnd {
   /// Draws when the picture, the window or a stand-in texture asks for it.
   void DrawIfChanged() {
     if (painter_.SetLanguage(eng_.services.device.language)) redraw_ = true;
+    if (painter_.TakeNewFaces()) redraw_ = true;
     const std::vector<DrawItem> items = eng_.scene() ? BuildDrawList(*eng_.scene()) : std::vector<DrawItem>{};
     const std::uint64_t fp = Fingerprint(items);
     const Viewport vp = Current();
@@ -290,6 +291,7 @@ class FrontEnd {
   /// Draws the current picture until it is sharp, reads it back and saves it.
   void Screenshot(const std::string& file) {
     painter_.SetLanguage(eng_.services.device.language);
+    painter_.TakeNewFaces();
     const std::vector<DrawItem> items = eng_.scene() ? BuildDrawList(*eng_.scene()) : std::vector<DrawItem>{};
     const Viewport vp = Current();
     for (int i = 0; i < 4; ++i) {
