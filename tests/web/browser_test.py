@@ -2,8 +2,10 @@
 """The page in a phone-sized headless Chromium, played by touch: the consent by a tap, home, the
 level select, level 1 won with the hint, then the progress and the consent still there after a
 reload and after the browser is closed and started again on the same profile. On the way: the
-settings dialog and the more-games panel (its feeds from the sample promo server on loopback,
-another origin), each closed by the browser's Back.
+settings dialog (opened by a long press) and the more-games panel (its feeds from the sample
+promo server on loopback, another origin), each closed by the browser's Back; a feed title the
+font subsets cannot draw, drawn once its full face arrives; the phone turned to landscape and
+back; the level select's page turned by a swipe; and the address's level= and language= options.
 
 Chromium is driven over the DevTools protocol on a pipe (no port); the page is served from a
 loopback port of our own. Every wait is on the game's state, with a deadline that fails the test.
@@ -184,6 +186,7 @@ class Browser:
 class Game:
     def __init__(self, browser):
         self.b = browser
+        self.view = (WIDTH, HEIGHT)
 
     def state(self):
         return self.b.evaluate('window.tilematchState ? window.tilematchState() : null')
@@ -191,7 +194,11 @@ class Game:
     def objects(self, name):
         """Active objects of that name lying on the screen, as rectangles in CSS pixels."""
         found = self.b.evaluate('window.tilematchObjects ? window.tilematchObjects(%s) : []' % json.dumps(name)) or []
-        return [r for r in found if r['x'] + r['w'] > 0 and r['x'] < WIDTH and r['y'] + r['h'] > 0 and r['y'] < HEIGHT]
+        w, h = self.view
+        return [r for r in found if r['x'] + r['w'] > 0 and r['x'] < w and r['y'] + r['h'] > 0 and r['y'] < h]
+
+    def text_of(self, name):
+        return [r.get('text') for r in self.objects(name)]
 
     def wait(self, what, probe):
         end = time.monotonic() + DEADLINE
@@ -206,13 +213,37 @@ class Game:
     def wait_for(self, name):
         return self.wait(name + ' on screen', lambda: self.objects(name))[0]
 
-    def tap(self, rect):
+    def tap(self, rect, hold=0.0, during=None):
+        """A finger on the middle of `rect`, lifted after `hold` seconds; `during` runs before the lift."""
         x, y = rect['x'] + rect['w'] / 2, rect['y'] + rect['h'] / 2
         self.b.call('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
+        if hold:
+            time.sleep(hold)
+        if during:
+            during()
         self.b.call('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
 
-    def tap_until(self, name, what, probe, pick=lambda found: found[0]):
-        """Taps the named object until `probe` holds: a screen still fading in takes no taps."""
+    def drag(self, start, end, steps=10):
+        """A finger moved from `start` to `end` (CSS pixels) over about a sixth of a second."""
+        touch = lambda kind, p: self.b.call('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': [{'x': p[0], 'y': p[1]}]})
+        touch('touchStart', start)
+        for i in range(1, steps + 1):
+            time.sleep(0.016)
+            touch('touchMove', (start[0] + (end[0] - start[0]) * i / steps, start[1] + (end[1] - start[1]) * i / steps))
+        self.b.call('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+
+    def set_view(self, width, height):
+        """The phone turned (or the window resized) to `width` x `height` CSS pixels."""
+        landscape = width > height
+        self.b.call('Emulation.setDeviceMetricsOverride',
+                    {'width': width, 'height': height, 'deviceScaleFactor': SCALE, 'mobile': True,
+                     'screenOrientation': {'type': 'landscapePrimary' if landscape else 'portraitPrimary',
+                                           'angle': 90 if landscape else 0}})
+        self.view = (width, height)
+
+    def tap_until(self, name, what, probe, pick=lambda found: found[0], hold=0.0):
+        """Taps the named object until `probe` holds: a screen still fading in takes no taps. With
+        `hold`, each tap is a long press, and what it does must wait for the finger's lift."""
         end = time.monotonic() + DEADLINE
         while time.monotonic() < end:
             value = probe()
@@ -222,7 +253,10 @@ class Game:
                 continue
             target = self.objects(name)
             if target:
-                self.tap(pick(target))
+                def not_yet():
+                    if probe():
+                        raise Failure('a long press on %s gave %s before the finger lifted' % (name, what))
+                self.tap(pick(target), hold, not_yet if hold else None)
             settle = time.monotonic() + 2.0
             while time.monotonic() < settle:
                 value = probe()
@@ -354,6 +388,47 @@ def check_face_on_demand(g, held):
     print('a feed title in a script the subset lacks is drawn once its face arrives (%s)' % key)
 
 
+def middle_x(rect):
+    return rect['x'] + rect['w'] / 2
+
+
+def check_turning(g):
+    """The canvas follows the phone turned to landscape and back: the page's canvas takes the new
+    size and the home screen is laid out again in it."""
+    canvas = lambda: g.b.evaluate('[document.getElementById("canvas").width, document.getElementById("canvas").height]')
+    for width, height in ((HEIGHT, WIDTH), (WIDTH, HEIGHT)):
+        g.set_view(width, height)
+        g.wait('the canvas at %dx%d' % (width, height), lambda: canvas() == [width * SCALE, height * SCALE])
+        g.wait('the home screen laid out in %dx%d' % (width, height),
+               lambda: any(abs(middle_x(r) - width / 2) < 2 and r['y'] + r['h'] <= height for r in g.objects('PlayButton')))
+        if width > height:
+            g.shot('home-landscape')
+    print('the canvas followed the phone turned to landscape and back')
+
+
+def check_page_swipe(g):
+    """The level select's pages turn by a finger's swipe, left to the next and right back."""
+    first = level_one_button(g)
+    y = first['y'] + first['h'] / 2
+    w = g.view[0]
+    page = lambda: (g.text_of('PageText') or [''])[0].replace(' ', '')
+    if not page().startswith('1/'):
+        raise Failure('the level select opened on page %r' % page())
+    for start, end, want in ((0.85, 0.15, '2/'), (0.15, 0.85, '1/')):
+        g.drag((w * start, y), (w * end, y))
+        g.wait('a swipe to turn to page ' + want, lambda: page().startswith(want) and level_one_button(g) is not None)
+    print('the level select turned its page by a swipe and back')
+
+
+def check_address_options(g, url):
+    """The address's level= and language= options: the page opens level 2 with Russian texts."""
+    g.b.call('Page.navigate', {'url': url + '&level=2&language=Russian'})
+    g.wait('level 2 from the address', lambda: (g.state() or {}).get('level') == 2 and g.objects('Hint'))
+    caption = g.wait('the level caption in Russian', lambda: [t for t in g.text_of('LevelCaption')
+                                                              if t and any('\u0400' <= c <= '\u04ff' for c in t)])
+    print('the address opened level 2 in Russian (%s)' % caption[0])
+
+
 def main():
     if SHOTS:
         os.makedirs(SHOTS, exist_ok=True)
@@ -389,7 +464,8 @@ def main():
             check_face_on_demand(g, held)
             g.back()
             g.wait('Back to close the push window', lambda: not g.dialogs())
-        g.tap_until('SettingButtonHome', 'the settings dialog', lambda: 'Settings' in g.dialogs())
+        # A long press acts as a tap does, on the finger's lift (no menu of the browser's instead).
+        g.tap_until('SettingButtonHome', 'the settings dialog', lambda: 'Settings' in g.dialogs(), hold=1.0)
         g.shot('settings')
         g.back()
         g.wait('Back to close the settings', lambda: not g.dialogs())
@@ -401,8 +477,10 @@ def main():
             g.shot('more-games')
             g.back()
             g.wait('Back to close the more-games panel', lambda: not g.dialogs())
+        check_turning(g)
         g.tap_until('PlayButton', 'level select', lambda: level_one_button(g))
         g.shot('level-select')
+        check_page_swipe(g)
         g.tap_until('LevelButton', 'level 1', lambda: g.objects('Hint'), pick=top_left)
         g.shot('level')
         b.call('Performance.enable')
@@ -446,6 +524,7 @@ def main():
         g.wait('the game in the reopened browser', lambda: g.state() is not None and
                (g.objects('PlayButton') or g.objects('AcceptButton')))
         kept('closing and reopening the browser')
+        check_address_options(g, url)
         b.close()
     finally:
         if promo:

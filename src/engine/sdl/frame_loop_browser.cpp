@@ -10,6 +10,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/preferences.hpp"
+#include "engine/ui.hpp"
 #include "engine/sdl/frame_loop.hpp"
 #include "engine/sdl/page.hpp"
 
@@ -101,6 +102,23 @@ void RunFrames(FrameSource& frames) {
 // What the page's scripts (and its test) read of the running game.
 namespace {
 
+void AppendJsonString(std::string& out, const std::string& s) {
+  out += '"';
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+}
+
 void AppendObjects(const engine::GameObject& o, std::string_view name, engine::sdl::FrameSource& frames,
                    std::string& out) {
   if (!o.activeSelf()) return;
@@ -109,9 +127,14 @@ void AppendObjects(const engine::GameObject& o, std::string_view name, engine::s
     const engine::Vec2 a = frames.CanvasToPoint({r.x - r.w * 0.5f, r.y + r.h * 0.5f});
     const engine::Vec2 b = frames.CanvasToPoint({r.x + r.w * 0.5f, r.y - r.h * 0.5f});
     char buf[160];
-    std::snprintf(buf, sizeof buf, "%s{\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f}", out.size() > 1 ? "," : "",
+    std::snprintf(buf, sizeof buf, "%s{\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f", out.size() > 1 ? "," : "",
                   a.x, a.y, b.x - a.x, b.y - a.y);
     out += buf;
+    if (const auto* text = o.GetComponent<engine::Text>()) {
+      out += ",\"text\":";
+      AppendJsonString(out, text->text);
+    }
+    out += '}';
   }
   for (const auto& c : o.children()) AppendObjects(*c, name, frames, out);
 }
@@ -126,7 +149,8 @@ char* Handover(const std::string& s) {
 
 extern "C" {
 /// The active objects named `name` of the current scene, in the order they are drawn: a JSON
-/// array of rectangles in CSS pixels of the page ({x, y, w, h}, top-left corner). Freed by the caller.
+/// array of rectangles in CSS pixels of the page ({x, y, w, h}, top-left corner), with the text of
+/// those that show one. Freed by the caller.
 EMSCRIPTEN_KEEPALIVE char* tm_page_objects(const char* name) {
   std::string out = "[";
   if (auto* frames = engine::sdl::g_loop.frames)
@@ -146,26 +170,6 @@ EMSCRIPTEN_KEEPALIVE void tm_page_back() {
 }
 }
 
-namespace {
-
-void AppendJsonString(std::string& out, const std::string& s) {
-  out += '"';
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-}
-
-}  // namespace
 
 extern "C" {
 /// The preference store as a JSON object of key to value text (what the "prefs" command lists).
