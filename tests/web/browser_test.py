@@ -10,7 +10,10 @@ back; the level select's page turned by a swipe; and the address's level= and la
 Chromium is driven over the DevTools protocol on a pipe (no port); the page is served from a
 loopback port of our own. Every wait is on the game's state, with a deadline that fails the test.
 
-Usage: browser_test.py PAGE_DIR SHOTS_DIR PROMO_SERVER FEEDS_DIR
+Before the game, the browser build's number-text cases run in a page of their own and must
+write, line for line, what the desktop build's write.
+
+Usage: browser_test.py PAGE_DIR SHOTS_DIR PROMO_SERVER FEEDS_DIR [DESKTOP_CASES PAGE_CASES_JS]
 """
 import functools
 import http.server
@@ -27,6 +30,8 @@ PAGE_DIR = os.path.abspath(sys.argv[1])
 SHOTS = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
 PROMO_SERVER = sys.argv[3] if len(sys.argv) > 3 else None
 FEEDS = sys.argv[4] if len(sys.argv) > 4 else None
+DESKTOP_CASES = sys.argv[5] if len(sys.argv) > 5 else None
+PAGE_CASES_JS = os.path.abspath(sys.argv[6]) if len(sys.argv) > 6 else None
 WIDTH, HEIGHT, SCALE = 390, 844, 2  # a phone in portrait
 DEADLINE = 90.0  # seconds any one wait may take before the test fails
 
@@ -388,6 +393,38 @@ def check_face_on_demand(g, held):
     print('a feed title in a script the subset lacks is drawn once its face arrives (%s)' % key)
 
 
+def check_number_texts(b):
+    """The browser build's number texts, run in the page, are the desktop's byte for byte."""
+    want = subprocess.run([DESKTOP_CASES], check=True, capture_output=True, text=True).stdout.splitlines()
+    folder = tempfile.mkdtemp(prefix='tilematch-cases-')
+    try:
+        for ext in ('.js', '.wasm'):
+            shutil.copyfile(PAGE_CASES_JS[:-len('.js')] + ext, os.path.join(folder, 'number_text_cases' + ext))
+        with open(os.path.join(folder, 'index.html'), 'w') as f:
+            f.write('<!doctype html><script>window.caseLines = []; window.casesExit = null;'
+                    'var Module = {print: function (t) { caseLines.push(t); }, onExit: function (c) { casesExit = c; }};'
+                    '</script><script src="number_text_cases.js"></script>')
+        server = serve(folder)
+        try:
+            b.call('Page.navigate', {'url': 'http://127.0.0.1:%d/index.html' % server.server_address[1]})
+            g = Game(b)
+            g.wait('the number-text cases to run in the page', lambda: b.evaluate('window.casesExit !== null'))
+            code = b.evaluate('window.casesExit')
+            got = b.evaluate('window.caseLines')
+        finally:
+            server.shutdown()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    if code != 0:
+        raise Failure('the page\'s number-text cases exited with %r' % code)
+    for i, (a, w) in enumerate(zip(got, want)):
+        if a != w:
+            raise Failure('number text %d differs: the page wrote %r, the desktop %r' % (i, a, w))
+    if len(got) != len(want):
+        raise Failure('the page wrote %d number texts, the desktop %d' % (len(got), len(want)))
+    print('the page wrote the same %d number texts as the desktop' % len(got))
+
+
 def middle_x(rect):
     return rect['x'] + rect['w'] / 2
 
@@ -447,6 +484,8 @@ def main():
     try:
         b = Browser(profile)
         b.open_page()
+        if DESKTOP_CASES and PAGE_CASES_JS:
+            check_number_texts(b)
         g = Game(b)
         b.call('Page.navigate', {'url': url})
         g.wait('the page to start the game', lambda: g.state() is not None)
