@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "AdMobWrapper/sdk/SimulatedAdsSdk.hpp"
+#include "engine/frame_waker.hpp"
 
 namespace {
 using namespace AdMobWrapper::sdk;
@@ -89,6 +90,35 @@ TEST(SimulatedSdk, InterstitialLoadsShowsAndClosesWithEventsOnTheSdkThread) {
   ASSERT_EQ(sdk.Loads().size(), 1u);
   EXPECT_EQ(sdk.Loads()[0].adUnitId, "int/0");
   EXPECT_EQ(sdk.Loads()[0].request.keywords, std::vector<std::string>{"game"});
+}
+
+// A window asleep between frames is woken once an event's handlers have noted it, so the next
+// frame raises it; no event, no wake.
+TEST(SimulatedSdk, TheFramesAreWokenAfterAnEventsHandlersRan) {
+  Events e;
+  std::mutex mutex;
+  std::condition_variable woken;
+  std::vector<std::vector<std::string>> seenAtWake;
+  engine::SetFrameWaker([&] {
+    std::lock_guard lock(mutex);
+    seenAtWake.push_back(e.Seen());
+    woken.notify_all();
+  });
+  {
+    SimulatedAdsSdk sdk(Fast());
+    auto ad = sdk.CreateInterstitial("int/0");
+    Wire(*ad, e);
+    std::this_thread::sleep_for(50ms);
+    {
+      std::lock_guard lock(mutex);
+      EXPECT_TRUE(seenAtWake.empty());
+    }
+    ad->LoadAd({});
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(woken.wait_for(lock, 10s, [&] { return !seenAtWake.empty(); }));
+    EXPECT_EQ(seenAtWake.front(), std::vector<std::string>{"loaded"});
+  }
+  engine::SetFrameWaker({});
 }
 
 TEST(SimulatedSdk, FillRateAndForcedFailuresDecideLoads) {

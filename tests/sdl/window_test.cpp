@@ -2,7 +2,12 @@
 // SVG and PNG pictures, tint, alpha, the fill cut, emoji, text alignment, letterbox and clipping.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "engine/engine.hpp"
+#include "engine/frame_waker.hpp"
 #include "engine/ui.hpp"
 #include "engine/sdl/painter.hpp"
 #include "engine/sdl/window.hpp"
@@ -59,7 +64,43 @@ Dark DarkPixels(const Picture& pic, float cy, float h) {
   return d;
 }
 
+// Quits in the first frame that sees a flag another thread raised, as the ads wrapper's frames
+// raise an ad's events.
+struct QuitOnFlag : ComponentT<QuitOnFlag> {
+  std::atomic<bool>* flag = nullptr;
+  void Update(float) override {
+    if (flag->load()) engine().Quit();
+  }
+};
+
 }  // namespace
+
+TEST(Window, AWakeFromAnotherThreadRunsTheFrameOfAStillWindowAtOnce) {
+  UseHeadlessDrivers();
+  TempDir dir;
+  Engine eng;
+  std::atomic<bool> flag{false};
+  eng.RegisterScene("still", [&](Scene& s) { s.root()->AddChild("q")->AddComponent<QuitOnFlag>()->flag = &flag; });
+  eng.LoadScene(0);
+  sdl::WindowOptions opt;
+  opt.width = opt.height = 200;
+  opt.assetsRoot = dir.path;
+  opt.audio = false;
+  std::chrono::steady_clock::time_point raised;
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the window is asleep by then
+    raised = std::chrono::steady_clock::now();
+    flag = true;
+    WakeFrames();
+  });
+  const int code = sdl::Run(eng, opt);
+  const auto late = std::chrono::steady_clock::now() - raised;
+  other.join();
+  EXPECT_EQ(code, 0);
+  // Nothing is due on this screen: unwoken, the window would sleep out its longest idle sleep
+  // (seconds) before a frame saw the flag.
+  EXPECT_LT(late, std::chrono::seconds(2));
+}
 
 TEST(Window, ScriptedRunSavesAScreenshotOfTheScene) {
   UseHeadlessDrivers();

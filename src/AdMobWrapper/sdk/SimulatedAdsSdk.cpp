@@ -6,6 +6,7 @@
 #include <mutex>
 #include <random>
 
+#include "engine/frame_waker.hpp"
 #include "engine/real_time_runner.hpp"
 
 namespace AdMobWrapper::sdk {
@@ -74,14 +75,23 @@ struct SimulatedAdsSdk::Core {
     return std::string("No fill");
   }
 
-  // The runner's pump: raises every event that is due, then says when the next one is.
+  // The runner's pump: raises every event that is due, then says when the next one is. What the
+  // events noted is the game's to raise in a frame, so a window asleep is woken for one.
   std::optional<Clock::time_point> RunDue() {
+    bool raised = false;
+    const std::optional<Clock::time_point> next = RaiseDue(raised);
+    if (raised) engine::WakeFrames();
+    return next;
+  }
+
+  std::optional<Clock::time_point> RaiseDue(bool& raised) {
     std::unique_lock lock(mutex);
     for (;;) {
       if (stopping || queue.empty()) return std::nullopt;
       auto first = queue.begin();
       const Clock::time_point due = first->first.first;
       if (due > Clock::now()) return due;
+      raised = true;
       auto task = std::move(first->second);
       queue.erase(first);
       running = true;

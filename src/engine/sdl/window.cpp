@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/frame_waker.hpp"
 #include "engine/log.hpp"
 #include "engine/render.hpp"
 #include "engine/sdl/frame_loop.hpp"
@@ -26,8 +27,10 @@ namespace engine::sdl {
 namespace {
 
 constexpr double kFixedStep = 1.0 / 60.0;
-/// Longest sleep with nothing due, so that per-frame counters (a play clock) still tick.
-constexpr double kMaxSleep = 0.5;
+/// Longest sleep with nothing due. Work from other threads wakes the loop itself (a finished
+/// request, an ad's event); this only bounds how stale a component's own count of frame time
+/// (the pause between interstitials) may grow on a still screen.
+constexpr double kMaxSleep = 5.0;
 /// A stall beyond the planned sleep (window dragged, machine suspended) counts as at most this.
 constexpr double kMaxOvershoot = 0.1;
 /// How long a picture drawn at a stand-in size waits before it is drawn sharp.
@@ -71,8 +74,9 @@ class FrontEnd {
       : eng_(eng), win_(win), ren_(ren), painter_(ren, assets), keepsPixels_(keepsPixels) {}
 
   bool closed = false;
-  /// A finished network request posts this event so that a sleeping window runs a frame for it.
-  Uint32 networkEvent = static_cast<Uint32>(-1);
+  /// A finished network request or an ad's event posts this so that a sleeping window runs a
+  /// frame for it.
+  Uint32 wakeEvent = static_cast<Uint32>(-1);
 
   Viewport Current() const {
     int ww = 0, wh = 0, pw = 0, ph = 0;
@@ -195,7 +199,7 @@ class FrontEnd {
         eng_.PushPointerLeave();  // a lifted finger hovers over nothing
         return true;
       default:
-        return e.type == networkEvent;
+        return e.type == wakeEvent;
     }
   }
 
@@ -402,14 +406,16 @@ int Run(Engine& eng, const WindowOptions& opt) {
   {
     FrontEnd fe(eng, win, ren, opt.assetsRoot, (info.flags & SDL_RENDERER_SOFTWARE) != 0);
     if (opt.fullscreen) fe.SetFullscreen(true);
-    fe.networkEvent = SDL_RegisterEvents(1);
-    if (eng.services.http && fe.networkEvent != static_cast<Uint32>(-1)) {
-      const Uint32 type = fe.networkEvent;
-      eng.services.http->SetWakeHook([type] {
+    fe.wakeEvent = SDL_RegisterEvents(1);
+    if (fe.wakeEvent != static_cast<Uint32>(-1)) {
+      // SDL_PushEvent is safe from any thread and wakes SDL_WaitEventTimeout.
+      const auto wake = [type = fe.wakeEvent] {
         SDL_Event ev{};
         ev.type = type;
         SDL_PushEvent(&ev);
-      });
+      };
+      if (eng.services.http) eng.services.http->SetWakeHook(wake);
+      SetFrameWaker(wake);
     }
     struct Frames final : FrameSource {
       Frames(Engine& e, FrontEnd& f, SDL_Window* w, SDL_Renderer* r, const WindowOptions& o, int& code)
@@ -457,6 +463,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
         if (opt.screenshot) fe.Screenshot(*opt.screenshot);
         if (opt.geometryFile) WriteGeometry(*opt.geometryFile, fe.Windowed());
         if (eng.services.http) eng.services.http->SetWakeHook({});
+        SetFrameWaker({});
       }
     } frames(eng, fe, win, ren, opt, exitCode);
     RunFrames(frames);
