@@ -152,6 +152,7 @@ bool Painter::TakeNewFaces() {
   for (auto& [key, font] : faces_)
     if (font) TTF_CloseFont(font);
   faces_.clear();
+  fontSizes_.clear();
   for (auto& [key, g] : glyphs_) SDL_FreeSurface(g.surface);
   glyphs_.clear();
   glyphSizes_.clear();
@@ -875,12 +876,14 @@ FontChain Painter::ChainFor(const Text& t) {
   for (const char* f : {kThaiFace, kArabicFace, kHebrewFace, kLatinFace}) entries.push_back(face(f));
   entries.push_back({[this] { return TextEmojiFont(); }, true});
   entries.push_back(face(""));
-  return FontChain(std::move(entries), [this, bold](char32_t c) {
+  FontChain chain(std::move(entries), [this, bold](char32_t c) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
     LogOnce(std::string("no font draws ") + code);
     WantFaceFor(c, bold);
   });
+  chain.KeepSizesIn(&fontSizes_);
+  return chain;
 }
 
 int Painter::Advance(const Text& t, char32_t c, int px) {

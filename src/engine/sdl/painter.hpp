@@ -223,6 +223,8 @@ class Painter {
   std::set<std::string> askedPrev_, askedNow_;
   std::unordered_map<std::string, std::string> files_;  // SVG sources, read once
   std::map<std::string, TTF_Font*> faces_;
+  /// The size each open face is set to (FontChain::KeepSizesIn).
+  std::unordered_map<const TTF_Font*, int> fontSizes_;
   TTF_Font* emoji_ = nullptr;
   struct EmojiGlyphSurface {
     SDL_Surface* surface = nullptr;

@@ -348,7 +348,7 @@ TTF_Font* FontChain::At(std::size_t i) {
     // The same font twice in a chain is asked once.
     for (std::size_t k = 0; k < i && fonts_[i]; ++k)
       if (fonts_[k] == fonts_[i]) fonts_[i] = nullptr;
-    if (fonts_[i] && px_ > 0 && !entries_[i].bitmap) TTF_SetFontSize(fonts_[i], px_);
+    if (fonts_[i] && px_ > 0 && !entries_[i].bitmap) Size(fonts_[i], px_);
   }
   return fonts_[i];
 }
@@ -356,7 +356,22 @@ TTF_Font* FontChain::At(std::size_t i) {
 void FontChain::SetSize(int px) {
   px_ = px;
   for (std::size_t i = 0; i < fonts_.size(); ++i)
-    if (fonts_[i] && !entries_[i].bitmap) TTF_SetFontSize(fonts_[i], px);
+    if (fonts_[i] && !entries_[i].bitmap) Size(fonts_[i], px);
+}
+
+void FontChain::Size(TTF_Font* f, int px) {
+  if (!sizes_) {
+    TTF_SetFontSize(f, px);
+    return;
+  }
+  // A ticking clock draws the same digits at the same size every second: from the glyphs the
+  // font already holds, not read again from its file.
+  const auto it = sizes_->find(f);
+  if (it != sizes_->end() && it->second == px) return;
+  if (TTF_SetFontSize(f, px) == 0)
+    (*sizes_)[f] = px;
+  else
+    sizes_->erase(f);
 }
 
 TTF_Font* FontChain::Primary() {

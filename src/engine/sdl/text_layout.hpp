@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ui.hpp"
@@ -51,6 +52,10 @@ class FontChain {
   explicit FontChain(std::vector<Entry> entries, std::function<void(char32_t)> missing = {});
   /// Sizes every outline font of the chain, now and when it opens later.
   void SetSize(int px);
+  /// Where the owner of the chain's fonts keeps the size each is set to, for as long as they are
+  /// open: sizing a font drops the glyphs it has loaded, so one already at the size is left as it
+  /// is. None: every font is sized each time.
+  void KeepSizesIn(std::unordered_map<const TTF_Font*, int>* sizes) { sizes_ = sizes; }
   /// The first font that opens; null when none does.
   TTF_Font* Primary();
   /// The first font that has `c`; null when none has it.
@@ -67,7 +72,9 @@ class FontChain {
   std::vector<Entry> entries_;
   std::vector<TTF_Font*> fonts_;
   std::vector<bool> tried_;
+  void Size(TTF_Font* f, int px);
   std::function<void(char32_t)> missing_;
+  std::unordered_map<const TTF_Font*, int>* sizes_ = nullptr;
   int px_ = 0;
 };
 
