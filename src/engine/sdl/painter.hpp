@@ -63,8 +63,9 @@ class Painter {
   struct Options {
     /// A texture of a picture drawn at another size this frame goes after this long unused.
     std::uint32_t supersededMs = 1000;
-    /// Any other texture goes after this long unused.
-    std::uint32_t unusedMs = 10000;
+    /// Any other texture goes after this long unused: longer than a ticking clock takes to show
+    /// each digit again (10 s), so its glyphs are drawn once, not every second.
+    std::uint32_t unusedMs = 15000;
     /// An emoji glyph (the source its sizes are scaled from) goes after this long unused.
     std::uint32_t glyphMs = 1000;
   };
