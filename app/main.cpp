@@ -7,12 +7,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "AdMobWrapper/AdMobSetup.hpp"
-#include "Localisation/StringsCommand.hpp"
+#include "AdMobWrapper/admob_setup.hpp"
+#include "Localisation/strings_command.hpp"
 #include "game/flow/pref_keys.hpp"
-#include "startup/StartupScenes.hpp"
+#include "startup/startup_scenes.hpp"
 #include "bot/autoplay.hpp"
-#include "crosspromo/Main.hpp"
+#include "crosspromo/main.hpp"
 #include "demo_scene.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
@@ -194,7 +194,7 @@ extern "C" __attribute__((visibility("default"))) int tilematch_game_main(int ar
   if (!args.empty() && args[0] == "prefs")
     return engine::RunPrefsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   if (!args.empty() && args[0] == "strings")
-    return localisation::RunStringsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    return Localisation::RunStringsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
 
   const app::ParseResult parsed = app::ParseOptions(args);
   if (auto code = app::AnswerWithoutGame(parsed, std::cout, std::cerr)) return *code;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "AdMobWrapper/Nrbf.hpp"
+#include "AdMobWrapper/nrbf.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto first = AdMobWrapper::nrbf::Read(std::span(data, size));

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Localisation/LanguageFile.hpp"
+#include "Localisation/language_file.hpp"
 
 namespace language_checks {
 
@@ -24,7 +24,7 @@ inline bool ValidUtf8(std::string_view s) {
 
 /// Empty when every rule holds; otherwise the first broken one.
 inline std::string CheckLanguageFile(std::string_view text, bool* loaded = nullptr) {
-  const localisation::LanguageFile f = localisation::ParseLanguageFile(text);
+  const Localisation::LanguageFile f = Localisation::ParseLanguageFile(text);
   if (loaded) *loaded = f.ok();
   if (!f.ok()) {
     if (!f.entries.empty()) return "a failed load handed out entries";

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "crosspromo/PushCampaign.hpp"
-#include "crosspromo/XMLParser.hpp"
+#include "crosspromo/push_campaign.hpp"
+#include "crosspromo/xml_parser.hpp"
 
 namespace promo_checks {
 

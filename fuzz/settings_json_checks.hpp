@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "AdMobWrapper/Nrbf.hpp"
+#include "AdMobWrapper/nrbf.hpp"
 #include "SettingsJson.hpp"
 
 namespace settings_json_checks {

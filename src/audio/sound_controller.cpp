@@ -6,7 +6,7 @@
 #include "engine/log.hpp"
 #include "game/flow/pref_keys.hpp"
 
-namespace game::audio {
+namespace audio {
 namespace {
 constexpr std::string_view kMusic = game::flow::pref::Music.name;
 constexpr std::string_view kSound = game::flow::pref::Sound.name;
@@ -101,4 +101,4 @@ void SoundController::SoundControll() {
   }
 }
 
-}  // namespace game::audio
+}  // namespace audio

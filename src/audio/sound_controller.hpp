@@ -4,7 +4,7 @@
 
 #include "engine/object.hpp"
 
-namespace game::audio {
+namespace audio {
 
 class SoundController : public engine::ComponentT<SoundController> {
  public:
@@ -32,4 +32,4 @@ class SoundController : public engine::ComponentT<SoundController> {
   std::uint64_t seen_ = ~std::uint64_t{0};  // the switches' version s and m were read at
 };
 
-}  // namespace game::audio
+}  // namespace audio

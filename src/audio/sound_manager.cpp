@@ -4,7 +4,7 @@
 
 #include "engine/engine.hpp"
 
-namespace game::audio {
+namespace audio {
 
 SoundManager* SoundManager::instance = nullptr;
 
@@ -37,8 +37,8 @@ void SoundManager::SetInitData() {
 void SoundManager::ReadSwitches() {
   if (switchesSeen_ == SwitchesVersion()) return;
   switchesSeen_ = SwitchesVersion();
-  musicSwitch_ = flow::pref::Get(prefs(), flow::pref::Music) == 1;
-  soundSwitch_ = flow::pref::Get(prefs(), flow::pref::Sound) == 1;
+  musicSwitch_ = game::flow::pref::Get(prefs(), game::flow::pref::Music) == 1;
+  soundSwitch_ = game::flow::pref::Get(prefs(), game::flow::pref::Sound) == 1;
 }
 bool SoundManager::MusicSwitchedOff() {
   ReadSwitches();
@@ -110,4 +110,4 @@ void PlaySound(SoundIngame id) {
   if (SoundManager::instance) SoundManager::instance->SoundOn(id);
 }
 
-}  // namespace game::audio
+}  // namespace audio

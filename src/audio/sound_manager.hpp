@@ -8,7 +8,7 @@
 #include "engine/object.hpp"
 #include "game/flow/pref_keys.hpp"
 
-namespace game::audio {
+namespace audio {
 
 class SoundManager : public engine::ComponentT<SoundManager> {
  public:
@@ -74,4 +74,4 @@ using SoundIngame = SoundManager::SoundIngame;
 /// without a sound manager).
 void PlaySound(SoundIngame id);
 
-}  // namespace game::audio
+}  // namespace audio

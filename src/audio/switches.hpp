@@ -4,11 +4,11 @@
 // every frame.
 #include <cstdint>
 
-namespace game::audio {
+namespace audio {
 
 /// How many times a switch was written in this process.
 std::uint64_t SwitchesVersion();
 /// Called after every write of "Music" or "Sound".
 void SwitchesChanged();
 
-}  // namespace game::audio
+}  // namespace audio

@@ -1,17 +1,17 @@
 #include "scenes/game_scenes.hpp"
 
-#include "Localisation/Localisation.hpp"
+#include "Localisation/localisation.hpp"
 
-#include "AdMobWrapper/AdMobSetup.hpp"
-#include "Localisation/LocalisedText.hpp"
-#include "startup/AndroidBuuton.hpp"
-#include "crosspromo/Coin.hpp"
-#include "crosspromo/CrossLinks.hpp"
-#include "crosspromo/CrosspromoScene.hpp"
+#include "AdMobWrapper/admob_setup.hpp"
+#include "Localisation/localised_text.hpp"
+#include "startup/android_buuton.hpp"
+#include "crosspromo/coin.hpp"
+#include "crosspromo/cross_links.hpp"
+#include "crosspromo/crosspromo_scene.hpp"
 #include "engine/navigation.hpp"
 #include "game/board/view/navigation_names.hpp"
 #include "game/board/view/play_game_controller.hpp"
-#include "crosspromo/PushCampaign.hpp"
+#include "crosspromo/push_campaign.hpp"
 #include "game/flow/screens/home_controller.hpp"
 #include "game/flow/screens/level_controller.hpp"
 #include "game/flow/screens/loading_controller.hpp"
@@ -46,7 +46,7 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   // The tips read in the player's language (English when the language has none).
   for (const auto& tip : TipTexts()) {
     std::optional<std::string> text;
-    if (const engine::Engine* run = scene.engine()) text = localisation::Localisation::TryGetString(run->services, tip.key);
+    if (const engine::Engine* run = scene.engine()) text = Localisation::Localisation::TryGetString(run->services, tip.key);
     manager->Tips.push_back(text.value_or(tip.english));
   }
 
@@ -61,7 +61,7 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   engine::GameObject* settings = BuildSettingsDialog(root);
   home->PopupSetting = settings;
   play->Setting = settings;
-  settings->GetComponent<game::settings::SettingSoundController>()->Play = play;
+  settings->GetComponent<settings::SettingSoundController>()->Play = play;
   manager->PlayGameController = play;
   play->Host = manager;
   manager->HomeController = home;
@@ -100,8 +100,8 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
     if (links) engine::MarkLayer(links->gameObject(), std::string(game::nav::MoreGames), [links] { links->ClosePanel(); });
   if (Crosspromo::PushPanel* push = promoObjects.pushWindow)
     engine::MarkLayer(push->gameObject(), std::string(game::nav::Push), [push] { push->CloseWindow(); });
-  localisation::LocaliseLabels(root);
-  auto* tips = managerObj->AddComponent<localisation::LocalisedTextList>();
+  Localisation::LocaliseLabels(root);
+  auto* tips = managerObj->AddComponent<Localisation::LocalisedTextList>();
   tips->texts = &manager->Tips;
   for (std::size_t i = 0; i < manager->Tips.size(); ++i) tips->keys.push_back("TIP_" + std::to_string(i + 1));
   if (engine::GameObject* shown = root->FindDeep("TipText")) tips->shownIn = shown->GetComponent<engine::Text>();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "AdMobWrapper/sdk/AdsSdk.hpp"
+#include "AdMobWrapper/sdk/ads_sdk.hpp"
 #include "engine/engine.hpp"
 
 namespace scenes {

@@ -291,7 +291,7 @@ void BuildSounds(GameObject* parent) {
   static constexpr std::array<const char*, 9> kEffects = {
       "flip_card", "match_card", "match_joker", "add_star", "open_popup", "no_match", "win", "lose", "click"};
   GameObject* o = parent->AddChild("SoundManager");
-  auto* manager = o->AddComponent<game::audio::SoundManager>();
+  auto* manager = o->AddComponent<audio::SoundManager>();
   for (const char* name : kEffects) {
     GameObject* child = o->AddChild(name);
     auto* source = child->AddComponent<engine::AudioSource>();

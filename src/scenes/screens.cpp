@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "AdMobWrapper/AdMobBanner.hpp"
+#include "AdMobWrapper/admob_banner.hpp"
 #include "audio/sound_controller.hpp"
 #include "engine/navigation.hpp"
 #include "engine/timeline.hpp"
@@ -61,9 +61,9 @@ GameObject* AddWaitIndicator(GameObject* parent, std::string name, Vec2 pos, flo
 }
 
 // The music and effects on/off pair, each showing its own state's picture.
-game::audio::SoundController* AddSoundToggles(GameObject* parent, Vec2 musicAt, Vec2 soundAt, float size) {
+audio::SoundController* AddSoundToggles(GameObject* parent, Vec2 musicAt, Vec2 soundAt, float size) {
   GameObject* holder = AddNode(parent, "SoundToggles", {0, 0});
-  auto* toggles = holder->AddComponent<game::audio::SoundController>();
+  auto* toggles = holder->AddComponent<audio::SoundController>();
   auto music = engine::widgets::AddTwoStateButton(holder, "MusicToggle", musicAt, size, "blue", "art/icon_music_on.svg",
                                                   "art/icon_music_off.svg", [toggles] { toggles->MusicControll(); });
   auto sound = engine::widgets::AddTwoStateButton(holder, "SoundToggle", soundAt, size, "blue", "art/icon_sound_on.svg",
@@ -243,7 +243,7 @@ game::flow::LevelController* BuildLevelScreen(GameObject* parent, bool banner) {
 // ---- Settings ----------------------------------------------------------------------------------
 
 engine::GameObject* BuildSettingsDialog(GameObject* parent) {
-  using game::settings::SettingSoundController;
+  using settings::SettingSoundController;
   auto d = engine::widgets::AddDialog(parent, "Setting", "art/panel.svg", {600, 750}, {"SETTINGS", "Settings"});
   auto* s = d.root->AddComponent<SettingSoundController>();
   GameObject* body = d.panel;

@@ -9,7 +9,7 @@
 #include "game/board/view/navigation_names.hpp"
 #include "game/flow/screens/screen.hpp"
 
-namespace game::settings {
+namespace settings {
 
 using audio::PlaySound;
 using audio::SoundIngame;
@@ -23,7 +23,7 @@ bool IsMusicKnob(const engine::GameObject* slide) { return slide && slide->name 
 
 bool SettingSoundController::PlayShown() const {
   const engine::Scene* scene = gameObject()->scene();
-  return Play && scene && scene->navigation().Showing(nav::Play);
+  return Play && scene && scene->navigation().Showing(game::nav::Play);
 }
 
 void SettingSoundController::Awake() {
@@ -69,8 +69,8 @@ void SettingSoundController::InitUI() {
 }
 
 void SettingSoundController::ShowSwitch() {
-  flow::SetShown(Onn, isDefaultHight);
-  flow::SetShown(off, !isDefaultHight);
+  game::flow::SetShown(Onn, isDefaultHight);
+  game::flow::SetShown(off, !isDefaultHight);
   if (DefaultHight) DefaultHight->sprite = isDefaultHight ? On : Off;
 }
 
@@ -88,7 +88,7 @@ void SettingSoundController::OnSwitchBg(bool isLeft) {
   prefs().SetInt("BgPlayGames", CurrentPlayBg);
   const auto index = static_cast<std::size_t>(CurrentPlayBg);
   if (PlayShown()) {
-    board::PlayGameController* play = Play;
+    game::board::PlayGameController* play = Play;
     if (play->BgPlay && index < play->BgPlayGame.size()) play->BgPlay->sprite = play->BgPlayGame[index];
   }
   if (BgPlay && index < BgPlayGames.size()) BgPlay->sprite = BgPlayGames[index];
@@ -154,4 +154,4 @@ void SettingSoundController::OnEndDrag(engine::GameObject* slide) {
 
 void SettingSoundController::OnMusicKlick() { engine::Log("Music"); }
 
-}  // namespace game::settings
+}  // namespace settings

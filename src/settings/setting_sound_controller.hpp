@@ -11,7 +11,7 @@ namespace game::board {
 class PlayGameController;
 }
 
-namespace game::settings {
+namespace settings {
 
 class SettingSoundController : public engine::ComponentT<SettingSoundController> {
  public:
@@ -37,7 +37,7 @@ class SettingSoundController : public engine::ComponentT<SettingSoundController>
   engine::GameObject* SoundKnob = nullptr;  ///< the effects knob (scene)
   /// The play screen, whose background changes behind the dialog and which resumes when the
   /// dialog closes over it (handed over where the scene is put together).
-  board::PlayGameController* Play = nullptr;
+  game::board::PlayGameController* Play = nullptr;
 
   /// Runs each time the dialog is shown.
   void InitUI();
@@ -63,4 +63,4 @@ class SettingSoundController : public engine::ComponentT<SettingSoundController>
   bool PlayShown() const;
 };
 
-}  // namespace game::settings
+}  // namespace settings

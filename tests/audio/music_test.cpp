@@ -27,8 +27,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using game::audio::SoundIngame;
-using game::audio::SoundManager;
+using audio::SoundIngame;
+using audio::SoundManager;
 
 constexpr std::size_t kBytesPerSecond = 44100 * 2 * 2;  // the mixer's rate, 16-bit stereo
 

@@ -11,9 +11,9 @@
 
 namespace {
 
-using game::audio::SoundController;
-using game::audio::SoundIngame;
-using game::audio::SoundManager;
+using audio::SoundController;
+using audio::SoundIngame;
+using audio::SoundManager;
 
 struct Pair {
   SoundController* c = nullptr;

@@ -1,7 +1,7 @@
 // The show time's text: written in the device culture's general form and read back by it.
 #include <gtest/gtest.h>
 
-#include "crosspromo/CultureDateTime.hpp"
+#include "crosspromo/culture_date_time.hpp"
 
 namespace {
 

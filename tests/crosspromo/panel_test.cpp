@@ -8,9 +8,9 @@
 #include <cmath>
 #include <functional>
 
-#include "crosspromo/CrossLinks.hpp"
-#include "crosspromo/Downloaders.hpp"
-#include "crosspromo/PictureBudget.hpp"
+#include "crosspromo/cross_links.hpp"
+#include "crosspromo/downloaders.hpp"
+#include "crosspromo/picture_budget.hpp"
 #include "promo_fixture.hpp"
 
 namespace {

@@ -1,8 +1,8 @@
 // The feeds' reader and parsers on small documents.
 #include <gtest/gtest.h>
 
-#include "crosspromo/PushCampaign.hpp"
-#include "crosspromo/XMLParser.hpp"
+#include "crosspromo/push_campaign.hpp"
+#include "crosspromo/xml_parser.hpp"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "crosspromo/Coin.hpp"
-#include "crosspromo/CrossLinks.hpp"
-#include "crosspromo/CrosspromoScene.hpp"
-#include "crosspromo/Main.hpp"
-#include "crosspromo/PushCampaign.hpp"
+#include "crosspromo/coin.hpp"
+#include "crosspromo/cross_links.hpp"
+#include "crosspromo/crosspromo_scene.hpp"
+#include "crosspromo/main.hpp"
+#include "crosspromo/push_campaign.hpp"
 #include "engine/engine.hpp"
 #include "engine/sqlite/sqlite_preferences.hpp"
 #include "http_support.hpp"

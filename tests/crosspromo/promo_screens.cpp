@@ -6,9 +6,9 @@
 #include <iostream>
 #include <string>
 
-#include "crosspromo/Coin.hpp"
-#include "crosspromo/CrosspromoScene.hpp"
-#include "crosspromo/Main.hpp"
+#include "crosspromo/coin.hpp"
+#include "crosspromo/crosspromo_scene.hpp"
+#include "crosspromo/main.hpp"
 #include "engine/engine.hpp"
 #include "engine/http/curl_http.hpp"
 #include "engine/platform/resources.hpp"

@@ -1,7 +1,7 @@
 // Start-up of the package and its reports, checked from what the promo server received.
 #include <gtest/gtest.h>
 
-#include "crosspromo/Reports.hpp"
+#include "crosspromo/reports.hpp"
 #include "promo_fixture.hpp"
 
 namespace {

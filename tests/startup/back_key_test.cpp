@@ -5,13 +5,13 @@
 #include <iterator>
 #include <string>
 
-#include "Localisation/Localisation.hpp"
+#include "Localisation/localisation.hpp"
 #include "engine/audio.hpp"
 #include "engine/engine.hpp"
 #include "engine/preferences.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "scenes/game_scenes.hpp"
-#include "startup/AndroidBuuton.hpp"
+#include "startup/android_buuton.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -23,7 +23,7 @@ using test_support::ReadAsset;
 class BackKeyTest : public ::testing::Test {
  protected:
   void Start(std::optional<int> level = std::nullopt) {
-    localisation::Localisation::Reset();
+    Localisation::Localisation::Reset();
     eng.services.prefs = &store;
     eng.services.random = &rng;
     eng.services.cosmetic = &rng;
@@ -35,7 +35,7 @@ class BackKeyTest : public ::testing::Test {
     eng.LoadScene(0);
     eng.Frame(kFrame);
   }
-  ~BackKeyTest() override { localisation::Localisation::Reset(); }
+  ~BackKeyTest() override { Localisation::Localisation::Reset(); }
 
   void Back() {
     eng.PushBackKey();

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "Localisation/Localisation.hpp"
+#include "Localisation/localisation.hpp"
 #include "engine/audio.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/resources.hpp"
 #include "engine/sqlite/sqlite_preferences.hpp"
 #include "scenes/game_scenes.hpp"
-#include "startup/StartupScenes.hpp"
+#include "startup/startup_scenes.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -24,7 +24,7 @@ class Start {
   Start(const std::filesystem::path& dir, std::string language = "English")
       : quiet(), store(engine::SqlitePreferenceStore::OpenInFolder(dir)), resources(TM_SOURCE_DIR "/assets"), rng(3),
         looks(4) {
-    localisation::Localisation::Reset();  // a fresh process
+    Localisation::Localisation::Reset();  // a fresh process
     eng.services.prefs = store.get();
     eng.services.random = &rng;
     eng.services.cosmetic = &looks;
@@ -38,7 +38,7 @@ class Start {
     scenes::RegisterGameScenes(eng, scenes::GameConfig{});
     eng.LoadScene(0);
   }
-  ~Start() { localisation::Localisation::Reset(); }
+  ~Start() { Localisation::Localisation::Reset(); }
 
   std::string Scene() { return eng.scene() ? eng.scene()->name() : ""; }
   engine::GameObject* Find(const char* name) { return eng.scene()->Find(name); }
@@ -145,9 +145,9 @@ TEST(StartupTest, ConsentTextsComeFromTheLanguageFile) {
   Start s(dir.path(), "German");
   s.eng.Frame(kFrame);
   const std::string accept = s.Find("AcceptButton")->Find("Caption")->GetComponent<engine::Text>()->text;
-  EXPECT_EQ(accept, localisation::Localisation::GetString(s.eng.services, "PRIVACY_ACCEPT"));
+  EXPECT_EQ(accept, Localisation::Localisation::GetString(s.eng.services, "PRIVACY_ACCEPT"));
   EXPECT_NE(accept, "PRIVACY_ACCEPT");
-  EXPECT_EQ(localisation::Localisation::ParseCount(), 1);
+  EXPECT_EQ(Localisation::Localisation::ParseCount(), 1);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "AdMobWrapper/Nrbf.hpp"
+#include "AdMobWrapper/nrbf.hpp"
 
 namespace admob_settings {
 namespace {

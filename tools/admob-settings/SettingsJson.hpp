@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "AdMobWrapper/AdMobData.hpp"
+#include "AdMobWrapper/admob_data.hpp"
 
 namespace admob_settings {
 

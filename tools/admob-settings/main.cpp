@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "AdMobWrapper/AdMobWrapperClass.hpp"
-#include "AdMobWrapper/Serializer.hpp"
+#include "AdMobWrapper/admob_wrapper_class.hpp"
+#include "AdMobWrapper/serializer.hpp"
 #include "SettingsJson.hpp"
 
 namespace {

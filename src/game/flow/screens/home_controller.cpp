@@ -1,6 +1,6 @@
 #include "game/flow/screens/home_controller.hpp"
 
-#include "AdMobWrapper/AdMobInterstitial.hpp"
+#include "AdMobWrapper/admob_interstitial.hpp"
 #include "audio/sound_manager.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "AdMobWrapper/AdMobInterstitial.hpp"
+#include "AdMobWrapper/admob_interstitial.hpp"
 #include "audio/sound_manager.hpp"
 #include "engine/engine.hpp"
 #include "game/board/score.hpp"

@@ -1,0 +1,70 @@
+#pragma once
+// The texts of the player's language. Every text object in the scenes is authored with a key;
+// the first lookup of the process detects the device language, loads its file (English when the
+// language has none) and every later lookup is one map access.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "Localisation/language_file.hpp"
+#include "Localisation/languages.hpp"
+
+namespace engine {
+struct Services;
+}
+
+namespace Localisation {
+
+/// What a missing key reads as.
+inline constexpr std::string_view kUnknownString = "Unknown string";
+
+/// The language for a platform language name: the member of that exact name; the two Chinese
+/// variants are Chinese; any other name (Serbo-Croatian, or one we have never heard of) is
+/// Unknown, which reads English.
+Languages LanguageForDeviceName(std::string_view deviceName);
+
+/// The resource path of a language's file.
+std::string LanguageFilePath(Languages l);
+
+/// Holds the loaded texts for the whole process (a change of device language counts from the
+/// next start). The device language and the files come from the services of whoever looks up.
+class Localisation {
+ public:
+  static inline Languages CurrentLanguage = Languages::Undefined;
+  static inline std::unordered_map<std::string, std::string> Strings;
+  /// The entries of the parsed file, in file order.
+  static inline LanguageFile LoadedLanguage;
+  static inline bool LanguageLoaded = false;
+  /// The file's text as read.
+  static inline std::optional<std::string> newbyLanguage;
+
+  /// Sets CurrentLanguage from the device language.
+  static void DetectLanguage(const engine::Services& services);
+  /// Detects, then loads the language's file (or English's). False when the file failed to load;
+  /// LanguageLoaded stays false then, so the next lookup tries again.
+  static bool LoadLanguage(const engine::Services& services);
+  /// Loads first when nothing is loaded yet.
+  static Languages GetCurrentLanguage(const engine::Services& services);
+  /// The text for a key, "Unknown string" when the file has no such key; nullopt when no file
+  /// could be loaded (the caller keeps its key as the text).
+  static std::optional<std::string> TryGetString(const engine::Services& services, std::string_view key);
+  /// As TryGetString, with the key itself when no file could be loaded.
+  static std::string GetString(const engine::Services& services, std::string_view key);
+
+  /// How many times a language file was parsed in this process.
+  static int ParseCount() { return parses_; }
+  /// Back to the state at process start (tests, and a run that changes the language).
+  static void Reset();
+
+ private:
+  static inline int parses_ = 0;
+};
+
+/// For texts that code sets: the key's text, or `fallback` (the English text) when no file loads
+/// or the file lacks the key.
+std::string TextOr(const engine::Services& services, std::string_view key, std::string_view fallback);
+/// `pattern` with "{0}" replaced by `value` (numbers and times are formatted, not keyed).
+std::string Format(std::string_view pattern, std::string_view value);
+
+}  // namespace Localisation

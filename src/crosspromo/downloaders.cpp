@@ -1,0 +1,91 @@
+#include "crosspromo/downloaders.hpp"
+
+#include "crosspromo/main.hpp"
+#include "crosspromo/xml_parser.hpp"
+#include "engine/engine.hpp"
+#include "engine/http/http.hpp"
+#include "engine/log.hpp"
+
+namespace Crosspromo {
+namespace {
+
+/// Steps 1 to 3 of every download: GET, the body as text (empty when the request failed), read
+/// as XML. Logs the text and the reader's message when it is not XML. True when it loaded.
+
+bool LoadOrLog(pugi::xml_document& doc, const std::string& text) {
+  const std::string error = LoadFeedDocument(doc, text);
+  if (error.empty()) return true;
+  engine::Log(text);
+  engine::Log(error);
+  return false;
+}
+
+}  // namespace
+
+std::string FeedUrl(std::string_view start, std::string_view deviceLanguage) {
+  std::string url = Main::ServerURL;
+  url += start;
+  url += LanguageName(deviceLanguage);
+  url += "&platform=";
+  url += PlatformName(Main::platform);
+  url += "&bundlename=";
+  url += Main::bundleId;
+  return url;
+}
+
+std::string BannerXMLDownloader::GenerateBannerXMLDownloadURl(std::string_view deviceLanguage) {
+  std::string url = FeedUrl("BannerXMLOut.php?language=", deviceLanguage);
+  Debugger::Log("Создан URL для загрузки XML данных \"Банера\": " + url);
+  return url;
+}
+
+void BannerXMLDownloader::DownloadBannerXml() {
+  DownloadedBannerXml.reset();
+  tweens().Start(DownloadBannerXml(GenerateBannerXMLDownloadURl(services().device.language)),
+                 gameObject()->LifeToken());
+}
+
+engine::Routine BannerXMLDownloader::DownloadBannerXml(std::string Url) {
+  engine::HttpGet get{services().http, std::move(Url)};
+  engine::HttpResult r = co_await get;
+  if (LoadOrLog(DownloadedBannerXml, r.body)) OnBannerXMLDownloaded.Raise(DownloadedBannerXml);
+}
+
+std::string CrossLinksXMLDownloader::GenerateCrossPromotionXMLDownloadURl() const {
+  std::string url = FeedUrl("CrossPromotionXMLOut.php?language=", services().device.language);
+  Debugger::Log("Создан URL для загрузки XML данных \"Кросс-промо\": " + url);
+  return url;
+}
+
+void CrossLinksXMLDownloader::DownloadCrossLinksXml() {
+  DownloadedCrossLinksXml.reset();
+  tweens().Start(DownloadCrossLinksXml(GenerateCrossPromotionXMLDownloadURl()), gameObject()->LifeToken());
+}
+
+engine::Routine CrossLinksXMLDownloader::DownloadCrossLinksXml(std::string Url) {
+  engine::HttpGet get{services().http, std::move(Url)};
+  engine::HttpResult r = co_await get;
+  if (LoadOrLog(DownloadedCrossLinksXml, r.body))
+    OnCrossLinksXMLDownloaded.Raise(DownloadedCrossLinksXml);
+  else
+    OnCrossLinksXmlDownloadFailed.Raise();
+}
+
+std::string PushCampaignsXMLDownloader::GeneratePushCampaignXMLDownloadURl() const {
+  std::string url = FeedUrl("PushCampaignXMLOut.php?language=", services().device.language);
+  Debugger::Log("Создан URL для загрузки XML данных \"Пуш кампаний\": " + url);
+  return url;
+}
+
+void PushCampaignsXMLDownloader::DownloadPushCampaignsXml() {
+  DownloadedPushCampaignsXml.reset();
+  tweens().Start(DownloadPushCampaignsXml(GeneratePushCampaignXMLDownloadURl()), gameObject()->LifeToken());
+}
+
+engine::Routine PushCampaignsXMLDownloader::DownloadPushCampaignsXml(std::string Url) {
+  engine::HttpGet get{services().http, std::move(Url)};
+  engine::HttpResult r = co_await get;
+  if (LoadOrLog(DownloadedPushCampaignsXml, r.body)) OnPushCampaignsXMLDownloaded.Raise(DownloadedPushCampaignsXml);
+}
+
+}  // namespace Crosspromo

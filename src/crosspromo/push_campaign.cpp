@@ -1,0 +1,206 @@
+#include "crosspromo/push_campaign.hpp"
+
+#include <cmath>
+
+#include "crosspromo/coin.hpp"
+#include "crosspromo/downloaders.hpp"
+#include "crosspromo/main.hpp"
+#include "crosspromo/picture_budget.hpp"
+#include "crosspromo/reports.hpp"
+#include "crosspromo/xml_parser.hpp"
+#include "engine/engine.hpp"
+#include "engine/http/http.hpp"
+#include "engine/log.hpp"
+#include "engine/navigation.hpp"
+#include "engine/ui.hpp"
+
+namespace Crosspromo {
+
+std::optional<bool> PushCampaign::isPassibleToShow(engine::PreferenceStore& prefs) const {
+  const int shown = prefs.GetInt(ShowCountPrefix + PushCampaignId, 0);
+  const std::optional<bool> time = IsTimeToShow(prefs);  // asked also when the count is used up
+  if (!time) return std::nullopt;
+  if (shown < ShowCount && *time) {
+    markAsShowed(prefs);
+    return true;
+  }
+  return false;
+}
+
+std::optional<bool> PushCampaign::IsTimeToShow(engine::PreferenceStore& prefs) const {
+  const std::string key = ShowTimePrefix + PushCampaignId;
+  const std::string stored = prefs.HasKey(key) ? prefs.GetString(key, "") : std::string();
+  if (stored.empty()) return true;
+  const auto then = ParseGeneral(Main::deployment.culture, stored);
+  if (!then) {
+    engine::Log("Push campaign " + PushCampaignId + ": the stored show time \"" + stored +
+                "\" is not a date and time of " +
+                (Main::deployment.culture.name.empty() ? std::string("the invariant culture")
+                                                       : "culture " + Main::deployment.culture.name) +
+                "; no campaign is shown in this run");
+    return std::nullopt;
+  }
+  const LocalDateTime now = Main::deployment.localNow();
+  const float days = static_cast<float>(DaysBetween(now, *then));
+  if (std::floor(days) > 1) return true;
+  Debugger::Log("Кампания " + AppName + " не будет показана в этот раз");
+  return false;
+}
+
+void PushCampaign::markAsShowed(engine::PreferenceStore& prefs) const {
+  const int count = prefs.GetInt(ShowCountPrefix + PushCampaignId, 0) + 1;
+  prefs.SetInt(ShowCountPrefix + PushCampaignId, count);
+  prefs.SetString(ShowTimePrefix + PushCampaignId, FormatGeneral(Main::deployment.culture, Main::deployment.localNow()));
+  engine::Log("Сохраняю что кампания " + AppName + " была показана " + std::to_string(count) + " раз");
+}
+
+void PushCampaigns::Start() {
+  if (!Main::enabled || Main::ShowedInThisLaunch || !pushCampaignsXMLDownloader) return;
+  pushCampaignsXMLDownloader->OnPushCampaignsXMLDownloaded.Subscribe(
+      this, [this](const pugi::xml_document& doc) { OnPushCampaignsXMLLoaded(doc); });
+  pushCampaignsXMLDownloader->DownloadPushCampaignsXml();
+}
+
+bool PushCampaigns::ReadyToShow() const {
+  if (showOver.empty()) return true;
+  const engine::Navigation& nav = gameObject()->scene()->navigation();
+  return nav.Showing(showOver) && !nav.InTransition() && nav.Layers().empty();
+}
+
+void PushCampaigns::Update(float) {
+  if (!waiting_ || !pushPanel || !ReadyToShow()) return;
+  waiting_ = false;
+  pushPanel->SetActive(true);
+}
+
+void PushCampaigns::OnDestroy() {
+  if (pushCampaignsXMLDownloader) pushCampaignsXMLDownloader->OnPushCampaignsXMLDownloaded.Unsubscribe(this);
+}
+
+void PushCampaigns::OnPushCampaignsXMLLoaded(const pugi::xml_document& ResultXML) {
+  Debugger::Log("Загружен PushCampaigns XML:" + OuterXml(ResultXML));
+  auto parsed = XMLParser::ParsePushCampaignXML(ResultXML);
+  if (!parsed) {
+    // The handler stops at the parse and stays subscribed, as it would after a thrown parse.
+    engine::Log("Push campaigns feed not read: " + parsed.error);
+    return;
+  }
+  CurrentPushCampaigns = std::move(*parsed.value);
+  for (const PushCampaign& c : CurrentPushCampaigns) {
+    const std::optional<bool> show = c.isPassibleToShow(prefs());
+    if (!show) return;  // an unreadable show time ends the choice for this run
+    if (!*show) continue;
+    Main::ShowedInThisLaunch = true;
+    // Filled before it shows, so that its first frame already has its texts; it shows over its
+    // screen once that is in view (never over the loading overlay or a dialog).
+    if (pushPanelScript) {
+      pushPanelScript->SetAppName(c.AppName);
+      pushPanelScript->SetButtonText(c.ButtonText);
+      pushPanelScript->SetButtonURL(c.ButtonURL);
+      pushPanelScript->SetPushCampaignId(c.PushCampaignId);
+      pushPanelScript->SetAppPromoText(c.PromoText);
+      pushPanelScript->SetAppIcon(c.ImageURL);
+    }
+    if (pushPanel) {
+      if (ReadyToShow()) {
+        pushPanel->SetActive(true);
+      } else {
+        waiting_ = true;
+        // A still screen runs no frames: the change that makes way for the window asks for one.
+        gameObject()->scene()->navigation().Watch(gameObject()->LifeToken(), [this] {
+          if (waiting_) engine().RequestFrame();
+        });
+      }
+    }
+    break;
+  }
+  pushCampaignsXMLDownloader->OnPushCampaignsXMLDownloaded.Unsubscribe(this);
+}
+
+void PushCampaigns::Remap(const engine::CloneMap& map) {
+  pushCampaignsXMLDownloader = map.Map(pushCampaignsXMLDownloader);
+  pushPanelScript = map.Map(pushPanelScript);
+  pushPanel = map.Map(pushPanel);
+}
+
+namespace {
+void SetText(engine::GameObject* o, const std::string& text) {
+  if (auto* t = o ? o->GetComponent<engine::Text>() : nullptr) t->text = text;
+}
+}  // namespace
+
+void PushPanel::SetAppName(const std::string& AppNameText) { SetText(AppName, AppNameText); }
+void PushPanel::SetButtonText(const std::string& AppButtonString) { SetText(ButtonText, AppButtonString); }
+void PushPanel::SetAppPromoText(const std::string& AppPromoString) { SetText(AppPromoText, AppPromoString); }
+
+void PushPanel::SetAppIcon(const std::string& ImageURL) {
+  tweens().Start(DownloadImage(*this, AppIcon, ImageURL), gameObject()->LifeToken());
+}
+
+void PushPanel::Start() { Reports::ReportPushMessageShowed(services(), PushCampaignId); }
+
+void PushPanel::OpenLink() {
+  if (services().openUrl) services().openUrl(ButtonURL);
+  Reports::ReportPushMessageTransition(services(), PushCampaignId);
+  gameObject()->SetActive(false);
+}
+
+void PushPanel::CloseWindow() {
+  if (closing_) return;  // one flight; a second tap on the way changes nothing
+  closing_ = true;
+  tweens().Start(GoHomeAndDie(), gameObject()->LifeToken());
+}
+
+engine::Routine PushPanel::GoHomeAndDie() {
+  engine::GameObject* window = gameObject();
+  auto shrink = [window] {
+    window->localScale.x -= 0.05f;
+    window->localScale.y -= 0.05f;
+  };
+  if (Main::ZentorCoin && Main::CrosspromoCanvas) {
+    const engine::Vec2 coin = ScreenToLocal(*this, *Main::CrosspromoCanvas, Main::ZentorCoinScreenPosition);
+    const engine::Vec2 start = window->localPosition;
+    const engine::Vec2 offset = coin - start;
+    for (float progress = 0.0f; progress <= 1.0f; progress += 0.05f) {
+      window->localPosition = start + offset * progress;
+      shrink();
+      engine::WaitFrames next{1};
+      co_await next;
+    }
+    if (Main::ZentorCoin) Main::ZentorCoin->CurrentState = CoinState::QuickTurn;
+  } else {
+    for (int i = 0; i < 20; ++i) {
+      shrink();
+      engine::WaitFrames next{1};
+      co_await next;
+    }
+  }
+  window->scene()->Destroy(window);
+}
+
+void PushPanel::Remap(const engine::CloneMap& map) {
+  AppIcon = map.Map(AppIcon);
+  AppName = map.Map(AppName);
+  AppPromoText = map.Map(AppPromoText);
+  ButtonText = map.Map(ButtonText);
+}
+
+engine::Routine DownloadImage(engine::Component& requester, engine::GameObject* target, std::string ImageURL) {
+  PictureTurn turn;
+  co_await turn;
+  engine::HttpGet get{requester.services().http, std::move(ImageURL), engine::Http::Want::Image};
+  engine::HttpResult r = co_await get;
+  turn.Release();
+  if (!r.ok) {
+    Debugger::Log("Picture not loaded: " + r.error);
+    co_return;
+  }
+  auto* img = target ? target->GetComponent<engine::Image>() : nullptr;
+  if (!img) co_return;
+  std::shared_ptr<const engine::Bitmap> kept = KeepPicture(*r.image, *target, requester.services());
+  if (!kept) co_return;
+  img->color = {1, 1, 1, 1};
+  img->sprite = engine::MakeSprite(std::move(kept));
+}
+
+}  // namespace Crosspromo

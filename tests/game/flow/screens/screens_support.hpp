@@ -1,0 +1,189 @@
+#pragma once
+// The real game scene, headless, from its start-up on: the overlay, home, the level select, the
+// play screen and their dialogs, driven by taps through the scene's hit test and by game time.
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/sound_manager.hpp"
+#include "engine/audio.hpp"
+#include "engine/engine.hpp"
+#include "engine/preferences.hpp"
+#include "engine/ui.hpp"
+#include "game/board/view/play_game_controller.hpp"
+#include "game/flow/screens/home_controller.hpp"
+#include "game/flow/screens/level_controller.hpp"
+#include "game/flow/screens/loading_controller.hpp"
+#include "game/flow/screens/scene_manager.hpp"
+#include "game/flow/screens/tip_controller.hpp"
+#include "game/flow/screens/win_game_controller.hpp"
+#include "AdMobWrapper/sdk/ads_sdk.hpp"
+#include "scenes/game_scenes.hpp"
+#include "settings/setting_sound_controller.hpp"
+#include "counting_store.hpp"
+#include "test_support.hpp"
+
+namespace screens_test {
+
+using game::board::Board;
+using game::board::CardBase;
+using game::board::GameStatus;
+using game::board::PlayGameController;
+using game::flow::HomeController;
+using game::flow::LevelController;
+using game::flow::LoadingController;
+using game::flow::SceneManager;
+using game::flow::TemplateLevelController;
+using settings::SettingSoundController;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+using test_support::CountingStore;
+
+using test_support::ReadAsset;
+
+/// The record text of a store where levels 1 to `unlocked` are open, each won with `stars`.
+inline std::string Progress(int unlocked, int stars = 0) {
+  std::string s;
+  for (int level = 1; level <= 999; ++level)
+    s += "+" + std::string(level <= unlocked ? "1" : "0") + "-" + std::to_string(level < unlocked ? stars : 0) + "-" +
+         std::to_string(level < unlocked && stars > 0 ? 5000 : 0);
+  return s;
+}
+
+class Game {
+ public:
+  /// Starts the scene with what `seed` puts in the store first; no level: the normal start-up.
+  explicit Game(std::function<void(engine::PreferenceStore&)> seed = {}, std::optional<int> level = std::nullopt,
+                std::shared_ptr<AdMobWrapper::sdk::AdsSdk> ads = {},
+                std::function<void(engine::Scene&)> addAdsView = {})
+      : rng(5) {
+    if (seed) seed(store);
+    eng.services.prefs = &store;
+    eng.services.random = &rng;
+    eng.services.audio = &audio;
+    eng.services.readResource = ReadAsset;
+    eng.services.openUrl = [this](std::string_view url) { opened.emplace_back(url); };
+    scenes::GameConfig config;
+    config.startLevel = level;
+    config.ads = std::move(ads);
+    config.addAdsView = std::move(addAdsView);
+    scenes::RegisterGameScenes(eng, config);
+    eng.LoadScene(0);
+    eng.Frame(kFrame);
+    sm = SceneManager::instance;
+    play = sm->PlayGameController;
+    home = sm->HomeController;
+    select = sm->LevelController;
+    loading = sm->LoadingController;
+  }
+
+  engine::GameObject* Find(std::string_view name) { return eng.scene()->Find(name); }
+  template <class T>
+  T* Get(std::string_view name) {
+    engine::GameObject* o = Find(name);
+    return o ? o->GetComponent<T>() : nullptr;
+  }
+  engine::PanelGroup* Group(const engine::Component* c) { return c->gameObject()->GetComponent<engine::PanelGroup>(); }
+  bool Shown(const engine::Component* c) {
+    const engine::PanelGroup* g = Group(c);
+    return g->alpha == 1.0f && g->blocksRaycasts && g->gameObject()->localPosition == engine::Vec2{0, 0};
+  }
+  bool Hidden(const engine::Component* c) {
+    const engine::PanelGroup* g = Group(c);
+    return g->alpha == 0.0f && !g->blocksRaycasts && g->gameObject()->localPosition == engine::Vec2{10000, 10000};
+  }
+  bool Active(std::string_view name) {
+    engine::GameObject* o = Find(name);
+    return o && o->activeInHierarchy();
+  }
+  /// A tap on the named object's centre through the hit test; fails the test if it is missing.
+  void Tap(std::string_view name) {
+    EXPECT_NE(eng.Tap(name), nullptr) << name;
+    eng.Frame(kFrame);
+  }
+  void TapAt(engine::Vec2 p) {
+    eng.TapAt(p);
+    eng.Frame(kFrame);
+  }
+  /// A sideways drag on the level select by `dx` canvas units, released where it ends.
+  void Drag(float dx) {
+    const engine::Vec2 from{0, 100};
+    eng.PushPointerDown(from);
+    eng.PushPointerMove({from.x + dx / 2, from.y});
+    eng.PushPointerMove({from.x + dx, from.y});
+    eng.PushPointerUp({from.x + dx, from.y});
+    eng.Frame(kFrame);
+  }
+  void Run(double seconds) { eng.RunFor(seconds); }
+  int Played(std::string_view clip) const {
+    int n = 0;
+    for (const auto& c : audio.played) n += c == "sounds/" + std::string(clip) + ".wav";
+    return n;
+  }
+  /// From the start: through the overlay to home, then "play" to the level select.
+  void ToLevelSelect() {
+    Run(4.05);
+    Tap("PlayButton");
+    Run(3.05);
+  }
+  /// The level buttons of the container shown in the middle.
+  std::vector<TemplateLevelController*> MiddlePage() {
+    for (engine::GameObject* page : select->Pages)
+      if (page->localPosition.x == 0) {
+        std::vector<TemplateLevelController*> out;
+        for (auto& c : page->children()) out.push_back(c->GetComponent<TemplateLevelController>());
+        return out;
+      }
+    return {};
+  }
+  /// The container at x (-720, 0 or 720).
+  engine::PanelGroup* ContainerAt(float x) {
+    for (engine::GameObject* page : select->Pages)
+      if (page->localPosition.x == x) return page->GetComponent<engine::PanelGroup>();
+    return nullptr;
+  }
+  /// Lays a one-pair table on the current level, as the table's own tests do.
+  void LayOnePair() {
+    Board b(1);
+    for (int cell : {0, 4}) {
+      CardBase c;
+      c.CardIndex = 0;
+      c.CardLayer = 0;
+      c.Position = cell;
+      b[0].push_back(c);
+    }
+    play->tuning.normalPoint = 0;
+    play->InitTableWith(b);
+    eng.Frame(kFrame);
+  }
+  /// Wins the laid pair by tapping both cards.
+  void WinThePair() {
+    for (engine::GameObject* card : play->AllCard) {
+      const engine::Rect r = card->WorldRect();
+      TapAt({r.x, r.y});
+    }
+    Run(1.0);
+  }
+
+  CountingStore store;
+  engine::NullAudioDevice audio;
+  engine::Random rng;
+  engine::Engine eng;
+  std::vector<std::string> opened;
+  SceneManager* sm = nullptr;
+  PlayGameController* play = nullptr;
+  HomeController* home = nullptr;
+  LevelController* select = nullptr;
+  LoadingController* loading = nullptr;
+};
+
+/// Seeds a store with the tip page already seen, so level starts open no tip page.
+inline void TipSeen(engine::PreferenceStore& s) { s.SetString("TIP_DATA", "FALSE"); }
+
+}  // namespace screens_test
