@@ -11,6 +11,7 @@
 
 #include "crosspromo/culture_date_time.hpp"
 #include "engine/math.hpp"
+#include "engine/platform/device_languages.hpp"
 #include "engine/object.hpp"
 
 namespace Crosspromo {
@@ -20,14 +21,7 @@ enum class Platform : std::int32_t { iOS = 0, Android = 1, Unknown = 2 };
 std::string_view PlatformName(Platform p);
 
 /// The device-language names written into URLs, in the platform's numbering (0 to 42).
-inline constexpr std::array<std::string_view, 43> kLanguageNames = {
-    "Afrikaans", "Arabic",    "Basque",     "Belarusian", "Bulgarian",     "Catalan",          "Chinese",
-    "Czech",     "Danish",    "Dutch",      "English",    "Estonian",      "Faroese",          "Finnish",
-    "French",    "German",    "Greek",      "Hebrew",     "Hungarian",     "Icelandic",        "Indonesian",
-    "Italian",   "Japanese",  "Korean",     "Latvian",    "Lithuanian",    "Norwegian",        "Polish",
-    "Portuguese", "Romanian", "Russian",    "SerboCroatian", "Slovak",     "Slovenian",        "Spanish",
-    "Swedish",   "Thai",      "Turkish",    "Ukrainian",  "Vietnamese",    "ChineseSimplified", "ChineseTraditional",
-    "Unknown"};
+inline constexpr const auto& kLanguageNames = engine::kDeviceLanguageNames;
 /// A name from the list; anything else is "Unknown".
 std::string_view LanguageName(std::string_view deviceLanguage);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/log.hpp"
+#include "engine/platform/device_languages.hpp"
 
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
@@ -14,37 +15,29 @@
 namespace engine {
 namespace {
 
-constexpr std::array<std::string_view, 43> kNames = {
-    "Afrikaans", "Arabic",     "Basque",     "Belarusian", "Bulgarian",     "Catalan",
-    "Chinese",   "Czech",      "Danish",     "Dutch",      "English",       "Estonian",
-    "Faroese",   "Finnish",    "French",     "German",     "Greek",         "Hebrew",
-    "Hungarian", "Icelandic",  "Indonesian", "Italian",    "Japanese",      "Korean",
-    "Latvian",   "Lithuanian", "Norwegian",  "Polish",     "Portuguese",    "Romanian",
-    "Russian",   "SerboCroatian", "Slovak",  "Slovenian",  "Spanish",       "Swedish",
-    "Thai",      "Turkish",    "Ukrainian",  "Vietnamese", "ChineseSimplified",
-    "ChineseTraditional", "Unknown"};
-static_assert(kNames.back() == "Unknown", "one name per platform language, Unknown last");
+constexpr const auto& kNames = kDeviceLanguageNames;
 
 struct CodeName {
   std::string_view code;
-  std::string_view name;
+  DeviceLanguage language;
 };
 
 // Language codes as they appear in locale names. Old codes (iw, in) are still found in some
 // systems; Serbian, Croatian and Bosnian share the platform's one Serbo-Croatian entry.
+using L = DeviceLanguage;
 constexpr CodeName kCodes[] = {
-    {"af", "Afrikaans"},  {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"},
-    {"bg", "Bulgarian"},  {"ca", "Catalan"},    {"cs", "Czech"},      {"da", "Danish"},
-    {"nl", "Dutch"},      {"en", "English"},    {"et", "Estonian"},   {"fo", "Faroese"},
-    {"fi", "Finnish"},    {"fr", "French"},     {"de", "German"},     {"el", "Greek"},
-    {"he", "Hebrew"},     {"iw", "Hebrew"},     {"hu", "Hungarian"},  {"is", "Icelandic"},
-    {"id", "Indonesian"}, {"in", "Indonesian"}, {"it", "Italian"},    {"ja", "Japanese"},
-    {"ko", "Korean"},     {"lv", "Latvian"},    {"lt", "Lithuanian"}, {"nb", "Norwegian"},
-    {"nn", "Norwegian"},  {"no", "Norwegian"},  {"pl", "Polish"},     {"pt", "Portuguese"},
-    {"ro", "Romanian"},   {"ru", "Russian"},    {"sh", "SerboCroatian"}, {"sr", "SerboCroatian"},
-    {"hr", "SerboCroatian"}, {"bs", "SerboCroatian"}, {"sk", "Slovak"}, {"sl", "Slovenian"},
-    {"es", "Spanish"},    {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},
-    {"uk", "Ukrainian"},  {"vi", "Vietnamese"},
+    {"af", L::Afrikaans},  {"ar", L::Arabic},     {"eu", L::Basque},     {"be", L::Belarusian},
+    {"bg", L::Bulgarian},  {"ca", L::Catalan},    {"cs", L::Czech},      {"da", L::Danish},
+    {"nl", L::Dutch},      {"en", L::English},    {"et", L::Estonian},   {"fo", L::Faroese},
+    {"fi", L::Finnish},    {"fr", L::French},     {"de", L::German},     {"el", L::Greek},
+    {"he", L::Hebrew},     {"iw", L::Hebrew},     {"hu", L::Hungarian},  {"is", L::Icelandic},
+    {"id", L::Indonesian}, {"in", L::Indonesian}, {"it", L::Italian},    {"ja", L::Japanese},
+    {"ko", L::Korean},     {"lv", L::Latvian},    {"lt", L::Lithuanian}, {"nb", L::Norwegian},
+    {"nn", L::Norwegian},  {"no", L::Norwegian},  {"pl", L::Polish},     {"pt", L::Portuguese},
+    {"ro", L::Romanian},   {"ru", L::Russian},    {"sh", L::SerboCroatian}, {"sr", L::SerboCroatian},
+    {"hr", L::SerboCroatian}, {"bs", L::SerboCroatian}, {"sk", L::Slovak}, {"sl", L::Slovenian},
+    {"es", L::Spanish},    {"sv", L::Swedish},    {"th", L::Thai},       {"tr", L::Turkish},
+    {"uk", L::Ukrainian},  {"vi", L::Vietnamese},
 };
 
 std::string Lower(std::string_view s) {
@@ -92,7 +85,7 @@ std::string LanguageFromLocale(std::string_view locale) {
     return "Chinese";
   }
   for (const CodeName& c : kCodes)
-    if (c.code == code) return std::string(c.name);
+    if (c.code == code) return std::string(DeviceLanguageName(c.language));
   return "Unknown";
 }
 
