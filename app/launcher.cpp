@@ -77,9 +77,9 @@ int main(int argc, char** argv) {
   std::error_code ec;
   // A missing library is told before any window opens.
   if (app::WantsWindow(o) && fs::exists(library, ec)) {
-    engine::DeviceInfo device = engine::DeviceInfo::Detect();
+    engine::platform::DeviceInfo device = engine::platform::DeviceInfo::Detect();
     if (auto code = app::ApplyLanguage(o, device, std::cerr)) return *code;
-    launch.dataDir = o.dataDir ? *o.dataDir : engine::ResolveDefaultDataDir();
+    launch.dataDir = o.dataDir ? *o.dataDir : engine::platform::ResolveDefaultDataDir();
     // A second copy on the same folder exits before it opens a window.
     if (auto code = app::LockDataFolder(launch.dataDir, launch.lock, std::cerr)) return *code;
     launch.window = app::ShowEarlyWindow(o, launch.dataDir);

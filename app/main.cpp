@@ -97,13 +97,13 @@ int RunHeadless(engine::Engine& eng, const app::Options& o, Script& script) {
 
 int Run(const app::Options& o, app::Launch* launch) {
   // A wrong language is a usage error: refused before anything starts or logs.
-  engine::DeviceInfo device = engine::DeviceInfo::Detect();
+  engine::platform::DeviceInfo device = engine::platform::DeviceInfo::Detect();
   if (auto code = app::ApplyLanguage(o, device, std::cerr)) return *code;
-  engine::Resources resources = engine::Resources::Locate(o.assetsDir);
-  const auto dataDir = launch ? launch->dataDir : o.dataDir ? *o.dataDir : engine::ResolveDefaultDataDir();
+  engine::platform::Resources resources = engine::platform::Resources::Locate(o.assetsDir);
+  const auto dataDir = launch ? launch->dataDir : o.dataDir ? *o.dataDir : engine::platform::ResolveDefaultDataDir();
   // One game per data folder; a second copy leaves the store alone. A windowed run has the lock
   // (and its window) from the start-up program already.
-  std::optional<engine::InstanceLock> lock;
+  std::optional<engine::platform::InstanceLock> lock;
   if (!launch || !launch->lock) {
     if (auto code = app::LockDataFolder(dataDir, lock, std::cerr)) return *code;
   }
@@ -116,7 +116,7 @@ int Run(const app::Options& o, app::Launch* launch) {
   w.screenshot = o.screenshot;
   w.geometryFile = dataDir / app::kWindowGeometryFile;
   if (app::WantsWindow(o)) w.window = launch && launch->window ? launch->window : app::ShowEarlyWindow(o, dataDir);
-  auto prefs = engine::SqlitePreferenceStore::OpenInFolder(dataDir);
+  auto prefs = engine::sqlite::SqlitePreferenceStore::OpenInFolder(dataDir);
   // One seed for the run: the rules' stream and the looks' stream both follow it.
   const std::uint32_t seed = o.seed ? *o.seed : engine::OsSeed();
   engine::Random random(seed);
@@ -135,7 +135,7 @@ int Run(const app::Options& o, app::Launch* launch) {
   std::unique_ptr<engine::AudioDevice> sound;
   if (!o.headless && !o.autoplay) sound = app::OpenSound(resources.Root());
   // The network outlives the engine too: the engine forgets its requests as it goes.
-  const std::unique_ptr<engine::Http> http = app::OpenNetwork(o);
+  const std::unique_ptr<engine::http::Http> http = app::OpenNetwork(o);
   Crosspromo::Main::deployment = Crosspromo::DeploymentFromOptions(o.extra);
   engine::Engine eng;
   eng.services.http = http.get();
@@ -145,7 +145,7 @@ int Run(const app::Options& o, app::Launch* launch) {
   eng.services.audio = sound ? sound.get() : &silence;
   eng.services.device = {device.Language(), device.Platform(), device.ApplicationId(), device.PublisherName()};
   eng.services.readResource = [&resources](std::string_view path) { return resources.ReadText(path); };
-  eng.services.openUrl = [](std::string_view url) { return engine::OpenUrl(url); };
+  eng.services.openUrl = [](std::string_view url) { return engine::platform::OpenUrl(url); };
 
   if (o.demo) {
     eng.RegisterScene("Demo", app::BuildDemoScene);
@@ -192,7 +192,7 @@ extern "C" __attribute__((visibility("default"))) int tilematch_game_main(int ar
   if (args.size() >= 2 && args[0] == "prefs" && args[1] == "restore")
     return game::flow::RunRestoreCommand({args.begin() + 2, args.end()}, std::cout, std::cerr);
   if (!args.empty() && args[0] == "prefs")
-    return engine::RunPrefsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    return engine::sqlite::RunPrefsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   if (!args.empty() && args[0] == "strings")
     return Localisation::RunStringsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
 

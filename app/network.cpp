@@ -6,14 +6,14 @@
 
 namespace app {
 
-std::unique_ptr<engine::Http> OpenNetwork(const Options& o) {
+std::unique_ptr<engine::http::Http> OpenNetwork(const Options& o) {
   if (o.offline) {
     engine::Log("Network: off (--offline); nothing is sent or fetched");
-    return std::make_unique<engine::OfflineHttp>();
+    return std::make_unique<engine::http::OfflineHttp>();
   }
-  engine::GameHttp::Options net;
+  engine::http::GameHttp::Options net;
   net.decode = engine::sdl::DecodeImage;
-  return std::make_unique<engine::GameHttp>(net);
+  return std::make_unique<engine::http::GameHttp>(net);
 }
 
 }  // namespace app

@@ -8,6 +8,6 @@
 
 namespace app {
 
-std::unique_ptr<engine::Http> OpenNetwork(const Options& o);
+std::unique_ptr<engine::http::Http> OpenNetwork(const Options& o);
 
 }  // namespace app

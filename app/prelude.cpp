@@ -34,21 +34,21 @@ std::optional<int> AnswerWithoutGame(const ParseResult& parsed, std::ostream& ou
 
 bool WantsWindow(const Options& o) { return !o.headless && !o.autoplay; }
 
-std::optional<int> ApplyLanguage(const Options& o, engine::DeviceInfo& device, std::ostream& err) {
+std::optional<int> ApplyLanguage(const Options& o, engine::platform::DeviceInfo& device, std::ostream& err) {
   if (!o.language || device.ForceLanguage(*o.language)) return std::nullopt;
   err << "tilematch: unknown language \"" << *o.language
       << "\": give a language name such as English or Russian, or a locale such as de_DE\n";
   return 2;
 }
 
-std::optional<int> LockDataFolder(const std::filesystem::path& dataDir, std::optional<engine::InstanceLock>& lock,
+std::optional<int> LockDataFolder(const std::filesystem::path& dataDir, std::optional<engine::platform::InstanceLock>& lock,
                                   std::ostream& err) {
-  lock.emplace(engine::InstanceLock::Acquire(dataDir));
-  if (lock->state() == engine::InstanceLock::State::HeldByOther) {
+  lock.emplace(engine::platform::InstanceLock::Acquire(dataDir));
+  if (lock->state() == engine::platform::InstanceLock::State::HeldByOther) {
     err << "tilematch: " << lock->message() << "\n";
     return 3;
   }
-  if (lock->state() == engine::InstanceLock::State::Unavailable) engine::Log("Data folder: " + lock->message());
+  if (lock->state() == engine::platform::InstanceLock::State::Unavailable) engine::Log("Data folder: " + lock->message());
   return std::nullopt;
 }
 

@@ -12,9 +12,10 @@
 #include "engine/platform/instance_lock.hpp"
 #include "options.hpp"
 
-namespace engine {
+namespace engine::platform {
 class DeviceInfo;
 }
+
 namespace engine::sdl {
 class PreparedWindow;
 }
@@ -31,18 +32,18 @@ std::optional<int> AnswerWithoutGame(const ParseResult& parsed, std::ostream& ou
 bool WantsWindow(const Options& o);
 
 /// Forces the language the options name; a name the game does not know is a usage error (2).
-std::optional<int> ApplyLanguage(const Options& o, engine::DeviceInfo& device, std::ostream& err);
+std::optional<int> ApplyLanguage(const Options& o, engine::platform::DeviceInfo& device, std::ostream& err);
 
 /// One game per data folder: takes the folder's lock. A folder held by another copy ends the run
 /// with status 3 and its message; a folder that cannot be locked is logged and the run goes on.
-std::optional<int> LockDataFolder(const std::filesystem::path& dataDir, std::optional<engine::InstanceLock>& lock,
+std::optional<int> LockDataFolder(const std::filesystem::path& dataDir, std::optional<engine::platform::InstanceLock>& lock,
                                   std::ostream& err);
 
 /// What the start-up program did before it loaded the game: the folder it locked and the window it
 /// opened, both kept for the game's run.
 struct Launch {
   std::filesystem::path dataDir;
-  std::optional<engine::InstanceLock> lock;
+  std::optional<engine::platform::InstanceLock> lock;
   std::shared_ptr<engine::sdl::PreparedWindow> window;
 };
 

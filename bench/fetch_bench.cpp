@@ -41,9 +41,9 @@ Server& TheServer() {
   return s;
 }
 
-void FetchOnce(engine::Http& http, benchmark::State& state) {
+void FetchOnce(engine::http::Http& http, benchmark::State& state) {
   bool done = false, ok = false;
-  http.Get(TheServer().url, engine::Http::Want::Text, [&](engine::HttpResult&& r) {
+  http.Get(TheServer().url, engine::http::Http::Want::Text, [&](engine::http::HttpResult&& r) {
     done = true;
     ok = r.ok;
   });
@@ -60,8 +60,8 @@ double ChildrenCpuMs() {
   return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
-engine::HelperHttp::Options HelperOptions() {
-  engine::HelperHttp::Options o;
+engine::http::HelperHttp::Options HelperOptions() {
+  engine::http::HelperHttp::Options o;
   o.helper = TM_FETCH_HELPER;
   return o;
 }
@@ -71,7 +71,7 @@ void BM_RequestStartingTheHelper(benchmark::State& state) {
   TheServer();
   const double before = ChildrenCpuMs();
   for (auto _ : state) {
-    engine::HelperHttp http(HelperOptions());
+    engine::http::HelperHttp http(HelperOptions());
     FetchOnce(http, state);
   }
   state.counters["helper_cpu_ms"] =
@@ -80,14 +80,14 @@ void BM_RequestStartingTheHelper(benchmark::State& state) {
 BENCHMARK(BM_RequestStartingTheHelper)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RequestToARunningHelper(benchmark::State& state) {
-  engine::HelperHttp http(HelperOptions());
+  engine::http::HelperHttp http(HelperOptions());
   FetchOnce(http, state);
   for (auto _ : state) FetchOnce(http, state);
 }
 BENCHMARK(BM_RequestToARunningHelper)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RequestInProcess(benchmark::State& state) {
-  engine::CurlHttp http;
+  engine::http::CurlHttp http;
   FetchOnce(http, state);
   for (auto _ : state) FetchOnce(http, state);
 }

@@ -19,7 +19,7 @@ struct StreamOutcome {
 };
 
 inline StreamOutcome CheckStream(std::string_view bytes) {
-  namespace fetch = engine::fetch;
+  namespace fetch = engine::http::fetch;
   StreamOutcome out;
   fetch::FrameReader reader(kFuzzMaxPayload);
   // Fed in uneven pieces, as a socket hands them over.

@@ -37,7 +37,7 @@ inline std::string CheckStoreFile(const std::string& bytes, const fs::path& dir,
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
-  const engine::SalvagedStore salvaged = engine::SalvageStore(file);
+  const engine::sqlite::SalvagedStore salvaged = engine::sqlite::SalvageStore(file);
   for (std::size_t i = 1; i < salvaged.entries.size(); ++i)
     if (!(salvaged.entries[i - 1].key < salvaged.entries[i].key)) return "salvaged keys not sorted and unique";
   if (!salvaged.opened && !salvaged.entries.empty()) return "rows from a file that did not open";
@@ -48,7 +48,7 @@ inline std::string CheckStoreFile(const std::string& bytes, const fs::path& dir,
   bool salvagedByOpen = false;
   std::string first;
   {
-    auto store = engine::SqlitePreferenceStore::Open(file);
+    auto store = engine::sqlite::SqlitePreferenceStore::Open(file);
     for (const std::string& l : lines) {
       if (l.find('\n') != std::string::npos) fault = "a log line of several lines";
       salvagedByOpen = salvagedByOpen || l.find(" was damaged (") != std::string::npos;
@@ -68,7 +68,7 @@ inline std::string CheckStoreFile(const std::string& bytes, const fs::path& dir,
   }
   if (fault.empty()) {
     lines.clear();
-    auto again = engine::SqlitePreferenceStore::Open(file);
+    auto again = engine::sqlite::SqlitePreferenceStore::Open(file);
     if (!lines.empty()) fault = "the store the game left is not sound: " + lines.front();
     else if (Listed(again->List()) != first) fault = "reopening reads other rows";
   }

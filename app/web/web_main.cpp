@@ -41,6 +41,6 @@ EMSCRIPTEN_KEEPALIVE char* tm_page_state() {
 
 int main(int argc, char** argv) {
   tm_page_runtime();
-  engine::SetUrlLauncher(&OpenInNewTab);
+  engine::platform::SetUrlLauncher(&OpenInNewTab);
   return tilematch_game_main(argc, argv, nullptr);
 }

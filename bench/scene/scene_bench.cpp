@@ -29,7 +29,7 @@ struct Run {
   engine::Random rng{42};
   engine::Random looks{engine::CosmeticSeed(42)};
   engine::Engine eng;
-  game::board::PlayGameController* play = nullptr;
+  game::board::view::PlayGameController* play = nullptr;
   explicit Run(int level) {
     eng.services.prefs = &prefs;
     eng.services.random = &rng;
@@ -41,7 +41,7 @@ struct Run {
     scenes::RegisterGameScenes(eng, config);
     eng.LoadScene(0);
     eng.Frame(1.0 / 60.0);
-    play = eng.scene()->Find("PlayGame")->GetComponent<game::board::PlayGameController>();
+    play = eng.scene()->Find("PlayGame")->GetComponent<game::board::view::PlayGameController>();
   }
 };
 

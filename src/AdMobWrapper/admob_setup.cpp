@@ -52,7 +52,7 @@ void ConfigureAds(ResourceLoader loadResource, std::shared_ptr<sdk::AdsSdk> sdk)
   AdMobWrapperClass::Configure(std::move(s));
 }
 
-void ConfigureFromEngine(const engine::Resources& resources, std::shared_ptr<sdk::AdsSdk> sdk) {
+void ConfigureFromEngine(const engine::platform::Resources& resources, std::shared_ptr<sdk::AdsSdk> sdk) {
   ConfigureAds(
       [resources](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
         // The packaged file keeps the name the settings tool writes it under.

@@ -9,8 +9,11 @@
 #include "AdMobWrapper/sdk/ads_sdk.hpp"
 #include "AdMobWrapper/sdk/simulated_ads_sdk.hpp"
 
-namespace engine {
+namespace engine::platform {
 class Resources;
+}
+
+namespace engine {
 class Scene;
 }  // namespace engine
 
@@ -25,7 +28,7 @@ inline constexpr std::string_view kSettingsAsset = "AdMobWrapper/Resources/adMob
 /// interstitials and the rewarded video. Call on the main thread before the game scene loads.
 void ConfigureAds(ResourceLoader loadResource, std::shared_ptr<sdk::AdsSdk> sdk);
 /// The same, reading "adMobSerializedData" from the packaged assets through `resources`.
-void ConfigureFromEngine(const engine::Resources& resources, std::shared_ptr<sdk::AdsSdk> sdk);
+void ConfigureFromEngine(const engine::platform::Resources& resources, std::shared_ptr<sdk::AdsSdk> sdk);
 
 /// What the "--ads-..." options ask of the simulated SDK.
 struct SimulatedAdsSettings {

@@ -24,13 +24,13 @@
 namespace bot {
 namespace {
 
-using game::board::CardTemplateController;
+using game::board::view::CardTemplateController;
 using game::board::GameStatus;
-using game::board::PlayGameController;
-using game::flow::LevelController;
+using game::board::view::PlayGameController;
+using game::flow::screens::LevelController;
 using game::flow::MapData;
-using game::flow::SceneManager;
-using game::flow::TemplateLevelController;
+using game::flow::screens::SceneManager;
+using game::flow::screens::TemplateLevelController;
 
 constexpr double kFrame = 1.0 / 60.0;
 

@@ -46,8 +46,8 @@ void BannerXMLDownloader::DownloadBannerXml() {
 }
 
 engine::Routine BannerXMLDownloader::DownloadBannerXml(std::string Url) {
-  engine::HttpGet get{services().http, std::move(Url)};
-  engine::HttpResult r = co_await get;
+  engine::http::HttpGet get{services().http, std::move(Url)};
+  engine::http::HttpResult r = co_await get;
   if (LoadOrLog(DownloadedBannerXml, r.body)) OnBannerXMLDownloaded.Raise(DownloadedBannerXml);
 }
 
@@ -63,8 +63,8 @@ void CrossLinksXMLDownloader::DownloadCrossLinksXml() {
 }
 
 engine::Routine CrossLinksXMLDownloader::DownloadCrossLinksXml(std::string Url) {
-  engine::HttpGet get{services().http, std::move(Url)};
-  engine::HttpResult r = co_await get;
+  engine::http::HttpGet get{services().http, std::move(Url)};
+  engine::http::HttpResult r = co_await get;
   if (LoadOrLog(DownloadedCrossLinksXml, r.body))
     OnCrossLinksXMLDownloaded.Raise(DownloadedCrossLinksXml);
   else
@@ -83,8 +83,8 @@ void PushCampaignsXMLDownloader::DownloadPushCampaignsXml() {
 }
 
 engine::Routine PushCampaignsXMLDownloader::DownloadPushCampaignsXml(std::string Url) {
-  engine::HttpGet get{services().http, std::move(Url)};
-  engine::HttpResult r = co_await get;
+  engine::http::HttpGet get{services().http, std::move(Url)};
+  engine::http::HttpResult r = co_await get;
   if (LoadOrLog(DownloadedPushCampaignsXml, r.body)) OnPushCampaignsXMLDownloaded.Raise(DownloadedPushCampaignsXml);
 }
 

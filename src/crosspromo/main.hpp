@@ -21,7 +21,7 @@ enum class Platform : std::int32_t { iOS = 0, Android = 1, Unknown = 2 };
 std::string_view PlatformName(Platform p);
 
 /// The device-language names written into URLs, in the platform's numbering (0 to 42).
-inline constexpr const auto& kLanguageNames = engine::kDeviceLanguageNames;
+inline constexpr const auto& kLanguageNames = engine::platform::kDeviceLanguageNames;
 /// A name from the list; anything else is "Unknown".
 std::string_view LanguageName(std::string_view deviceLanguage);
 

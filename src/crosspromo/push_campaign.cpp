@@ -188,8 +188,8 @@ void PushPanel::Remap(const engine::CloneMap& map) {
 engine::Routine DownloadImage(engine::Component& requester, engine::GameObject* target, std::string ImageURL) {
   PictureTurn turn;
   co_await turn;
-  engine::HttpGet get{requester.services().http, std::move(ImageURL), engine::Http::Want::Image};
-  engine::HttpResult r = co_await get;
+  engine::http::HttpGet get{requester.services().http, std::move(ImageURL), engine::http::Http::Want::Image};
+  engine::http::HttpResult r = co_await get;
   turn.Release();
   if (!r.ok) {
     Debugger::Log("Picture not loaded: " + r.error);

@@ -11,7 +11,7 @@ namespace {
 
 void Send(engine::Services& s, std::string_view logStart, const std::string& url) {
   Debugger::Log(std::string(logStart) + url);
-  if (s.http) s.http->Get(url, engine::Http::Want::Nothing, {});
+  if (s.http) s.http->Get(url, engine::http::Http::Want::Nothing, {});
 }
 
 }  // namespace

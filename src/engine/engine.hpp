@@ -73,7 +73,7 @@ struct Services {
   /// Opens a web or store link outside the game.
   UrlOpener openUrl;
   /// HTTP GET in the background; results are delivered at the start of each frame.
-  Http* http = nullptr;
+  http::Http* http = nullptr;
 };
 
 using SceneBuilder = std::function<void(Scene&)>;

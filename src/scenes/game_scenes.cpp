@@ -27,7 +27,7 @@ namespace {
 // (the table takes its grid origin at its start).
 class PlayStarter : public engine::ComponentT<PlayStarter> {
  public:
-  game::flow::SceneManager* manager = nullptr;
+  game::flow::screens::SceneManager* manager = nullptr;
   int startLevel = 0;
   void Start() override {
     if (manager) manager->OpenLevelNow(startLevel);
@@ -41,7 +41,7 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   root->AddComponent<engine::CanvasScaler>();
 
   engine::GameObject* managerObj = root->AddChild("SceneManager");
-  auto* manager = managerObj->AddComponent<game::flow::SceneManager>();
+  auto* manager = managerObj->AddComponent<game::flow::screens::SceneManager>();
 
   // The tips read in the player's language (English when the language has none).
   for (const auto& tip : TipTexts()) {
@@ -53,11 +53,11 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   BuildSounds(root);
   // The three screens, the overlay above them, then the settings dialog, which opens over
   // the home screen or the table.
-  game::flow::HomeController* home = BuildHomeScreen(root, nullptr);
-  game::flow::LevelController* level = BuildLevelScreen(root, config.ads != nullptr);
-  game::board::PlayGameController* play = BuildPlayScreen(root);
+  game::flow::screens::HomeController* home = BuildHomeScreen(root, nullptr);
+  game::flow::screens::LevelController* level = BuildLevelScreen(root, config.ads != nullptr);
+  game::board::view::PlayGameController* play = BuildPlayScreen(root);
   BuildPlayDialogs(play->gameObject(), play);
-  game::flow::LoadingController* loading = BuildLoadingOverlay(root);
+  game::flow::screens::LoadingController* loading = BuildLoadingOverlay(root);
   engine::GameObject* settings = BuildSettingsDialog(root);
   home->PopupSetting = settings;
   play->Setting = settings;
@@ -82,7 +82,7 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   promo.coinScreen = home->gameObject();
   const Crosspromo::CrosspromoObjects promoObjects = Crosspromo::AddCrosspromo(root, promo);
   // A campaign window waits for the home screen (after the loading overlay, with nothing over it).
-  if (promoObjects.push) promoObjects.push->showOver = std::string(game::nav::Home);
+  if (promoObjects.push) promoObjects.push->showOver = std::string(game::board::view::nav::Home);
   Crosspromo::Coin* coin = promoObjects.coin;
   home->Cross = coin->gameObject();
   level->Promo = coin->gameObject();  // back home from the level select shows it again
@@ -97,9 +97,9 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   // The package's panels are layers too: Back closes the more-games panel as its close button
   // does, and the push window as its own close does.
   for (Crosspromo::CrossLinks* links : {promoObjects.vertical, promoObjects.horizontal})
-    if (links) engine::MarkLayer(links->gameObject(), std::string(game::nav::MoreGames), [links] { links->ClosePanel(); });
+    if (links) engine::MarkLayer(links->gameObject(), std::string(game::board::view::nav::MoreGames), [links] { links->ClosePanel(); });
   if (Crosspromo::PushPanel* push = promoObjects.pushWindow)
-    engine::MarkLayer(push->gameObject(), std::string(game::nav::Push), [push] { push->CloseWindow(); });
+    engine::MarkLayer(push->gameObject(), std::string(game::board::view::nav::Push), [push] { push->CloseWindow(); });
   Localisation::LocaliseLabels(root);
   auto* tips = managerObj->AddComponent<Localisation::LocalisedTextList>();
   tips->texts = &manager->Tips;

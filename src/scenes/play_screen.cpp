@@ -25,7 +25,7 @@ using engine::Color;
 using engine::GameObject;
 using engine::Rect;
 using engine::Vec2;
-using game::board::PlayGameController;
+using game::board::view::PlayGameController;
 
 // Table geometry: a card is two cells wide and two high (64 x 84 units, drawn 1.28 times that),
 // and each higher layer sits a step up and to the left, larger than a card's edge, so every card
@@ -315,14 +315,14 @@ GameObject* BuildCardTemplate(GameObject* table, PlayGameController* play) {
   GameObject* card = Obj(table, "TemplateCard", {0, 0}, kCardSize);
   Img(card, "art/card_face.svg", kWhite, true);
   card->AddComponent<engine::Button>();
-  auto* view = card->AddComponent<game::board::CardTemplateController>();
+  auto* view = card->AddComponent<game::board::view::CardTemplateController>();
   view->MainController = play;
   // The picture sits on the face, which lies up and left of the body's centre (the edge and
   // shadow take the lower right).
   GameObject* face = Obj(card, "Face", {-4.5f, 5.5f}, {42, 42});
   view->CardIndex = Img(face, "");
   GameObject* block = Obj(card, "Block", {0, 0}, kCardSize);
-  view->Block = Img(block, "art/card_overlay.svg", game::board::CardTemplateController::kClear);
+  view->Block = Img(block, "art/card_overlay.svg", game::board::view::CardTemplateController::kClear);
   block->AddComponent<engine::Button>();
   card->SetActive(false);
   return card;
@@ -332,7 +332,7 @@ void BuildHud(GameObject* screen, PlayGameController* play) {
   GameObject* band = Obj(screen, "TopBand", {0, 548}, {720, 184});
   Img(band, "", kBand, true);  // keeps taps on the display off the table's background
 
-  auto* top = band->AddComponent<game::board::TopObjectController>();
+  auto* top = band->AddComponent<game::board::view::TopObjectController>();
   play->TopController = top;
 
   Keyed(Label(band, "LevelCaption", "LEVEL", {0, 66}, {200, 30}, 24, {1, 0.92f, 0.7f, 1}), "LEVEL");

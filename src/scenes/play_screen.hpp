@@ -9,7 +9,7 @@
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
 
-namespace game::board {
+namespace game::board::view {
 class PlayGameController;
 }
 
@@ -20,7 +20,7 @@ void BuildSounds(engine::GameObject* parent);
 
 /// The play screen: background, table with its layers and card template, markers, heads-up
 /// display and buttons.
-game::board::PlayGameController* BuildPlayScreen(engine::GameObject* parent);
+game::board::view::PlayGameController* BuildPlayScreen(engine::GameObject* parent);
 
 /// The faces of a tile set: one emoji a line from `text`; blank lines are skipped.
 std::vector<engine::SpriteRef> ParseTileSet(const std::string& text);

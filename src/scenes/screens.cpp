@@ -105,7 +105,7 @@ std::vector<Caption> TipTexts() {
 
 // ---- Loading overlay ---------------------------------------------------------------------------
 
-game::flow::LoadingController* BuildLoadingOverlay(GameObject* parent) {
+game::flow::screens::LoadingController* BuildLoadingOverlay(GameObject* parent) {
   GameObject* overlay = AddNode(parent, "Loading", {0, 0}, {720, 1280});
   overlay->AddComponent<engine::PanelGroup>();
   // Opaque and taking every tap: nothing below moves while a transition runs.
@@ -114,7 +114,7 @@ game::flow::LoadingController* BuildLoadingOverlay(GameObject* parent) {
   AddLabel(overlay, "LoadingTitle", {0, 148}, {480, 64}, {"GAME_TITLE", "Tile Match"}, {.size = 46, .color = kWhite});
   AddLabel(overlay, "LoadingText", {0, -230}, {480, 50}, {"LOADING", "Loading..."}, {.size = 36, .color = kShadowInk});
   AddImage(overlay, "LoadingTrack", {0, -300}, {480, 43}, "art/slider_track.svg");
-  auto* loading = overlay->AddComponent<game::flow::LoadingController>();
+  auto* loading = overlay->AddComponent<game::flow::screens::LoadingController>();
   loading->SliderBar = AddImage(overlay, "LoadingBar", {0, -300}, {480, 43}, "art/slider_fill.svg");
   loading->SliderBar->fillAmount = 0;
   return loading;
@@ -122,9 +122,9 @@ game::flow::LoadingController* BuildLoadingOverlay(GameObject* parent) {
 
 // ---- Home and quit -----------------------------------------------------------------------------
 
-game::flow::HomeController* BuildHomeScreen(GameObject* parent, GameObject* settings) {
+game::flow::screens::HomeController* BuildHomeScreen(GameObject* parent, GameObject* settings) {
   GameObject* screen = engine::widgets::AddScreen(parent, "Home")->gameObject();
-  auto* home = screen->AddComponent<game::flow::HomeController>();
+  auto* home = screen->AddComponent<game::flow::screens::HomeController>();
   home->PopupSetting = settings;
 
   AddImage(screen, "HomeBg", {0, 0}, {720, 1280}, "art/bg_home.svg", kWhite, true)->gameObject()->AddComponent<engine::WindowFill>();
@@ -148,7 +148,7 @@ game::flow::HomeController* BuildHomeScreen(GameObject* parent, GameObject* sett
   AddRoundButton(screen, "QuitButton", {285, 565}, 92, "orange", "art/icon_quit.svg", [home] { home->OnQuitGameClick(); });
 
   auto quit = engine::widgets::AddDialog(screen, "QuitGame", "art/panel_small.svg", {600, 412}, {"QUIT_TITLE", "Quit"});
-  auto* q = quit.root->AddComponent<game::flow::QuitGameController>();
+  auto* q = quit.root->AddComponent<game::flow::screens::QuitGameController>();
   q->a = quit.root;
   AddLabel(quit.panel, "QuitText", {0, 40}, {460, 90}, {"QUIT_TEXT", "Leave the game? Your progress is saved."}, Ink(32));
   AddPillButton(quit.panel, "QuitNo", {-180, -80}, {170, 72}, "green", {"NO", "No"}, [q] { q->OnNoClick(); });
@@ -156,7 +156,7 @@ game::flow::HomeController* BuildHomeScreen(GameObject* parent, GameObject* sett
   AddPillButton(quit.panel, "QuitMoreGames", {180, -80}, {170, 72}, "blue", {"MORE_GAMES", "More games"},
                 [q] { q->OnMoreGameClick(); });
   home->QuitGame = quit.root;
-  engine::MarkLayer(quit.root, std::string(game::nav::QuitGame), [q] { q->OnNoClick(); });
+  engine::MarkLayer(quit.root, std::string(game::board::view::nav::QuitGame), [q] { q->OnNoClick(); });
   return home;
 }
 
@@ -169,7 +169,7 @@ namespace {
 GameObject* BuildLevelTemplate(GameObject* parent) {
   engine::Button* b = AddButton(parent, "TemplateLevel", {0, 0}, {150, 160}, "art/level_button.svg");
   GameObject* o = b->gameObject();
-  auto* t = o->AddComponent<game::flow::TemplateLevelController>();
+  auto* t = o->AddComponent<game::flow::screens::TemplateLevelController>();
   t->LevelNumber = Digits();
   const float k = 150.0f / 160.0f;  // the art is 160 x 170
   t->DigitWidth = 36 * k;
@@ -187,8 +187,8 @@ GameObject* BuildLevelTemplate(GameObject* parent) {
 
 }  // namespace
 
-game::flow::LevelController* BuildLevelScreen(GameObject* parent, bool banner) {
-  using game::flow::LevelController;
+game::flow::screens::LevelController* BuildLevelScreen(GameObject* parent, bool banner) {
+  using game::flow::screens::LevelController;
   GameObject* screen = engine::widgets::AddScreen(parent, "Level")->gameObject();
   AddImage(screen, "LevelBg", {0, 0}, {720, 1280}, "art/bg_level.svg", kWhite, true)->gameObject()->AddComponent<engine::WindowFill>();
 
@@ -296,7 +296,7 @@ engine::GameObject* BuildSettingsDialog(GameObject* parent) {
 
   AddPillButton(body, "SettingsClose", {-120, -288}, {220, 80}, "green", {"CLOSE", "Close"}, [s] { s->OnCloseClick(); });
   // Closed by the back key as by its button: over the table that resumes the game.
-  engine::MarkLayer(d.root, std::string(game::nav::Settings), [s] { s->OnCloseClick(); });
+  engine::MarkLayer(d.root, std::string(game::board::view::nav::Settings), [s] { s->OnCloseClick(); });
   // The About dialog lies over the settings dialog (drawn after it) and closes with it.
   GameObject* about = BuildAboutDialog(d.root);
   AddPillButton(body, "AboutButton", {120, -288}, {220, 80}, "blue", {"ABOUT", "About"}, [about] { about->SetActive(true); });
@@ -331,9 +331,9 @@ engine::GameObject* BuildAboutDialog(GameObject* parent) {
 
 namespace {
 
-void BuildTipPage(GameObject* screen, game::board::PlayGameController* play) {
+void BuildTipPage(GameObject* screen, game::board::view::PlayGameController* play) {
   auto d = engine::widgets::AddDialog(screen, "Tip", "art/panel.svg", {620, 780}, {"TIP_TITLE", "How to play"});
-  auto* tip = d.root->AddComponent<game::flow::TipController>();
+  auto* tip = d.root->AddComponent<game::flow::screens::TipController>();
   GameObject* body = d.panel;
   GameObject* frame = AddNode(body, "TipPictures", {0, 150}, {440, 220});
   for (const char* art : {"art/tip_free.svg", "art/tip_layers.svg", "art/tip_stars.svg"}) {
@@ -356,12 +356,12 @@ void BuildTipPage(GameObject* screen, game::board::PlayGameController* play) {
            {.size = 28, .color = kInk, .bold = false, .align = engine::TextAlign::Left});
   AddPillButton(body, "TipClose", {0, -282}, {220, 80}, "green", {"OK", "OK"}, [tip] { tip->OnHideTip(); });
   play->Tip = d.root;
-  engine::MarkLayer(d.root, std::string(game::nav::Tip), [tip] { tip->OnHideTip(); });
+  engine::MarkLayer(d.root, std::string(game::board::view::nav::Tip), [tip] { tip->OnHideTip(); });
 }
 
-void BuildPauseDialog(GameObject* screen, game::board::PlayGameController* play) {
+void BuildPauseDialog(GameObject* screen, game::board::view::PlayGameController* play) {
   auto d = engine::widgets::AddDialog(screen, "Pause", "art/panel.svg", {600, 750}, {"PAUSED", "Paused"});
-  auto* pause = d.root->AddComponent<game::flow::PauseGameController>();
+  auto* pause = d.root->AddComponent<game::flow::screens::PauseGameController>();
   GameObject* body = d.panel;
   AddPillButton(body, "Resume", {0, 170}, {300, 112}, "green", {"RESUME", "Resume"}, [pause] { pause->OnResumeClick(); });
   AddPillButton(body, "PauseRetry", {0, 50}, {300, 112}, "orange", {"RETRY", "Retry"}, [pause] { pause->OnRetryClick(); });
@@ -373,13 +373,13 @@ void BuildPauseDialog(GameObject* screen, game::board::PlayGameController* play)
   pause->Number = Digits();
   AddSoundToggles(body, {-70, -272}, {70, -272}, 88);
   play->Pause = d.root;
-  engine::MarkLayer(d.root, std::string(game::nav::Pause), [pause] { pause->OnResumeClick(); });
+  engine::MarkLayer(d.root, std::string(game::board::view::nav::Pause), [pause] { pause->OnResumeClick(); });
 }
 
-void BuildWinDialog(GameObject* screen, game::board::PlayGameController* play) {
+void BuildWinDialog(GameObject* screen, game::board::view::PlayGameController* play) {
   auto d = engine::widgets::AddDialog(screen, "Win", "art/panel.svg", {600, 750}, {"WELL_DONE", "Well done!"});
   GameObject* body = d.panel;
-  auto* win = d.root->AddComponent<game::board::WinGameController>();
+  auto* win = d.root->AddComponent<game::flow::screens::WinGameController>();
 
   GameObject* stars = AddNode(body, "Stars", {0, 150}, {520, 190});
   constexpr std::array<Vec2, 3> kStarAt = {Vec2{-150, -10}, Vec2{0, 20}, Vec2{150, -10}};
@@ -392,7 +392,7 @@ void BuildWinDialog(GameObject* screen, game::board::PlayGameController* play) {
     starObjs[k] = star->gameObject();
   }
   // The stars pop in one after another; each earned one sounds.
-  auto* sound = stars->AddComponent<game::board::AddStarSound>();
+  auto* sound = stars->AddComponent<game::flow::screens::AddStarSound>();
   sound->Controller = win;
   auto* anim = stars->AddComponent<engine::Animation>();
   anim->duration = 1.3f;
@@ -415,24 +415,24 @@ void BuildWinDialog(GameObject* screen, game::board::PlayGameController* play) {
   AddRoundButton(body, "Next", {190, -230}, 104, "green", "art/icon_next.svg", [win] { win->OnNextLevel(); });
   win->loading = AddWaitIndicator(body, "WinLoading", {0, -320}, 60);
   play->Win = d.root;
-  engine::MarkLayer(d.root, std::string(game::nav::Win), [win] { win->OnBackClick(); });
+  engine::MarkLayer(d.root, std::string(game::board::view::nav::Win), [win] { win->OnBackClick(); });
 }
 
-void BuildRateDialog(GameObject* screen, game::board::PlayGameController* play) {
+void BuildRateDialog(GameObject* screen, game::board::view::PlayGameController* play) {
   auto d = engine::widgets::AddDialog(screen, "Rate", "art/panel_small.svg", {600, 412}, {"RATE_TITLE", "Rate us"});
-  auto* rate = d.root->AddComponent<game::flow::RateGameController>();
+  auto* rate = d.root->AddComponent<game::flow::screens::RateGameController>();
   AddLabel(d.panel, "RateText", {0, 40}, {460, 90}, {"RATE_TEXT", "Enjoying the game? A rating in the store helps a lot."},
            Ink(30));
   AddPillButton(d.panel, "RateNow", {-180, -80}, {170, 72}, "green", {"RATE_NOW", "Rate now"}, [rate] { rate->OnRateNow(); });
   AddPillButton(d.panel, "RateLater", {0, -80}, {170, 72}, "blue", {"RATE_LATER", "Later"}, [rate] { rate->OnRemindMeLater(); });
   AddPillButton(d.panel, "RateNever", {180, -80}, {170, 72}, "orange", {"RATE_NEVER", "Never"}, [rate] { rate->DontAskAgain(); });
   play->Rate = d.root;
-  engine::MarkLayer(d.root, std::string(game::nav::Rate), [rate] { rate->OnRemindMeLater(); });
+  engine::MarkLayer(d.root, std::string(game::board::view::nav::Rate), [rate] { rate->OnRemindMeLater(); });
 }
 
 }  // namespace
 
-void BuildPlayDialogs(GameObject* playScreen, game::board::PlayGameController* play) {
+void BuildPlayDialogs(GameObject* playScreen, game::board::view::PlayGameController* play) {
   BuildTipPage(playScreen, play);
   BuildPauseDialog(playScreen, play);
   BuildWinDialog(playScreen, play);

@@ -39,13 +39,13 @@ const char* StatusName(game::board::GameStatus s) {
 std::string GameStateJson(const engine::Scene* scene) {
   std::vector<std::string> screens, dialogs;
   bool overlay = false;
-  const game::board::PlayGameController* play = nullptr;
+  const game::board::view::PlayGameController* play = nullptr;
   if (scene) {
     const engine::Navigation& nav = scene->navigation();
     screens = nav.Screens();
     overlay = nav.InTransition();
     for (const auto& layer : nav.Layers()) dialogs.push_back(layer.role);
-    if (const engine::GameObject* o = scene->Find("PlayGame")) play = o->GetComponent<game::board::PlayGameController>();
+    if (const engine::GameObject* o = scene->Find("PlayGame")) play = o->GetComponent<game::board::view::PlayGameController>();
   }
   int clock = 0;
   if (play && play->TopController) clock = play->TopController->minutes * 60 + play->TopController->seconds;

@@ -23,7 +23,7 @@ bool IsMusicKnob(const engine::GameObject* slide) { return slide && slide->name 
 
 bool SettingSoundController::PlayShown() const {
   const engine::Scene* scene = gameObject()->scene();
-  return Play && scene && scene->navigation().Showing(game::nav::Play);
+  return Play && scene && scene->navigation().Showing(game::board::view::nav::Play);
 }
 
 void SettingSoundController::Awake() {
@@ -69,8 +69,8 @@ void SettingSoundController::InitUI() {
 }
 
 void SettingSoundController::ShowSwitch() {
-  game::flow::SetShown(Onn, isDefaultHight);
-  game::flow::SetShown(off, !isDefaultHight);
+  game::flow::screens::SetShown(Onn, isDefaultHight);
+  game::flow::screens::SetShown(off, !isDefaultHight);
   if (DefaultHight) DefaultHight->sprite = isDefaultHight ? On : Off;
 }
 
@@ -88,7 +88,7 @@ void SettingSoundController::OnSwitchBg(bool isLeft) {
   prefs().SetInt("BgPlayGames", CurrentPlayBg);
   const auto index = static_cast<std::size_t>(CurrentPlayBg);
   if (PlayShown()) {
-    game::board::PlayGameController* play = Play;
+    game::board::view::PlayGameController* play = Play;
     if (play->BgPlay && index < play->BgPlayGame.size()) play->BgPlay->sprite = play->BgPlayGame[index];
   }
   if (BgPlay && index < BgPlayGames.size()) BgPlay->sprite = BgPlayGames[index];

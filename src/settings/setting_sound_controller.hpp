@@ -7,7 +7,7 @@
 #include "engine/object.hpp"
 #include "engine/ui.hpp"
 
-namespace game::board {
+namespace game::board::view {
 class PlayGameController;
 }
 
@@ -37,7 +37,7 @@ class SettingSoundController : public engine::ComponentT<SettingSoundController>
   engine::GameObject* SoundKnob = nullptr;  ///< the effects knob (scene)
   /// The play screen, whose background changes behind the dialog and which resumes when the
   /// dialog closes over it (handed over where the scene is put together).
-  game::board::PlayGameController* Play = nullptr;
+  game::board::view::PlayGameController* Play = nullptr;
 
   /// Runs each time the dialog is shown.
   void InitUI();

@@ -30,11 +30,11 @@ T* On(engine::GameObject* o) {
 void AndroidBuuton::Start() {
   // The panel may be added to the scene after the back key was.
   if (!cross && gameObject()->scene()) cross = gameObject()->scene()->Find(kMoreGamesPanel);
-  PGC = On<game::flow::PauseGameController>(Pause);
-  TC = On<game::flow::TipController>(tip);
-  PA = On<game::flow::PauseGameController>(Settings);
+  PGC = On<game::flow::screens::PauseGameController>(Pause);
+  TC = On<game::flow::screens::TipController>(tip);
+  PA = On<game::flow::screens::PauseGameController>(Settings);
   if (!SSC) SSC = On<settings::SettingSoundController>(Settings);
-  if (!QG) QG = On<game::flow::QuitGameController>(Quit);
+  if (!QG) QG = On<game::flow::screens::QuitGameController>(Quit);
 }
 
 void AndroidBuuton::Update(float) {
@@ -55,11 +55,11 @@ void AndroidBuuton::OnBack() {
   const std::vector<std::string>& screens = nav.Screens();
   if (screens.size() != 1) return;
   const std::string& shown = screens.front();
-  if (shown == game::nav::Home) {
+  if (shown == game::board::view::nav::Home) {
     if (HC) HC->OnQuitGameClick();
-  } else if (shown == game::nav::LevelSelect) {
+  } else if (shown == game::board::view::nav::LevelSelect) {
     if (LC) LC->OnBackClick();
-  } else if (shown == game::nav::Play) {
+  } else if (shown == game::board::view::nav::Play) {
     if (PGCO) PGCO->OnPauseGameClick();
   }
 }
@@ -83,12 +83,12 @@ AndroidBuuton* AddAndroidBuuton(engine::GameObject* root) {
   auto* b = root->AddChild("AndroidBuuton")->AddComponent<AndroidBuuton>();
   b->home = root->FindDeep("Home");
   b->Home = On<engine::PanelGroup>(b->home);
-  b->HC = On<game::flow::HomeController>(b->home);
+  b->HC = On<game::flow::screens::HomeController>(b->home);
   b->Level = root->FindDeep("Level");
-  b->LC = On<game::flow::LevelController>(b->Level);
+  b->LC = On<game::flow::screens::LevelController>(b->Level);
   b->playGame = root->FindDeep("PlayGame");
   b->PlG = On<engine::PanelGroup>(b->playGame);
-  b->PGCO = On<game::board::PlayGameController>(b->playGame);
+  b->PGCO = On<game::board::view::PlayGameController>(b->playGame);
   // The settings dialog: Back closes it as its button does, which resumes a paused table.
   b->Settings = root->FindDeep("Setting");
   b->SSC = On<settings::SettingSoundController>(b->Settings);

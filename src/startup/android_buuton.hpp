@@ -5,16 +5,18 @@
 #include "engine/object.hpp"
 #include "engine/ui.hpp"
 
-namespace game::board {
+namespace game::board::view {
 class PlayGameController;
 }
-namespace game::flow {
+
+namespace game::flow::screens {
 class HomeController;
 class LevelController;
 class PauseGameController;
 class QuitGameController;
 class TipController;
-}  // namespace game::flow
+}
+
 namespace settings {
 class SettingSoundController;
 }
@@ -30,19 +32,19 @@ class AndroidBuuton : public engine::ComponentT<AndroidBuuton> {
   engine::GameObject* Set = nullptr;  ///< a dialog over the play screen that Back hides (none)
   engine::GameObject* playGame = nullptr;
   engine::PanelGroup* PlG = nullptr;
-  game::flow::LevelController* LC = nullptr;
-  game::flow::HomeController* HC = nullptr;
-  game::flow::PauseGameController* PGC = nullptr;
+  game::flow::screens::LevelController* LC = nullptr;
+  game::flow::screens::HomeController* HC = nullptr;
+  game::flow::screens::PauseGameController* PGC = nullptr;
   engine::GameObject* Pause = nullptr;
   engine::GameObject* popup = nullptr;
   engine::GameObject* tip = nullptr;
-  game::board::PlayGameController* PGCO = nullptr;
+  game::board::view::PlayGameController* PGCO = nullptr;
   engine::GameObject* PG = nullptr;
-  game::flow::TipController* TC = nullptr;
-  game::flow::PauseGameController* PA = nullptr;
+  game::flow::screens::TipController* TC = nullptr;
+  game::flow::screens::PauseGameController* PA = nullptr;
   engine::GameObject* Settings = nullptr;  ///< the settings dialog
   engine::GameObject* Quit = nullptr;
-  game::flow::QuitGameController* QG = nullptr;
+  game::flow::screens::QuitGameController* QG = nullptr;
   settings::SettingSoundController* SSC = nullptr;  ///< the controller found on `Settings`
 
   void Start() override;

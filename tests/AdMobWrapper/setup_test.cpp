@@ -204,7 +204,7 @@ TEST_F(Setup, WithoutSettingsEveryAdPartSaysSoOnceAndRunsWithAdsOff) {
 
 TEST_F(Setup, ThePackagedSettingsLoadThroughTheEngineResourcesWhenTheSceneIsCreated) {
   sdk_ = std::make_shared<sdk::SimulatedAdsSdk>(FastSdk());
-  ConfigureFromEngine(engine::Resources(fs::path(TM_SOURCE_DIR) / "assets"), sdk_);
+  ConfigureFromEngine(engine::platform::Resources(fs::path(TM_SOURCE_DIR) / "assets"), sdk_);
   engine::Scene scene("test");
   scene.root()->AddChild("Ads")->AddComponent<AdMobPreload>();
   EXPECT_FALSE(AdMobWrapperClass::DataLoaded);
@@ -221,7 +221,7 @@ TEST_F(Setup, AnAssetsFolderWithoutTheSettingsLeavesTheWrapperUnloaded) {
   const fs::path empty = fs::path(::testing::TempDir()) / ("admob-no-assets-" + std::to_string(::getpid()));
   fs::create_directories(empty);
   sdk_ = std::make_shared<sdk::SimulatedAdsSdk>(FastSdk());
-  ConfigureFromEngine(engine::Resources(empty), sdk_);
+  ConfigureFromEngine(engine::platform::Resources(empty), sdk_);
   EXPECT_FALSE(AdMobWrapperClass::LoadDataFromFile());
   EXPECT_FALSE(AdMobWrapperClass::DataLoaded);
   EXPECT_EQ(CountContaining("adMobSerializedData"), 1);

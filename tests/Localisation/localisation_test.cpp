@@ -64,7 +64,7 @@ class LocalisationTest : public ::testing::Test {
   }
 
   test_support::TempDir dir_;
-  engine::Resources resources_;
+  engine::platform::Resources resources_;
   engine::Engine eng_;
   test_support::LogCapture log_;
 };
@@ -283,14 +283,14 @@ TEST(DeviceLanguageMappingTest, EnvironmentToLanguage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcMessages ? c.lcMessages : "-") + " " +
                  (c.lang ? c.lang : "-"));
-    const std::string device = engine::LanguageFromEnvironment([&](const char* name) -> const char* {
+    const std::string device = engine::platform::LanguageFromEnvironment([&](const char* name) -> const char* {
       const std::string n = name;
       return n == "LC_ALL" ? c.lcAll : n == "LC_MESSAGES" ? c.lcMessages : n == "LANG" ? c.lang : nullptr;
     });
     EXPECT_EQ(::Localisation::LanguageForDeviceName(device), c.expected) << device;
   }
   // Every platform name lands on a member; only Undefined is never detected.
-  for (std::string_view name : engine::DeviceLanguageNames())
+  for (std::string_view name : engine::platform::DeviceLanguageNames())
     EXPECT_NE(::Localisation::LanguageForDeviceName(name), Languages::Undefined) << name;
   EXPECT_EQ(::Localisation::LanguageForDeviceName("Undefined"), Languages::Unknown);
   EXPECT_EQ(::Localisation::LanguageForDeviceName("russian"), Languages::Unknown) << "names match exactly";

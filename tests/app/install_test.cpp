@@ -33,7 +33,7 @@ std::string Slurp(const fs::path& p) {
   return ss.str();
 }
 
-constexpr const char* kAppId = engine::kDesktopAppId;
+constexpr const char* kAppId = engine::platform::kDesktopAppId;
 
 class Installed : public ::testing::Test {
  protected:

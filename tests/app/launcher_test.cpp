@@ -118,8 +118,8 @@ TEST(Launcher, AGameLibraryThatIsMissingOrBrokenIsOneLineAndStatusOne) {
 TEST(Launcher, ASecondCopyInAWindowExitsBeforeItOpensOne) {
   Folder dir("second");
   const fs::path data = dir.path / "data";
-  const engine::InstanceLock held = engine::InstanceLock::Acquire(data);
-  ASSERT_EQ(held.state(), engine::InstanceLock::State::Taken);
+  const engine::platform::InstanceLock held = engine::platform::InstanceLock::Acquire(data);
+  ASSERT_EQ(held.state(), engine::platform::InstanceLock::State::Taken);
   // No video driver: a copy that tried to open its window would say it could not.
   const Result r = Shell("SDL_VIDEODRIVER=no-such-driver " + Quote(TM_TILEMATCH) + " --data-dir " + Quote(data));
   EXPECT_EQ(r.code, 3) << r.out;

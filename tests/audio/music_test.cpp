@@ -304,7 +304,7 @@ TEST(ProgramSound, TheGameInAWindowPlaysMusicFromItsFirstSecondToTheHomeScreenUn
   EXPECT_TRUE(FirstSound(played.pcm, 5 * kBytesPerSecond + kBytesPerSecond / 2)) << "silence on the home screen";
 
   test_support::TempDir off;
-  engine::SqlitePreferenceStore::OpenInFolder(off.path())->SetInt("Music", 1);
+  engine::sqlite::SqlitePreferenceStore::OpenInFolder(off.path())->SetInt("Music", 1);
   ProgramRun quiet = RunProgramFor(off.path(), 6.5, 5.0);
   ASSERT_EQ(quiet.code, 0) << Slurp(off.path() / "log");
   ASSERT_NE(Slurp(off.path() / "log").find("Progress:"), std::string::npos) << "the game scene never came up";

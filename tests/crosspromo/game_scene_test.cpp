@@ -25,7 +25,7 @@ struct GameSceneTest : ::testing::Test {
   engine::MemoryPreferenceStore store;
   engine::Random rng{5};
   engine::NullAudioDevice audio;
-  engine::HelperHttp http{http_test::HelperOptions(2000)};
+  engine::http::HelperHttp http{http_test::HelperOptions(2000)};
   test_support::LogCapture log;
   engine::Engine eng;
 
@@ -93,7 +93,7 @@ struct PushInGameTest : ::testing::Test {
   engine::MemoryPreferenceStore store;
   engine::Random rng{5};
   engine::NullAudioDevice audio;
-  engine::HelperHttp http{http_test::HelperOptions(4000)};
+  engine::http::HelperHttp http{http_test::HelperOptions(4000)};
   test_support::LogCapture log;
   engine::Engine eng;
 

@@ -88,7 +88,7 @@ class GameRun {
   }
   void SetNow(Crosspromo::LocalDateTime t) { options_.now = t; }
 
-  engine::HelperHttp http_;
+  engine::http::HelperHttp http_;
   RunOptions options_;
   engine::Engine eng;
   Crosspromo::CrosspromoObjects objects;

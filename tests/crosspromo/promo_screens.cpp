@@ -40,11 +40,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path data = std::filesystem::temp_directory_path() / ("promo-screens-" + std::to_string(::getpid()));
-  auto prefs = engine::SqlitePreferenceStore::OpenInFolder(data);
-  engine::Resources resources = engine::Resources::Locate(std::string(TM_SOURCE_DIR) + "/assets");
-  engine::CurlHttp::Options net;
+  auto prefs = engine::sqlite::SqlitePreferenceStore::OpenInFolder(data);
+  engine::platform::Resources resources = engine::platform::Resources::Locate(std::string(TM_SOURCE_DIR) + "/assets");
+  engine::http::CurlHttp::Options net;
   net.decode = engine::sdl::DecodeImage;
-  engine::CurlHttp http(net);
+  engine::http::CurlHttp http(net);
   Crosspromo::Main::deployment = Crosspromo::DeploymentFromOptions({"--promo-server", argv[1]});
   engine::Random random(7);
   engine::NullAudioDevice silence;

@@ -20,7 +20,7 @@ struct PushTest : ::testing::Test {
   promo_test::SampleFolder folder;
   std::unique_ptr<http_test::ServerFixture> server;
   test_support::TempDir data;
-  std::unique_ptr<engine::SqlitePreferenceStore> store = engine::SqlitePreferenceStore::OpenInFolder(data.path());
+  std::unique_ptr<engine::sqlite::SqlitePreferenceStore> store = engine::sqlite::SqlitePreferenceStore::OpenInFolder(data.path());
   test_support::LogCapture log;
   const LocalDateTime day0{2026, 3, 1, 10, 0, 0};
 

@@ -287,7 +287,7 @@ TEST(KeyboardScreens, FromHomeThroughTheLevelSelectToATableByKeys) {
   for (int i = 0; i < 100 && !onLevel1; ++i) {
     Press(g.eng, K(Key::Tab));
     auto* b = Ringed(g.eng);
-    auto* level = b ? b->gameObject()->GetComponent<game::flow::TemplateLevelController>() : nullptr;
+    auto* level = b ? b->gameObject()->GetComponent<game::flow::screens::TemplateLevelController>() : nullptr;
     onLevel1 = level && level->data().Level == 1;
   }
   ASSERT_TRUE(onLevel1) << "level 1's button cannot be reached";
@@ -304,11 +304,11 @@ TEST(KeyboardScreens, OnTheLevelSelectLeftAndRightTurnPagesWhileTheRingGoesUpAnd
   ASSERT_TRUE(TabTo(g.eng, "PlayButton"));
   Press(g.eng, K(Key::Enter));
   Wait(g.eng, 4.0);
-  auto* select = g.eng.scene()->Find("Level")->GetComponent<game::flow::LevelController>();
+  auto* select = g.eng.scene()->Find("Level")->GetComponent<game::flow::screens::LevelController>();
   ASSERT_EQ(select->currentPageShown(), 1);
   auto onLevelButton = [&] {
     const engine::Button* b = Ringed(g.eng);
-    return b && b->gameObject()->GetComponent<game::flow::TemplateLevelController>();
+    return b && b->gameObject()->GetComponent<game::flow::screens::TemplateLevelController>();
   };
   Press(g.eng, K(Key::Down));
   ASSERT_TRUE(onLevelButton());

@@ -75,13 +75,13 @@ int main(int argc, char** argv) {
   const std::string state = argv[1], file = argv[2];
   const bool stay = argc > 3 && std::string(argv[3]) == "--stay";
 
-  engine::Resources resources = engine::Resources::Locate(std::filesystem::path(TM_SOURCE_DIR) / "assets");
+  engine::platform::Resources resources = engine::platform::Resources::Locate(std::filesystem::path(TM_SOURCE_DIR) / "assets");
   engine::MemoryPreferenceStore store;
   if (state != "tip") store.SetString("TIP_DATA", "FALSE");
   if (state == "levels-middle") store.SetString("USER_DATA", Progress(500, 2));
   engine::Random random(3), looks(4);
   engine::NullAudioDevice silence;
-  std::unique_ptr<engine::CurlHttp> http;  // outlives the engine, whose routines may still wait on it
+  std::unique_ptr<engine::http::CurlHttp> http;  // outlives the engine, whose routines may still wait on it
   engine::Engine eng;
   eng.services.prefs = &store;
   eng.services.random = &random;
@@ -92,9 +92,9 @@ int main(int argc, char** argv) {
   // TM_SHOTS_LANGUAGE=Arabic shows the screens in that language.
   if (const char* lang = std::getenv("TM_SHOTS_LANGUAGE"); lang && *lang) eng.services.device.language = lang;
   if (const char* promo = std::getenv("TM_SHOTS_PROMO"); promo && *promo) {
-    engine::CurlHttp::Options net;
+    engine::http::CurlHttp::Options net;
     net.decode = engine::sdl::DecodeImage;
-    http = std::make_unique<engine::CurlHttp>(net);
+    http = std::make_unique<engine::http::CurlHttp>(net);
     eng.services.http = http.get();
     Crosspromo::Main::deployment = Crosspromo::DeploymentFromOptions({"--promo-server", promo});
   }
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     eng.RunFor(1.5);
     // TM_SHOTS_LAYERS=N deals the level again until its table lies on N layers.
     if (const char* want = std::getenv("TM_SHOTS_LAYERS"); want && *want) {
-      auto* play = game::flow::SceneManager::instance->PlayGameController;
+      auto* play = game::flow::screens::SceneManager::instance->PlayGameController;
       const auto layers = [play] {
         int n = 0;
         for (const auto& layer : play->table().layers) n += layer.empty() ? 0 : 1;
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     }
   } else if (state == "win") {
     // Clears the table pair by pair through the rules' own hint.
-    auto* play = game::flow::SceneManager::instance->PlayGameController;
+    auto* play = game::flow::screens::SceneManager::instance->PlayGameController;
     while (play->CurrentStatus() != game::board::GameStatus::Win && eng.Now() < 600) {
       if (!play->canClick) {
         eng.Frame(kFrame);
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     eng.scene()->visibleSize = view.Visible();
     eng.Frame(0);
     float cw = 0, ch = 0;
-    for (engine::GameObject* card : game::flow::SceneManager::instance->PlayGameController->AllCard)
+    for (engine::GameObject* card : game::flow::screens::SceneManager::instance->PlayGameController->AllCard)
       if (card->activeInHierarchy()) {
         const auto r = view.ToPixels(card->WorldRect());
         cw = std::max(cw, r.w), ch = std::max(ch, r.h);

@@ -52,8 +52,8 @@ class BackKeyTest : public ::testing::Test {
   float Opacity(const char* screen) {
     return eng.scene()->Find(screen)->GetComponent<engine::PanelGroup>()->alpha;
   }
-  game::board::PlayGameController* Play() {
-    return eng.scene()->Find("PlayGame")->GetComponent<game::board::PlayGameController>();
+  game::board::view::PlayGameController* Play() {
+    return eng.scene()->Find("PlayGame")->GetComponent<game::board::view::PlayGameController>();
   }
 
   test_support::LogCapture log;

@@ -22,7 +22,7 @@ constexpr double kFrame = 1.0 / 60.0;
 class Start {
  public:
   Start(const std::filesystem::path& dir, std::string language = "English")
-      : quiet(), store(engine::SqlitePreferenceStore::OpenInFolder(dir)), resources(TM_SOURCE_DIR "/assets"), rng(3),
+      : quiet(), store(engine::sqlite::SqlitePreferenceStore::OpenInFolder(dir)), resources(TM_SOURCE_DIR "/assets"), rng(3),
         looks(4) {
     Localisation::Localisation::Reset();  // a fresh process
     eng.services.prefs = store.get();
@@ -51,8 +51,8 @@ class Start {
   }
 
   test_support::LogCapture quiet;  // before anything logs
-  std::unique_ptr<engine::SqlitePreferenceStore> store;
-  engine::Resources resources;
+  std::unique_ptr<engine::sqlite::SqlitePreferenceStore> store;
+  engine::platform::Resources resources;
   engine::Random rng, looks;
   engine::NullAudioDevice audio;
   engine::Engine eng;
@@ -97,7 +97,7 @@ TEST(StartupTest, FreshStoreWaitsAtTheConsentUntilAcceptedThenSplashThenGame) {
 
 TEST(StartupTest, NextStartPassesTheConsentWithoutShowingIt) {
   test_support::TempDir dir;
-  engine::SqlitePreferenceStore::OpenInFolder(dir.path())->SetInt("Accepted", 1);
+  engine::sqlite::SqlitePreferenceStore::OpenInFolder(dir.path())->SetInt("Accepted", 1);
   Start s(dir.path());
   // The consent scene went on while it was being set up: no frame of the dialog is drawn.
   EXPECT_EQ(s.Scene(), startup::kSplashSceneName);
@@ -113,7 +113,7 @@ TEST(StartupTest, LogoFollowsTheDevicesScript) {
   for (const auto& [language, cyrillicLogo] : cases) {
     SCOPED_TRACE(language);
     test_support::TempDir dir;
-    engine::SqlitePreferenceStore::OpenInFolder(dir.path())->SetInt("Accepted", 1);
+    engine::sqlite::SqlitePreferenceStore::OpenInFolder(dir.path())->SetInt("Accepted", 1);
     Start s(dir.path(), language);
     ASSERT_EQ(s.Scene(), startup::kSplashSceneName);
     s.eng.Frame(kFrame);
@@ -124,7 +124,7 @@ TEST(StartupTest, LogoFollowsTheDevicesScript) {
 
 TEST(StartupTest, OneLongFrameStillEndsTheSplash) {
   test_support::TempDir dir;
-  engine::SqlitePreferenceStore::OpenInFolder(dir.path())->SetInt("Accepted", 1);
+  engine::sqlite::SqlitePreferenceStore::OpenInFolder(dir.path())->SetInt("Accepted", 1);
   Start s(dir.path());
   s.eng.Frame(0.4);
   EXPECT_EQ(s.Scene(), startup::kSplashSceneName);

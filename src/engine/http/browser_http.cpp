@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <set>
 
-namespace engine {
+namespace engine::http {
 namespace {
 
 // The backends alive: a fetch that ends after its backend went finds no one to tell.
@@ -25,20 +25,20 @@ bool WebScheme(std::string_view url) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace engine::http
 
 extern "C" {
 // Called by the page's fetch when request `id` of `backend` ends: the status (0 when no answer
 // came), the body (malloc'd, handed over) and an error text (empty when the answer came whole).
 EMSCRIPTEN_KEEPALIVE void tm_http_finished(void* backend, double id, int want, int status, char* body,
                                            int bodyLength, char* error) {
-  auto* self = static_cast<engine::BrowserHttp*>(backend);
+  auto* self = static_cast<engine::http::BrowserHttp*>(backend);
   std::string b = body ? std::string(body, static_cast<std::size_t>(bodyLength)) : std::string();
   std::string e = error ? std::string(error) : std::string();
   std::free(body);
   std::free(error);
-  if (!engine::Live().count(self)) return;
-  self->Finished(static_cast<std::uint64_t>(id), static_cast<engine::Http::Want>(want), status, std::move(b),
+  if (!engine::http::Live().count(self)) return;
+  self->Finished(static_cast<std::uint64_t>(id), static_cast<engine::http::Http::Want>(want), status, std::move(b),
                  std::move(e));
 }
 }
@@ -96,7 +96,7 @@ EM_JS(void, tm_http_start, (void* backend, double id, int want, const char* url,
   })();
 });
 
-namespace engine {
+namespace engine::http {
 
 BrowserHttp::BrowserHttp(Options options) : options_(std::move(options)) { Live().insert(this); }
 
@@ -142,4 +142,4 @@ void BrowserHttp::Finished(std::uint64_t id, Want want, long status, std::string
   inbox_.Publish(id, std::move(r));
 }
 
-}  // namespace engine
+}  // namespace engine::http

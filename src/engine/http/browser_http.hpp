@@ -9,7 +9,7 @@
 #include "engine/http/http.hpp"
 #include "engine/http/http_options.hpp"
 
-namespace engine {
+namespace engine::http {
 
 class BrowserHttp final : public Http {
  public:
@@ -34,4 +34,4 @@ class BrowserHttp final : public Http {
   HttpInbox inbox_;
 };
 
-}  // namespace engine
+}  // namespace engine::http

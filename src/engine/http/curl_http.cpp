@@ -6,7 +6,7 @@
 
 #include "engine/log.hpp"
 
-namespace engine {
+namespace engine::http {
 namespace {
 
 void GlobalInit() {
@@ -161,4 +161,4 @@ void CurlHttp::Finish(Job& job, int curlCode) {
   inbox_.Publish(job.id, std::move(r));
 }
 
-}  // namespace engine
+}  // namespace engine::http

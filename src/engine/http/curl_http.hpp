@@ -17,7 +17,7 @@
 #include "engine/http/http.hpp"
 #include "engine/http/http_options.hpp"
 
-namespace engine {
+namespace engine::http {
 
 class CurlHttp final : public Http {
  public:
@@ -52,4 +52,4 @@ class CurlHttp final : public Http {
   HttpInbox inbox_;
 };
 
-}  // namespace engine
+}  // namespace engine::http

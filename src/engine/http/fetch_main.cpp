@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace fetch = engine::fetch;
+namespace fetch = engine::http::fetch;
 
 // Exit codes the game may see in its log.
 constexpr int kUsage = 64;
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   const auto config = status == fetch::FrameReader::Status::Frame ? fetch::ParseConfig(payload) : std::nullopt;
   if (!config) return kGarbled;
 
-  engine::CurlHttp::Options options;
+  engine::http::CurlHttp::Options options;
   options.connectTimeoutMs = static_cast<long>(config->connectTimeoutMs);
   options.totalTimeoutMs = static_cast<long>(config->totalTimeoutMs);
   options.maxTextBytes = config->maxTextBytes;
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
 
   const int ready = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (ready < 0) return kSetupFailed;
-  engine::CurlHttp http(options);
+  engine::http::CurlHttp http(options);
   http.SetWakeHook([ready] {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = write(ready, &one, sizeof one);
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     while ((status = reader.Next(payload)) == fetch::FrameReader::Status::Frame) {
       auto get = fetch::ParseGet(payload);
       if (!get) return kGarbled;
-      http.Get(std::move(get->url), get->want, [id = get->id](engine::HttpResult&& r) {
+      http.Get(std::move(get->url), get->want, [id = get->id](engine::http::HttpResult&& r) {
         std::string frame;
         fetch::AppendResult(frame, {id, r.ok, r.status, std::move(r.error), std::move(r.body)});
         WriteAll(frame);

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace engine::fetch {
+namespace engine::http::fetch {
 namespace {
 
 // Limits no game would set; past them a config is taken as garbled.

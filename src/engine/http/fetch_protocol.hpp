@@ -11,7 +11,7 @@
 #include "engine/http/http.hpp"
 #include "engine/http/http_options.hpp"
 
-namespace engine::fetch {
+namespace engine::http::fetch {
 
 /// Bumped whenever a message changes shape; a helper of another version is refused.
 constexpr std::uint32_t kVersion = 1;

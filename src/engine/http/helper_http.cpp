@@ -20,10 +20,10 @@
 
 extern char** environ;
 
-namespace engine {
+namespace engine::http {
 namespace {
 
-namespace fetch = engine::fetch;
+namespace fetch = engine::http::fetch;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kHelperName = "tilematch-fetch";
@@ -337,4 +337,4 @@ std::string FindFetchHelper() {
   return beside.string();
 }
 
-}  // namespace engine
+}  // namespace engine::http

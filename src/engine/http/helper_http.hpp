@@ -19,7 +19,7 @@
 #include "engine/http/http.hpp"
 #include "engine/http/http_options.hpp"
 
-namespace engine {
+namespace engine::http {
 
 class HelperHttp final : public Http {
  public:
@@ -76,4 +76,4 @@ class HelperHttp final : public Http {
 /// or the one beside the program when none does (starting it then fails with that path).
 std::string FindFetchHelper();
 
-}  // namespace engine
+}  // namespace engine::http

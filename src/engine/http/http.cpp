@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-namespace engine {
+namespace engine::http {
 
 std::uint64_t HttpInbox::Expect(Http::Done done) {
   const std::uint64_t id = nextId_++;
@@ -99,4 +99,4 @@ HttpResult HttpGet::await_resume() {
   return std::move(*result);
 }
 
-}  // namespace engine
+}  // namespace engine::http

@@ -17,7 +17,7 @@
 #include "engine/bitmap.hpp"
 #include "engine/timeline.hpp"
 
-namespace engine {
+namespace engine::http {
 
 struct HttpResult {
   bool ok = false;    ///< a 2xx answer arrived whole (and, for pictures, decoded)
@@ -102,4 +102,4 @@ struct HttpGet {
   HttpResult await_resume();
 };
 
-}  // namespace engine
+}  // namespace engine::http

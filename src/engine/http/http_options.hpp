@@ -5,7 +5,7 @@
 
 #include "engine/bitmap.hpp"
 
-namespace engine {
+namespace engine::http {
 
 struct HttpOptions {
   long connectTimeoutMs = 10'000;
@@ -21,4 +21,4 @@ struct HttpOptions {
   bool keepImageBytes = false;
 };
 
-}  // namespace engine
+}  // namespace engine::http

@@ -10,7 +10,7 @@
 #include "engine/platform/app_identity.hpp"
 #include "engine/platform/instance_lock.hpp"
 
-namespace engine {
+namespace engine::platform {
 namespace {
 
 std::filesystem::path HomeDir() {
@@ -82,4 +82,4 @@ std::filesystem::path AdoptOldDataDir(const std::filesystem::path& dataDir, cons
 
 std::filesystem::path ResolveDefaultDataDir() { return AdoptOldDataDir(DefaultDataDir(), OldDataDir()); }
 
-}  // namespace engine
+}  // namespace engine::platform

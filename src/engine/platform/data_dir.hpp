@@ -2,7 +2,7 @@
 // Where the player's own files (the preference store) live.
 #include <filesystem>
 
-namespace engine {
+namespace engine::platform {
 
 /// $XDG_DATA_HOME/<desktop id> when that is set to an absolute path, else
 /// ~/.local/share/<desktop id>. Only computes the path; whoever writes there creates the folders.
@@ -20,4 +20,4 @@ std::filesystem::path AdoptOldDataDir(const std::filesystem::path& dataDir, cons
 /// DefaultDataDir() with the old folder adopted: what a game started without --data-dir uses.
 std::filesystem::path ResolveDefaultDataDir();
 
-}  // namespace engine
+}  // namespace engine::platform

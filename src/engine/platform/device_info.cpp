@@ -12,7 +12,7 @@
 #include <TargetConditionals.h>
 #endif
 
-namespace engine {
+namespace engine::platform {
 namespace {
 
 constexpr const auto& kNames = kDeviceLanguageNames;
@@ -128,4 +128,4 @@ bool DeviceInfo::ForceLanguage(std::string_view nameOrLocale) {
   return false;
 }
 
-}  // namespace engine
+}  // namespace engine::platform

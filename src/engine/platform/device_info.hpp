@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace engine::platform {
 
 /// Every device-language name the platform reports, in the platform's own order, English
 /// names without spaces ("English", "Russian", "SerboCroatian", "ChineseSimplified", ...).
@@ -62,4 +62,4 @@ class DeviceInfo {
   std::string publisherName_;
 };
 
-}  // namespace engine
+}  // namespace engine::platform

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace engine {
+namespace engine::platform {
 
 /// The platform's numbering (0 to 42); Unknown is last and stands for any other language.
 enum class DeviceLanguage : std::size_t {
@@ -37,4 +37,4 @@ constexpr std::string_view DeviceLanguageName(DeviceLanguage l) {
   return kDeviceLanguageNames[static_cast<std::size_t>(l)];
 }
 
-}  // namespace engine
+}  // namespace engine::platform

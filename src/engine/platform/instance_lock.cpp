@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-namespace engine {
+namespace engine::platform {
 namespace fs = std::filesystem;
 
 namespace {
@@ -77,4 +77,4 @@ InstanceLock::~InstanceLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-}  // namespace engine
+}  // namespace engine::platform

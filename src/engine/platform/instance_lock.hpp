@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-namespace engine {
+namespace engine::platform {
 
 class InstanceLock {
  public:
@@ -37,4 +37,4 @@ class InstanceLock {
 /// The lock file's name inside the data folder.
 inline constexpr const char* kInstanceLockFileName = "tilematch.lock";
 
-}  // namespace engine
+}  // namespace engine::platform

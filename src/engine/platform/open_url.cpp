@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace engine {
+namespace engine::platform {
 namespace {
 
 std::mutex g_mutex;
@@ -255,4 +255,4 @@ bool OpenUrl(std::string_view url) {
   return launcher ? launcher(argv) : SpawnDetached(argv);
 }
 
-}  // namespace engine
+}  // namespace engine::platform

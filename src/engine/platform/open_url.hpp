@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
+namespace engine::platform {
 
 /// Starts a program given as argv (argv[0] looked up on PATH); true when it was started.
 using ProgramLauncher = std::function<bool(const std::vector<std::string>& argv)>;
@@ -53,4 +53,4 @@ std::optional<std::string> DesktopStoreLink(std::string_view marketUrl, bool sof
 /// them. Everything else is refused with a log line. True when a program was started for the link.
 bool OpenUrl(std::string_view url);
 
-}  // namespace engine
+}  // namespace engine::platform

@@ -13,7 +13,7 @@
 #include "engine/log.hpp"
 #include "engine/platform/data_dir.hpp"
 
-namespace engine {
+namespace engine::platform {
 namespace fs = std::filesystem;
 
 namespace {
@@ -157,4 +157,4 @@ std::optional<std::vector<std::uint8_t>> Resources::ReadBytes(std::string_view p
   return ReadWhole<std::vector<std::uint8_t>>(*this, path, std::numeric_limits<std::uintmax_t>::max());
 }
 
-}  // namespace engine
+}  // namespace engine::platform

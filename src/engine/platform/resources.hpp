@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
+namespace engine::platform {
 
 class Resources {
  public:
@@ -42,4 +42,4 @@ class Resources {
   std::filesystem::path root_;
 };
 
-}  // namespace engine
+}  // namespace engine::platform

@@ -37,7 +37,7 @@ struct WindowOptions {
   int height = 0;
   std::string title = "Tile Match";
   /// The window's class, so that the desktop matches it to its desktop entry.
-  std::string windowClass = kDesktopAppId;
+  std::string windowClass = platform::kDesktopAppId;
   /// Where the window's size and position are kept between runs (none: not kept).
   std::optional<std::filesystem::path> geometryFile;
   /// Sprite, font and sound paths are relative to this folder.

@@ -380,7 +380,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
   SDL_Window* const win = window->win;
   // The program's icon on the window, for desktops that take it from there (X11's task bars);
   // others find it through the desktop entry that the window class names.
-  const std::filesystem::path iconFile = opt.assetsRoot / "desktop" / (std::string(kDesktopAppId) + ".svg");
+  const std::filesystem::path iconFile = opt.assetsRoot / "desktop" / (std::string(platform::kDesktopAppId) + ".svg");
   if (SDL_Surface* icon = IMG_Load(iconFile.c_str())) {
     SDL_SetWindowIcon(win, icon);
     SDL_FreeSurface(icon);

@@ -6,7 +6,7 @@
 #include "engine/platform/data_dir.hpp"
 #include "engine/sqlite/sqlite_preferences.hpp"
 
-namespace engine {
+namespace engine::sqlite {
 namespace {
 
 constexpr const char* kUsage =
@@ -87,7 +87,7 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     return Usage(err, "unknown command " + command);
   }
 
-  const std::filesystem::path file = (dataDir ? *dataDir : ResolveDefaultDataDir()) / std::string(kPreferenceFileName);
+  const std::filesystem::path file = (dataDir ? *dataDir : platform::ResolveDefaultDataDir()) / std::string(kPreferenceFileName);
   std::string error;
   auto store = SqlitePreferenceStore::OpenReadOnly(file, error);
   if (!store) {
@@ -112,4 +112,4 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
   return 1;
 }
 
-}  // namespace engine
+}  // namespace engine::sqlite

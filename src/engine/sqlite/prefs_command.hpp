@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace engine::sqlite {
 
 /// `args` are the words after "prefs". `list` prints one line per key, sorted by key:
 /// KEY<TAB>int|float|string<TAB>VALUE, with backslash, tab, newline and carriage return in keys
@@ -12,4 +12,4 @@ namespace engine {
 /// newline. Returns 0 on success, 1 for an absent key or an unreadable store, 2 for a usage error.
 int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-}  // namespace engine
+}  // namespace engine::sqlite

@@ -19,7 +19,7 @@
 #include "engine/log.hpp"
 #include "engine/number_text.hpp"
 
-namespace engine {
+namespace engine::sqlite {
 namespace fs = std::filesystem;
 using Value = SqlitePreferenceStore::Value;
 
@@ -1177,4 +1177,4 @@ std::vector<PreferenceStore::Entry> SqlitePreferenceStore::List() {
   return out;
 }
 
-}  // namespace engine
+}  // namespace engine::sqlite

@@ -20,7 +20,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace engine {
+namespace engine::sqlite {
 
 /// The store's file name inside the data folder.
 inline constexpr std::string_view kPreferenceFileName = "prefs.sqlite";
@@ -150,4 +150,4 @@ class SqlitePreferenceStore final : public PreferenceStore {
   std::thread retrier_;
 };
 
-}  // namespace engine
+}  // namespace engine::sqlite

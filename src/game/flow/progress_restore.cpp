@@ -35,7 +35,7 @@ std::vector<const Entry*> Backups(const std::vector<Entry>& entries) {
 
 /// ".damaged" is 0, ".damaged.N" is N; anything else is no damaged store file of ours.
 std::optional<int> DamagedNumber(const std::string& name) {
-  const std::string base = std::string(engine::kPreferenceFileName) + ".damaged";
+  const std::string base = std::string(engine::sqlite::kPreferenceFileName) + ".damaged";
   if (name == base) return 0;
   if (name.rfind(base + ".", 0) != 0) return std::nullopt;
   const std::string rest = name.substr(base.size() + 1);
@@ -61,7 +61,7 @@ Listing Gather(const fs::path& dataDir, engine::PreferenceStore* store, std::ost
   }
   std::vector<std::pair<std::string, std::vector<Entry>>> damaged;
   for (const fs::path& file : DamagedStoreFiles(dataDir)) {
-    engine::SalvagedStore read = engine::SalvageStore(file);
+    engine::sqlite::SalvagedStore read = engine::sqlite::SalvageStore(file);
     if (!read.opened) err << "tilematch prefs restore: nothing can be read from " << file.string() << "\n";
     damaged.emplace_back(file.filename().string(), std::move(read.entries));
   }
@@ -121,16 +121,16 @@ int RunRestoreCommand(const std::vector<std::string>& args, std::ostream& out, s
       return Usage(err, "one N at most");
     }
   }
-  const fs::path dir = dataDir ? *dataDir : engine::ResolveDefaultDataDir();
-  const fs::path file = dir / std::string(engine::kPreferenceFileName);
+  const fs::path dir = dataDir ? *dataDir : engine::platform::ResolveDefaultDataDir();
+  const fs::path file = dir / std::string(engine::sqlite::kPreferenceFileName);
   std::error_code ec;
 
   if (!number) {
     // Only reads, so it may run beside the game.
     std::string error;
-    std::unique_ptr<engine::SqlitePreferenceStore> store;
+    std::unique_ptr<engine::sqlite::SqlitePreferenceStore> store;
     if (fs::exists(file, ec)) {
-      store = engine::SqlitePreferenceStore::OpenReadOnly(file, error);
+      store = engine::sqlite::SqlitePreferenceStore::OpenReadOnly(file, error);
       if (!store) err << "tilematch prefs restore: " << error << "\n";
     }
     const Listing l = Gather(dir, store.get(), err);
@@ -152,12 +152,12 @@ int RunRestoreCommand(const std::vector<std::string>& args, std::ostream& out, s
   }
 
   // Writing the record under a running game would be undone by its next win, or undo it.
-  engine::InstanceLock lock = engine::InstanceLock::Acquire(dir);
-  if (lock.state() == engine::InstanceLock::State::HeldByOther) {
+  engine::platform::InstanceLock lock = engine::platform::InstanceLock::Acquire(dir);
+  if (lock.state() == engine::platform::InstanceLock::State::HeldByOther) {
     err << "tilematch prefs restore: " << lock.message() << "\n";
     return 1;
   }
-  auto store = engine::SqlitePreferenceStore::Open(file);
+  auto store = engine::sqlite::SqlitePreferenceStore::Open(file);
   if (!store->IsPersistent()) {
     err << "tilematch prefs restore: " << file.string() << " cannot be written; nothing changed\n";
     return 1;

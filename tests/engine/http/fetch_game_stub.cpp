@@ -13,10 +13,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fetch_game_stub HELPER URL\n");
     return 2;
   }
-  engine::HelperHttp::Options o;
+  engine::http::HelperHttp::Options o;
   o.helper = argv[1];
-  engine::HelperHttp http(o);
-  http.Get(argv[2], engine::Http::Want::Text, {});
+  engine::http::HelperHttp http(o);
+  http.Get(argv[2], engine::http::Http::Want::Text, {});
   for (int i = 0; i < 2000 && http.HelperPid() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::printf("%d\n", http.HelperPid());
   std::fflush(stdout);

@@ -17,9 +17,9 @@ extern char** environ;
 
 namespace {
 
-using engine::HelperHttp;
-using engine::Http;
-using engine::HttpResult;
+using engine::http::HelperHttp;
+using engine::http::Http;
+using engine::http::HttpResult;
 using http_test::DeliverUntil;
 using http_test::ServerFixture;
 

@@ -19,8 +19,8 @@ namespace http_test {
 
 /// Timeouts far shorter than the game's, yet long enough for a loaded machine under sanitizers;
 /// tests of an answer that never comes pass a shorter total.
-inline engine::HttpOptions QuickOptions(long totalTimeoutMs = 8000) {
-  engine::CurlHttp::Options o;
+inline engine::http::HttpOptions QuickOptions(long totalTimeoutMs = 8000) {
+  engine::http::CurlHttp::Options o;
   o.connectTimeoutMs = 4000;
   o.totalTimeoutMs = totalTimeoutMs;
   o.decode = engine::sdl::DecodeImage;
@@ -28,9 +28,9 @@ inline engine::HttpOptions QuickOptions(long totalTimeoutMs = 8000) {
 }
 
 /// The same, through the helper built with this tree.
-inline engine::HelperHttp::Options HelperOptions(long totalTimeoutMs = 8000) {
-  engine::HelperHttp::Options o;
-  static_cast<engine::HttpOptions&>(o) = QuickOptions(totalTimeoutMs);
+inline engine::http::HelperHttp::Options HelperOptions(long totalTimeoutMs = 8000) {
+  engine::http::HelperHttp::Options o;
+  static_cast<engine::http::HttpOptions&>(o) = QuickOptions(totalTimeoutMs);
   o.helper = TM_FETCH_HELPER;
   return o;
 }
@@ -60,7 +60,7 @@ inline std::string MakePicture(int w, int h, bool jpeg) {
 
 /// Delivers results until `done()` or `seconds` of real time pass; true when done.
 template <class Pred>
-bool DeliverUntil(engine::Http& http, Pred done, double seconds = 30.0) {
+bool DeliverUntil(engine::http::Http& http, Pred done, double seconds = 30.0) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;

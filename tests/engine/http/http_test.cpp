@@ -15,9 +15,9 @@
 
 namespace {
 
-using engine::CurlHttp;
-using engine::Http;
-using engine::HttpResult;
+using engine::http::CurlHttp;
+using engine::http::Http;
+using engine::http::HttpResult;
 using http_test::DeliverUntil;
 using http_test::ServerFixture;
 
@@ -28,7 +28,7 @@ struct Curl {
 };
 struct Helper {
   static std::unique_ptr<Http> Make(long totalTimeoutMs = 8000) {
-    return std::make_unique<engine::HelperHttp>(http_test::HelperOptions(totalTimeoutMs));
+    return std::make_unique<engine::http::HelperHttp>(http_test::HelperOptions(totalTimeoutMs));
   }
 };
 struct BackendName {
@@ -161,7 +161,7 @@ TYPED_TEST(HttpBackend, WhatAUriMayNotCarryIsEncodedOnTheWireOnly) {
       {"http://[::1]:8/R.php?T=[x]#a#b", "http://[::1]:8/R.php?T=%5Bx%5D#a%23b"},
       {"http://h/R.php?T=a?b//c&u=http://x/?y", "http://h/R.php?T=a?b//c&u=http://x/?y"},
   };
-  for (const auto& c : cases) EXPECT_EQ(engine::WireUrl(c.built), c.wire) << c.built;
+  for (const auto& c : cases) EXPECT_EQ(engine::http::WireUrl(c.built), c.wire) << c.built;
   ServerFixture f;
   f.Start();
   const auto owned = TypeParam::Make();
@@ -217,10 +217,10 @@ TYPED_TEST(HttpBackend, WakeHookRunsForEachFinishedRequest) {
   EXPECT_EQ(wakes.load(), 2);
 }
 
-engine::Routine FetchInRoutine(engine::Http* http, std::string url, std::optional<HttpResult>& out, int& frames,
+engine::Routine FetchInRoutine(engine::http::Http* http, std::string url, std::optional<HttpResult>& out, int& frames,
                                engine::Engine& eng) {
   const auto before = eng.frameCount();
-  engine::HttpGet get{http, std::move(url)};
+  engine::http::HttpGet get{http, std::move(url)};
   HttpResult r = co_await get;
   frames = static_cast<int>(eng.frameCount() - before);
   out = std::move(r);

@@ -30,16 +30,16 @@ TEST(DataDirTest, FollowsXdgDataHomeElseHome) {
     SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
     ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
     ScopedEnv home("HOME", c.home);
-    EXPECT_EQ(engine::DefaultDataDir(), std::filesystem::path(c.expected));
-    EXPECT_EQ(engine::OldDataDir(), std::filesystem::path(c.expected).parent_path() / "tilematch");
+    EXPECT_EQ(engine::platform::DefaultDataDir(), std::filesystem::path(c.expected));
+    EXPECT_EQ(engine::platform::OldDataDir(), std::filesystem::path(c.expected).parent_path() / "tilematch");
   }
 }
 
 TEST(DataDirTest, WithoutHomeAsksTheUserDatabase) {
   ScopedEnv xdg("XDG_DATA_HOME", nullptr);
   ScopedEnv home("HOME", nullptr);
-  const std::filesystem::path dir = engine::DefaultDataDir();
-  EXPECT_EQ(dir.filename(), engine::kDesktopAppId);
+  const std::filesystem::path dir = engine::platform::DefaultDataDir();
+  EXPECT_EQ(dir.filename(), engine::platform::kDesktopAppId);
   EXPECT_TRUE(dir.is_absolute()) << dir;
 }
 
@@ -60,10 +60,10 @@ TEST(DataDirTest, AdoptsTheOldFolderOnlyWhenTheNewOneIsMissing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir t;
-    const fs::path oldDir = t.path() / "tilematch", newDir = t.path() / engine::kDesktopAppId;
+    const fs::path oldDir = t.path() / "tilematch", newDir = t.path() / engine::platform::kDesktopAppId;
     if (c.oldThere) WriteFile(oldDir / "prefs.sqlite", "old progress"), WriteFile(oldDir / "window-geometry", "1 2 3 4");
     if (c.newThere) WriteFile(newDir / "prefs.sqlite", "new progress");
-    const fs::path used = engine::AdoptOldDataDir(newDir, oldDir);
+    const fs::path used = engine::platform::AdoptOldDataDir(newDir, oldDir);
     EXPECT_EQ(used, newDir);
     EXPECT_EQ(ReadFile(used / "prefs.sqlite"), c.expectedStore);
     EXPECT_EQ(fs::exists(oldDir), c.oldStays);
@@ -75,20 +75,20 @@ TEST(DataDirTest, AdoptsTheOldFolderOnlyWhenTheNewOneIsMissing) {
 
 TEST(DataDirTest, AnOldFolderInUseIsUsedWhereItIs) {
   TempDir t;
-  const fs::path oldDir = t.path() / "tilematch", newDir = t.path() / engine::kDesktopAppId;
+  const fs::path oldDir = t.path() / "tilematch", newDir = t.path() / engine::platform::kDesktopAppId;
   WriteFile(oldDir / "prefs.sqlite", "old progress");
   {
     // An earlier version still running on it: moving the folder under it would split the player's
     // files between two places.
-    engine::InstanceLock running = engine::InstanceLock::Acquire(oldDir);
-    ASSERT_EQ(running.state(), engine::InstanceLock::State::Taken);
+    engine::platform::InstanceLock running = engine::platform::InstanceLock::Acquire(oldDir);
+    ASSERT_EQ(running.state(), engine::platform::InstanceLock::State::Taken);
     test_support::LogCapture log;
-    EXPECT_EQ(engine::AdoptOldDataDir(newDir, oldDir), oldDir);
+    EXPECT_EQ(engine::platform::AdoptOldDataDir(newDir, oldDir), oldDir);
     EXPECT_FALSE(fs::exists(newDir));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("is in use, moving it to"), std::string::npos) << log.lines[0];
   }
-  EXPECT_EQ(engine::AdoptOldDataDir(newDir, oldDir), newDir) << "once it is free, a later start moves it";
+  EXPECT_EQ(engine::platform::AdoptOldDataDir(newDir, oldDir), newDir) << "once it is free, a later start moves it";
   EXPECT_EQ(ReadFile(newDir / "prefs.sqlite"), "old progress");
 }
 

@@ -9,10 +9,10 @@
 
 namespace {
 
-using engine::DeviceInfo;
+using engine::platform::DeviceInfo;
 
 bool IsListed(const std::string& name) {
-  const auto names = engine::DeviceLanguageNames();
+  const auto names = engine::platform::DeviceLanguageNames();
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -55,7 +55,7 @@ TEST(DeviceLanguageTest, LocaleNamesMapToPlatformLanguageNames) {
   };
   for (const auto& [locale, expected] : cases) {
     SCOPED_TRACE(locale);
-    const std::string got = engine::LanguageFromLocale(locale);
+    const std::string got = engine::platform::LanguageFromLocale(locale);
     EXPECT_EQ(got, expected);
     EXPECT_TRUE(IsListed(got));
   }
@@ -71,17 +71,17 @@ TEST(DeviceLanguageTest, FirstSetOfLcAllLcMessagesLangDecides) {
       {{}, "English"},
   };
   for (const auto& [vars, expected] : cases) {
-    const engine::EnvLookup env = [&vars = vars](const char* name) -> const char* {
+    const engine::platform::EnvLookup env = [&vars = vars](const char* name) -> const char* {
       auto it = vars.find(name);
       return it == vars.end() ? nullptr : it->second.c_str();
     };
-    EXPECT_EQ(engine::LanguageFromEnvironment(env), expected);
+    EXPECT_EQ(engine::platform::LanguageFromEnvironment(env), expected);
     EXPECT_EQ(DeviceInfo::Detect({}, env).Language(), expected);
   }
 }
 
 TEST(DeviceInfoTest, SettingsOverrideTheDefaults) {
-  const engine::EnvLookup env = [](const char* name) -> const char* {
+  const engine::platform::EnvLookup env = [](const char* name) -> const char* {
     return std::string_view(name) == "LANG" ? "ru_RU.UTF-8" : nullptr;
   };
   const DeviceInfo plain = DeviceInfo::Detect({}, env);

@@ -17,7 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using engine::UrlKind;
+using engine::platform::UrlKind;
 using test_support::LogCapture;
 using test_support::ReadFile;
 using test_support::ScopedEnv;
@@ -26,12 +26,12 @@ using test_support::TempDir;
 class OpenUrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SetUrlLauncher([this](const std::vector<std::string>& argv) {
+    engine::platform::SetUrlLauncher([this](const std::vector<std::string>& argv) {
       launched.push_back(argv);
       return launcherAnswer;
     });
   }
-  void TearDown() override { engine::SetUrlLauncher({}); }
+  void TearDown() override { engine::platform::SetUrlLauncher({}); }
 
   std::vector<std::vector<std::string>> launched;
   bool launcherAnswer = true;
@@ -48,15 +48,15 @@ TEST_F(OpenUrlTest, WebLinksGoToXdgOpenAsOneArgument) {
   for (const std::string& url : urls) {
     SCOPED_TRACE(url);
     launched.clear();
-    EXPECT_EQ(engine::ClassifyUrl(url), UrlKind::Web);
-    EXPECT_TRUE(engine::OpenUrl(url));
+    EXPECT_EQ(engine::platform::ClassifyUrl(url), UrlKind::Web);
+    EXPECT_TRUE(engine::platform::OpenUrl(url));
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", url}));
   }
   EXPECT_TRUE(log.lines.empty());
 
   launcherAnswer = false;
-  EXPECT_FALSE(engine::OpenUrl("https://example.com")) << "a launcher that could not start is reported";
+  EXPECT_FALSE(engine::platform::OpenUrl("https://example.com")) << "a launcher that could not start is reported";
 }
 
 TEST(DesktopStoreLinkTest, DetailsGoToTheSoftwareCentreElseTheWebStoreSearchesToTheWebStore) {
@@ -87,8 +87,8 @@ TEST(DesktopStoreLinkTest, DetailsGoToTheSoftwareCentreElseTheWebStoreSearchesTo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.market);
-    const auto centre = engine::DesktopStoreLink(c.market, true);
-    const auto web = engine::DesktopStoreLink(c.market, false);
+    const auto centre = engine::platform::DesktopStoreLink(c.market, true);
+    const auto web = engine::platform::DesktopStoreLink(c.market, false);
     EXPECT_EQ(centre.value_or("(refused)"), c.withCentre ? c.withCentre : "(refused)");
     EXPECT_EQ(web.value_or("(refused)"), c.withoutCentre ? c.withoutCentre : "(refused)");
   }
@@ -97,14 +97,14 @@ TEST(DesktopStoreLinkTest, DetailsGoToTheSoftwareCentreElseTheWebStoreSearchesTo
 TEST_F(OpenUrlTest, StoreLinksOpenWhatTheDesktopHas) {
   bool centre = true;
   std::vector<std::string> asked;
-  engine::SetSchemeHandlerProbe([&](std::string_view scheme) {
+  engine::platform::SetSchemeHandlerProbe([&](std::string_view scheme) {
     asked.emplace_back(scheme);
     return centre;
   });
-  EXPECT_TRUE(engine::OpenUrl("market://details?id=org.tilematch.game"));
+  EXPECT_TRUE(engine::platform::OpenUrl("market://details?id=org.tilematch.game"));
   centre = false;
-  EXPECT_TRUE(engine::OpenUrl("market://details?id=org.tilematch.game"));
-  EXPECT_TRUE(engine::OpenUrl("market://search?id=TilematchStudio"));
+  EXPECT_TRUE(engine::platform::OpenUrl("market://details?id=org.tilematch.game"));
+  EXPECT_TRUE(engine::platform::OpenUrl("market://search?id=TilematchStudio"));
   ASSERT_EQ(launched.size(), 3u);
   EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", "appstream://org.tilematch.game"}));
   EXPECT_EQ(launched[1], (std::vector<std::string>{"xdg-open", "https://play.google.com/store/apps/details?id=org.tilematch.game"}));
@@ -113,14 +113,14 @@ TEST_F(OpenUrlTest, StoreLinksOpenWhatTheDesktopHas) {
   EXPECT_TRUE(log.lines.empty());
 
   // A link that names no application opens nothing, and says so.
-  EXPECT_FALSE(engine::OpenUrl("market://details?id="));
+  EXPECT_FALSE(engine::platform::OpenUrl("market://details?id="));
   EXPECT_EQ(launched.size(), 3u);
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_NE(log.lines[0].find("names no application"), std::string::npos) << log.lines[0];
   // No browser to start: the caller learns the page was not opened.
   launcherAnswer = false;
-  EXPECT_FALSE(engine::OpenUrl("market://details?id=org.tilematch.game"));
-  engine::SetSchemeHandlerProbe({});
+  EXPECT_FALSE(engine::platform::OpenUrl("market://details?id=org.tilematch.game"));
+  engine::platform::SetSchemeHandlerProbe({});
 }
 
 // The desktop's own answer: xdg-mime names the program for the scheme, or prints nothing.
@@ -144,7 +144,7 @@ TEST(DesktopHandlesSchemeTest, AsksXdgMime) {
       fs::permissions(bin.path() / "xdg-mime", fs::perms::owner_all);
     }
     ScopedEnv path("PATH", bin.path().c_str());  // the stand-in alone: sh needs no search path here
-    EXPECT_EQ(engine::DesktopHandlesScheme("appstream"), c.handled);
+    EXPECT_EQ(engine::platform::DesktopHandlesScheme("appstream"), c.handled);
   }
 }
 
@@ -175,8 +175,8 @@ TEST_F(OpenUrlTest, OtherSchemesAndMalformedLinksAreRefused) {
   for (const std::string& url : urls) {
     SCOPED_TRACE(url.substr(0, 60));
     log.lines.clear();
-    EXPECT_EQ(engine::ClassifyUrl(url), UrlKind::Refused);
-    EXPECT_FALSE(engine::OpenUrl(url));
+    EXPECT_EQ(engine::platform::ClassifyUrl(url), UrlKind::Refused);
+    EXPECT_FALSE(engine::platform::OpenUrl(url));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("refused"), std::string::npos);
     EXPECT_EQ(log.lines[0].find('\n'), std::string::npos) << "the log line stays one line";
@@ -227,7 +227,7 @@ TEST(SpawnDetachedTest, RealLauncherPassesTheLinkVerbatimAndLeavesNoZombie) {
 
   // Were this read by a shell, it would leave files named pwned and pwned2 behind.
   const std::string url = "https://example.com/q?a=$(id>pwned);b=`id>pwned2`&c=\"'|id>pwned";
-  ASSERT_TRUE(engine::OpenUrl(url));
+  ASSERT_TRUE(engine::platform::OpenUrl(url));
   ASSERT_TRUE(WaitFor([&] { return fs::exists(out); })) << "the fake opener never ran";
   EXPECT_EQ(ReadFile(out), "1|" + url);
   EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
@@ -237,8 +237,8 @@ TEST(SpawnDetachedTest, RealLauncherPassesTheLinkVerbatimAndLeavesNoZombie) {
 
 TEST(SpawnDetachedTest, MissingProgramIsReportedNotThrown) {
   LogCapture log;
-  EXPECT_FALSE(engine::SpawnDetached({"tm-no-such-program-for-this-test"}));
-  EXPECT_FALSE(engine::SpawnDetached({}));
+  EXPECT_FALSE(engine::platform::SpawnDetached({"tm-no-such-program-for-this-test"}));
+  EXPECT_FALSE(engine::platform::SpawnDetached({}));
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_NE(log.lines[0].find("tm-no-such-program-for-this-test"), std::string::npos);
 }

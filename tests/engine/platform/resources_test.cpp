@@ -29,7 +29,7 @@ class ResourcesTest : public ::testing::Test {
 };
 
 TEST_F(ResourcesTest, ReadsTextAndBytesWhole) {
-  engine::Resources res(root());
+  engine::platform::Resources res(root());
   EXPECT_EQ(res.ReadText("Localisation/English.xml"),
             "<strings>\n  <s name=\"a\">A</s>\n</strings>\n");
   const std::vector<std::uint8_t> expected = {0x00, 0x01, 0xff, 0x7f, 0x00};
@@ -39,7 +39,7 @@ TEST_F(ResourcesTest, ReadsTextAndBytesWhole) {
 }
 
 TEST_F(ResourcesTest, MissingFileIsNoValueAndNoNoise) {
-  engine::Resources res(root());
+  engine::platform::Resources res(root());
   EXPECT_EQ(res.ReadText("Localisation/Danish.xml"), std::nullopt);
   EXPECT_EQ(res.ReadBytes("nothing.bin"), std::nullopt);
   EXPECT_TRUE(log.lines.empty()) << "probing for an optional file is normal";
@@ -48,7 +48,7 @@ TEST_F(ResourcesTest, MissingFileIsNoValueAndNoNoise) {
 
 TEST_F(ResourcesTest, PathsLeavingTheAssetsFolderAreRefused) {
   using namespace std::string_literals;
-  engine::Resources res(root());
+  engine::platform::Resources res(root());
   const std::string secret = (dir.path() / "secret.txt").string();
   const std::vector<std::string> cases = {
       "../secret.txt",
@@ -76,15 +76,15 @@ TEST_F(ResourcesTest, LocateTakesTheOptionThenTheEnvironment) {
   TempDir other;
   {
     ScopedEnv env("TILEMATCH_ASSETS", other.path().c_str());
-    EXPECT_EQ(engine::Resources::Locate(root()).Root(), root());
-    EXPECT_EQ(engine::Resources::Locate().Root(), other.path());
+    EXPECT_EQ(engine::platform::Resources::Locate(root()).Root(), root());
+    EXPECT_EQ(engine::platform::Resources::Locate().Root(), other.path());
   }
   ASSERT_EQ(log.lines.size(), 2u) << "one line per choice";
   EXPECT_NE(log.lines[0].find("assets from " + root().string() + " (from the command line)"), std::string::npos) << log.lines[0];
 
   log.lines.clear();
   ScopedEnv env("TILEMATCH_ASSETS", (dir.path() / "typo").c_str());
-  EXPECT_EQ(engine::Resources::Locate().Root(), dir.path() / "typo") << "an explicit choice is kept";
+  EXPECT_EQ(engine::platform::Resources::Locate().Root(), dir.path() / "typo") << "an explicit choice is kept";
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_NE(log.lines[0].find("does not exist"), std::string::npos);
 }
@@ -93,7 +93,7 @@ TEST(ResourcesLocateTest, ThisBuildsProgramsFallBackToTheSourceTree) {
   ScopedEnv env("TILEMATCH_ASSETS", nullptr);
   const fs::path exeAssets = fs::read_symlink("/proc/self/exe").parent_path() / "assets";
   if (fs::is_directory(exeAssets)) GTEST_SKIP() << "assets were copied next to this test";
-  EXPECT_EQ(engine::Resources::Locate().Root(), fs::path(TM_SOURCE_DIR) / "assets");
+  EXPECT_EQ(engine::platform::Resources::Locate().Root(), fs::path(TM_SOURCE_DIR) / "assets");
 }
 
 TEST(ResourcesLocateTest, SearchPathFollowsTheProgramThenTheXdgDataFolders) {
@@ -129,7 +129,7 @@ TEST(ResourcesLocateTest, SearchPathFollowsTheProgramThenTheXdgDataFolders) {
     ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
     ScopedEnv dataDirs("XDG_DATA_DIRS", c.dataDirs);
     std::vector<std::string> got;
-    for (const fs::path& p : engine::Resources::SearchPath(c.exe)) got.push_back(p.string());
+    for (const fs::path& p : engine::platform::Resources::SearchPath(c.exe)) got.push_back(p.string());
     EXPECT_EQ(got, c.want);
   }
 }
@@ -142,11 +142,11 @@ TEST(ResourcesLocateTest, TheFirstFolderThatExistsIsTaken) {
   ScopedEnv dataDirs("XDG_DATA_DIRS", ((t.path() / "sys1").string() + ":" + (t.path() / "sys2").string()).c_str());
   const fs::path exe = t.path() / "prefix" / "bin" / "tilematch";
   WriteFile(t.path() / "sys2" / "tilematch" / "assets" / "x.txt", "system");
-  EXPECT_EQ(engine::Resources::Locate(std::nullopt, exe).Root(), t.path() / "sys2" / "tilematch" / "assets");
+  EXPECT_EQ(engine::platform::Resources::Locate(std::nullopt, exe).Root(), t.path() / "sys2" / "tilematch" / "assets");
   WriteFile(t.path() / "home" / "tilematch" / "assets" / "x.txt", "user");
-  EXPECT_EQ(engine::Resources::Locate(std::nullopt, exe).Root(), t.path() / "home" / "tilematch" / "assets");
+  EXPECT_EQ(engine::platform::Resources::Locate(std::nullopt, exe).Root(), t.path() / "home" / "tilematch" / "assets");
   WriteFile(t.path() / "prefix" / "share" / "tilematch" / "assets" / "x.txt", "installed");
-  EXPECT_EQ(engine::Resources::Locate(std::nullopt, exe).Root(), t.path() / "prefix" / "share" / "tilematch" / "assets");
+  EXPECT_EQ(engine::platform::Resources::Locate(std::nullopt, exe).Root(), t.path() / "prefix" / "share" / "tilematch" / "assets");
   ASSERT_EQ(log.lines.size(), 3u);
   EXPECT_NE(log.lines[2].find("assets from " + (t.path() / "prefix" / "share" / "tilematch" / "assets").string()),
             std::string::npos) << log.lines[2];
@@ -155,7 +155,7 @@ TEST(ResourcesLocateTest, TheFirstFolderThatExistsIsTaken) {
   fs::remove_all(t.path() / "prefix");
   fs::remove_all(t.path() / "home");
   fs::remove_all(t.path() / "sys2");
-  engine::Resources::Locate(std::nullopt, exe);
+  engine::platform::Resources::Locate(std::nullopt, exe);
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_NE(log.lines[0].find("no assets folder found; looked in " + (t.path() / "prefix" / "bin" / "assets").string()),
             std::string::npos) << log.lines[0];

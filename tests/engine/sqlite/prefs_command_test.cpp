@@ -26,14 +26,14 @@ struct Outcome {
 
 Outcome Prefs(std::vector<std::string> args) {
   std::ostringstream out, err;
-  const int code = engine::RunPrefsCommand(args, out, err);
+  const int code = engine::sqlite::RunPrefsCommand(args, out, err);
   return {code, out.str(), err.str()};
 }
 
 class PrefsCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto store = engine::SqlitePreferenceStore::OpenInFolder(dir.path());
+    auto store = engine::sqlite::SqlitePreferenceStore::OpenInFolder(dir.path());
     store->SetInt("RATE_DATA", 0);
     store->SetFloat("MUSIC_VOLUME", 0.75f);
     store->SetString("TIP_DATA", "FALSE");
@@ -118,7 +118,7 @@ TEST_F(PrefsCommandTest, UsageErrorsExitWithTwo) {
 
 TEST_F(PrefsCommandTest, SeesWhatARunningGameJustWrote) {
   // The game keeps its store open; its latest sets sit in the write-ahead log, not yet in the file.
-  auto game = engine::SqlitePreferenceStore::OpenInFolder(dir.path());
+  auto game = engine::sqlite::SqlitePreferenceStore::OpenInFolder(dir.path());
   game->SetInt("LevelMax", 17);
   const Outcome r = Prefs({"get", "LevelMax", "--data-dir", Dir()});
   EXPECT_EQ(r.code, 0) << r.err;

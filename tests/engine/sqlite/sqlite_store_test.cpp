@@ -26,7 +26,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using engine::SqlitePreferenceStore;
+using engine::sqlite::SqlitePreferenceStore;
 using test_support::LogCapture;
 using test_support::ReadFile;
 using test_support::TempDir;
@@ -668,7 +668,7 @@ TEST_F(SqliteStoreTest, NoRegularFileAtTheStoresPathIsSetAsideUnopened) {
     // Nothing reads the pipe later either.
     std::string error;
     EXPECT_EQ(SqlitePreferenceStore::OpenReadOnly(fs::path(File()) += ".damaged", error), nullptr);
-    const engine::SalvagedStore read = engine::SalvageStore(fs::path(File()) += ".damaged");
+    const engine::sqlite::SalvagedStore read = engine::sqlite::SalvageStore(fs::path(File()) += ".damaged");
     EXPECT_FALSE(read.opened);
     EXPECT_NE(read.problem.find("is a pipe"), std::string::npos) << read.problem;
   }

@@ -123,7 +123,7 @@ inline std::string WonRecord(int won) {
 
 /// A store as a player who won `won` levels leaves it, closed.
 inline void WriteStore(const fs::path& file, int won) {
-  auto store = engine::SqlitePreferenceStore::Open(file);
+  auto store = engine::sqlite::SqlitePreferenceStore::Open(file);
   store->SetInt("RATE_DATA", 0);
   store->SetInt("LEVEL_RATING", won);
   store->SetInt("LevelMax", won + 1);

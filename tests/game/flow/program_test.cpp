@@ -257,8 +257,8 @@ TEST_F(ProgramTest, ProgressLostToADamagedFileIsPutBackFromIt) {
 
 TEST_F(ProgramTest, ASecondCopyOnTheSameFolderLeavesTheStoreAlone) {
   WriteStore(Store(), 60);
-  const engine::InstanceLock held = engine::InstanceLock::Acquire(data);
-  ASSERT_EQ(held.state(), engine::InstanceLock::State::Taken);
+  const engine::platform::InstanceLock held = engine::platform::InstanceLock::Acquire(data);
+  ASSERT_EQ(held.state(), engine::platform::InstanceLock::State::Taken);
   std::vector<std::pair<fs::path, std::string>> files;
   for (const auto& e : fs::directory_iterator(data)) files.emplace_back(e.path(), ReadFile(e.path()));
 

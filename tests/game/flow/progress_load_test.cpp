@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::PreferenceStore;
-using engine::SqlitePreferenceStore;
+using engine::sqlite::SqlitePreferenceStore;
 using game::flow::BackupKey;
 using game::flow::BackupNumber;
 using game::flow::CreateNewDataUser;

@@ -3,7 +3,7 @@
 #include "engine/engine.hpp"
 #include "game/board/view/play_game_controller.hpp"
 
-namespace game::board {
+namespace game::board::view {
 
 void CardTemplateController::Awake() {
   if (auto* button = gameObject()->GetComponent<engine::Button>()) {
@@ -63,4 +63,4 @@ void CardTemplateController::Show(const CardBase& record) {
   ResetImageCardIndex();
 }
 
-}  // namespace game::board
+}  // namespace game::board::view

@@ -5,7 +5,7 @@
 #include "engine/ui.hpp"
 #include "game/board/card.hpp"
 
-namespace game::board {
+namespace game::board::view {
 
 class PlayGameController;
 
@@ -40,4 +40,4 @@ class CardTemplateController : public engine::ComponentT<CardTemplateController>
   void Remap(const engine::CloneMap& map) override;
 };
 
-}  // namespace game::board
+}  // namespace game::board::view

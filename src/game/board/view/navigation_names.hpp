@@ -3,7 +3,7 @@
 // also what the state dump writes and what a bug report reads.
 #include <string_view>
 
-namespace game::nav {
+namespace game::board::view::nav {
 
 // Screens.
 inline constexpr std::string_view Home = "Home";
@@ -22,4 +22,4 @@ inline constexpr std::string_view MoreGames = "MoreGames";
 inline constexpr std::string_view Push = "Push";
 inline constexpr std::string_view Ad = "Ad";
 
-}  // namespace game::nav
+}  // namespace game::board::view::nav

@@ -15,7 +15,7 @@
 #include "game/board/view/navigation_names.hpp"
 #include "game/board/view/top_object_controller.hpp"
 
-namespace game::board {
+namespace game::board::view {
 namespace rules = ::game::board;
 using audio::PlaySound;
 using audio::SoundIngame;
@@ -610,4 +610,4 @@ void PlayGameController::OnShowRate(bool) {
   if (Host) Host->CountForRate();
 }
 
-}  // namespace game::board
+}  // namespace game::board::view

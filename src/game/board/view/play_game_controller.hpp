@@ -15,7 +15,7 @@
 #include "game/board/table.hpp"
 #include "game/board/view/play_host.hpp"
 
-namespace game::board {
+namespace game::board::view {
 
 class CardTemplateController;
 class TopObjectController;
@@ -201,4 +201,4 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   TableStats stats_;
 };
 
-}  // namespace game::board
+}  // namespace game::board::view

@@ -4,7 +4,7 @@
 // is put together, and the table calls it at these moments.
 #include "game/board/score.hpp"
 
-namespace game::board {
+namespace game::board::view {
 
 /// The stored choices a table starts with.
 struct TableChoices {
@@ -32,4 +32,4 @@ class PlayHost {
   virtual void Won(const WinOutcome& outcome) = 0;
 };
 
-}  // namespace game::board
+}  // namespace game::board::view

@@ -6,7 +6,7 @@
 #include "engine/engine.hpp"
 #include "game/board/score.hpp"
 
-namespace game::board {
+namespace game::board::view {
 
 namespace {
 constexpr engine::Color kStarOn{1, 1, 1, 1};
@@ -86,4 +86,4 @@ void TemplateTopObjectController::CheckCardTop(bool isComplete) {
   if (Checker) Checker->color = {1, 1, 1, isComplete ? 1.0f : 0.0f};
 }
 
-}  // namespace game::board
+}  // namespace game::board::view

@@ -7,7 +7,7 @@
 #include "engine/ui.hpp"
 #include "game/board/score.hpp"
 
-namespace game::board {
+namespace game::board::view {
 
 class TopObjectController : public engine::ComponentT<TopObjectController> {
  public:
@@ -45,4 +45,4 @@ class TemplateTopObjectController : public engine::ComponentT<TemplateTopObjectC
   void Remap(const engine::CloneMap& map) override;
 };
 
-}  // namespace game::board
+}  // namespace game::board::view

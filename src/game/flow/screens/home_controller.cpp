@@ -8,7 +8,7 @@
 #include "game/flow/screens/scene_manager.hpp"
 #include "game/flow/screens/screen.hpp"
 
-namespace game::flow {
+namespace game::flow::screens {
 
 using audio::PlaySound;
 using audio::SoundIngame;
@@ -90,8 +90,8 @@ void HomeController::OnFacebookClick() {
   PlaySound(SoundIngame::Click);
 }
 
-void HomeController::ShowHome() { ShowScreen(Home, nav::Home); }
-void HomeController::HideHome() { HideScreen(Home, nav::Home); }
+void HomeController::ShowHome() { ShowScreen(Home, board::view::nav::Home); }
+void HomeController::HideHome() { HideScreen(Home, board::view::nav::Home); }
 
 void HomeController::LoadLevel() {
   HideHome();
@@ -134,4 +134,4 @@ void RateGameController::DontAskAgain() {
   gameObject()->SetActive(false);
 }
 
-}  // namespace game::flow
+}  // namespace game::flow::screens

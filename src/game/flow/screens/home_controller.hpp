@@ -6,7 +6,7 @@
 #include "engine/timeline.hpp"
 #include "engine/ui.hpp"
 
-namespace game::flow {
+namespace game::flow::screens {
 
 class HomeController : public engine::ComponentT<HomeController> {
  public:
@@ -71,4 +71,4 @@ std::string StorePageUrl(const engine::Component& c);
 /// "market://search?id=<publisher>": the store's search for the publisher's games.
 std::string PublisherSearchUrl(const engine::Component& c);
 
-}  // namespace game::flow
+}  // namespace game::flow::screens

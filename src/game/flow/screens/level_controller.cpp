@@ -12,7 +12,7 @@
 #include "game/flow/screens/scene_manager.hpp"
 #include "game/flow/screens/screen.hpp"
 
-namespace game::flow {
+namespace game::flow::screens {
 
 using audio::PlaySound;
 using audio::SoundIngame;
@@ -225,7 +225,7 @@ void LevelController::ShowPageText() {
 }
 
 void LevelController::ShowLevel() {
-  ShowScreen(Level, nav::LevelSelect);
+  ShowScreen(Level, board::view::nav::LevelSelect);
   // A turn cut short while the screen was left (a level tapped mid-move: the table's set-up
   // stops every tween) would leave the content off its rest and the drags switched off for good.
   if (ScrollView) ScrollView->localPosition = kRest;
@@ -235,7 +235,7 @@ void LevelController::ShowLevel() {
 }
 
 void LevelController::HideLevel() {
-  HideScreen(Level, nav::LevelSelect);
+  HideScreen(Level, board::view::nav::LevelSelect);
   SetShown(Banner, false);
   queuedTurns_ = 0;
 }
@@ -323,4 +323,4 @@ void LevelController::Update(float) {
   else queuedTurns_ += next ? -1 : 1;
 }
 
-}  // namespace game::flow
+}  // namespace game::flow::screens

@@ -8,7 +8,7 @@
 #include "engine/ui.hpp"
 #include "game/flow/map_data.hpp"
 
-namespace game::flow {
+namespace game::flow::screens {
 
 /// One level button: digits, stars and the lock cover.
 class TemplateLevelController : public engine::ComponentT<TemplateLevelController> {
@@ -102,4 +102,4 @@ class LevelController : public engine::ComponentT<LevelController> {
   int queuedTurns_ = 0;  ///< wheel notches and key presses not yet turned (+ next, - previous)
 };
 
-}  // namespace game::flow
+}  // namespace game::flow::screens

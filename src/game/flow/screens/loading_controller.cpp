@@ -7,7 +7,7 @@
 #include "game/flow/screens/scene_manager.hpp"
 #include "game/flow/screens/screen.hpp"
 
-namespace game::flow {
+namespace game::flow::screens {
 
 void LoadingController::Awake() { Loading = gameObject()->GetComponent<engine::PanelGroup>(); }
 
@@ -56,4 +56,4 @@ void LoadingController::OnValueChange(float _value) {
   if (SliderBar) SliderBar->fillAmount = _value;
 }
 
-}  // namespace game::flow
+}  // namespace game::flow::screens

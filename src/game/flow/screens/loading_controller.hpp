@@ -8,7 +8,7 @@
 #include "engine/object.hpp"
 #include "engine/ui.hpp"
 
-namespace game::flow {
+namespace game::flow::screens {
 
 class LoadingController : public engine::ComponentT<LoadingController> {
  public:
@@ -45,4 +45,4 @@ class LoadingController : public engine::ComponentT<LoadingController> {
 
 using SwitchScene = LoadingController::SwitchScene;
 
-}  // namespace game::flow
+}  // namespace game::flow::screens

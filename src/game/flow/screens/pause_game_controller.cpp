@@ -5,7 +5,7 @@
 #include "game/flow/screens/loading_controller.hpp"
 #include "game/flow/screens/scene_manager.hpp"
 
-namespace game::flow {
+namespace game::flow::screens {
 
 using audio::PlaySound;
 using audio::SoundIngame;
@@ -50,4 +50,4 @@ void PauseGameController::ShowTipSwitch() {
   if (CheckBox && BoxOn && BoxOff) CheckBox->sprite = on ? BoxOn : BoxOff;
 }
 
-}  // namespace game::flow
+}  // namespace game::flow::screens

@@ -6,7 +6,7 @@
 #include "engine/object.hpp"
 #include "engine/ui.hpp"
 
-namespace game::flow {
+namespace game::flow::screens {
 
 class PauseGameController : public engine::ComponentT<PauseGameController> {
  public:
@@ -30,4 +30,4 @@ class PauseGameController : public engine::ComponentT<PauseGameController> {
   }
 };
 
-}  // namespace game::flow
+}  // namespace game::flow::screens

@@ -12,7 +12,7 @@
 #include "game/flow/screens/screen.hpp"
 #include "game/flow/screens/win_game_controller.hpp"
 
-namespace game::flow {
+namespace game::flow::screens {
 
 SceneManager* SceneManager::instance = nullptr;
 
@@ -128,7 +128,7 @@ int SceneManager::LevelToPlay() {
   return level;
 }
 
-game::board::TableChoices SceneManager::Choices() {
+game::board::view::TableChoices SceneManager::Choices() {
   auto& store = prefs();
   return {pref::Get(store, pref::BgPlayGames), pref::Get(store, pref::TileSet) == 1,
           pref::Get(store, pref::DefaultHight) != 0};
@@ -141,7 +141,7 @@ void SceneManager::CountForRate() {
 
 void SceneManager::Won(const game::board::WinOutcome& outcome) {
   if (PlayGameController && PlayGameController->Win)
-    if (auto* dialog = PlayGameController->Win->GetComponent<game::board::WinGameController>())
+    if (auto* dialog = PlayGameController->Win->GetComponent<game::flow::screens::WinGameController>())
       dialog->InitStar(outcome.stars, outcome.score, outcome.seconds);
   if (CurrentMapData) {
     ApplyWin(*CurrentMapData, outcome.stars, outcome.score);
@@ -166,4 +166,4 @@ bool SceneManager::TipOpensAtLevelStart() {
   return !prefs().HasKey(TIP_DATA) || prefs().GetString(TIP_DATA) == "TRUE";
 }
 
-}  // namespace game::flow
+}  // namespace game::flow::screens

@@ -12,17 +12,17 @@
 #include "game/flow/pref_keys.hpp"
 #include "game/flow/progress_record.hpp"
 
-namespace game::board {
+namespace game::board::view {
 class PlayGameController;
 }
 
-namespace game::flow {
+namespace game::flow::screens {
 
 class LoadingController;
 class HomeController;
 class LevelController;
 
-class SceneManager : public engine::ComponentT<SceneManager>, public game::board::PlayHost {
+class SceneManager : public engine::ComponentT<SceneManager>, public game::board::view::PlayHost {
  public:
   static constexpr int LevelMax = game::flow::LevelMax;  ///< number of levels
   std::vector<std::string> Tips;                          ///< tip texts (scene)
@@ -43,10 +43,10 @@ class SceneManager : public engine::ComponentT<SceneManager>, public game::board
   bool isShowInterstitial = true;
   static SceneManager* instance;  ///< the single instance, set at creation
   bool isLoadBanner = false;
-  game::board::PlayGameController* PlayGameController = nullptr;  ///< the play screen (scene)
-  game::flow::LoadingController* LoadingController = nullptr;     ///< the loading overlay (scene)
-  game::flow::HomeController* HomeController = nullptr;           ///< the home screen (scene)
-  game::flow::LevelController* LevelController = nullptr;         ///< the level select (scene)
+  game::board::view::PlayGameController* PlayGameController = nullptr;  ///< the play screen (scene)
+  game::flow::screens::LoadingController* LoadingController = nullptr;  ///< the loading overlay (scene)
+  game::flow::screens::HomeController* HomeController = nullptr;        ///< the home screen (scene)
+  game::flow::screens::LevelController* LevelController = nullptr;      ///< the level select (scene)
   /// Non-zero: the run opens straight on this level (the scene opens it), without the overlay.
   int OpenLevelAtStart = 0;
   bool lastBanner = false;
@@ -83,7 +83,7 @@ class SceneManager : public engine::ComponentT<SceneManager>, public game::board
 
   // What the play screen asks of the game (PlayHost).
   int LevelToPlay() override;
-  game::board::TableChoices Choices() override;
+  game::board::view::TableChoices Choices() override;
   bool TipsAtLevelStart() override { return IsOffTip(); }
   void DialogOpened() override { lastBanner = true; }
   void CountForRate() override;
@@ -104,4 +104,4 @@ class SceneManager : public engine::ComponentT<SceneManager>, public game::board
   void SaveData();
 };
 
-}  // namespace game::flow
+}  // namespace game::flow::screens

@@ -9,7 +9,7 @@
 #include "engine/ui.hpp"
 #include "game/board/view/navigation_names.hpp"
 
-namespace game::flow {
+namespace game::flow::screens {
 
 inline constexpr engine::Vec2 kShownAt{0, 0};
 inline constexpr engine::Vec2 kHiddenAt{10000, 10000};
@@ -38,4 +38,4 @@ inline void SetShown(engine::GameObject* o, bool on) {
   if (o) o->SetActive(on);
 }
 
-}  // namespace game::flow
+}  // namespace game::flow::screens

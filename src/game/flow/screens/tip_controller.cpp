@@ -2,7 +2,7 @@
 
 #include "game/flow/screens/scene_manager.hpp"
 
-namespace game::flow {
+namespace game::flow::screens {
 
 namespace {
 const std::vector<std::string>* TipTexts() { return SceneManager::instance ? &SceneManager::instance->Tips : nullptr; }
@@ -103,4 +103,4 @@ void TipController::OnClickTipChecker() {
 
 void TipController::OnHideTip() { gameObject()->SetActive(false); }
 
-}  // namespace game::flow
+}  // namespace game::flow::screens

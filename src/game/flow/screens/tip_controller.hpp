@@ -6,7 +6,7 @@
 #include "engine/object.hpp"
 #include "engine/ui.hpp"
 
-namespace game::flow {
+namespace game::flow::screens {
 
 class TipController : public engine::ComponentT<TipController> {
  public:
@@ -45,4 +45,4 @@ class TipController : public engine::ComponentT<TipController> {
   int i = 0;
 };
 
-}  // namespace game::flow
+}  // namespace game::flow::screens

@@ -12,13 +12,13 @@
 #include "game/flow/screens/scene_manager.hpp"
 #include "game/flow/screens/screen.hpp"
 
-namespace game::board {
+namespace game::flow::screens {
+
+using board::ClockOf;
+using board::ClockShown;
+using board::ClockText;
 
 using audio::PlaySound;
-using flow::RateGameController;
-using flow::SceneManager;
-using flow::SwitchScene;
-using flow::SetShown;
 using audio::SoundIngame;
 
 void WinGameController::Remap(const engine::CloneMap& map) {
@@ -79,7 +79,7 @@ engine::Routine WinGameController::OnNextKlick() {
   SetShown(loading, false);
   SceneManager* sm = SceneManager::instance;
   if (!sm || !sm->CurrentMapData) co_return;
-  PlayGameController* play = sm->PlayGameController;
+  board::view::PlayGameController* play = sm->PlayGameController;
   const int won = sm->CurrentMapData->Level;
   PlaySound(SoundIngame::Click);
   gameObject()->SetActive(false);
@@ -129,4 +129,4 @@ void AddStarSound::AddSound() {
   }
 }
 
-}  // namespace game::board
+}  // namespace game::flow::screens

@@ -8,7 +8,7 @@
 #include "engine/ui.hpp"
 
 // In the table's namespace, where the table's controllers know it by name.
-namespace game::board {
+namespace game::flow::screens {
 
 class WinGameController : public engine::ComponentT<WinGameController> {
  public:
@@ -58,4 +58,4 @@ class AddStarSound : public engine::ComponentT<AddStarSound> {
   int _TimeAddStar = 0;  ///< stars sounded so far
 };
 
-}  // namespace game::board
+}  // namespace game::flow::screens

@@ -487,7 +487,7 @@ TEST(Display, StarsFollowTheBarAndTheClockStopsItsMinutesAt99) {
 TEST(Display, GoldCardEntryShowsAndTicks) {
   Game g;
   engine::GameObject* o = g.eng.scene()->root()->AddChild("GoldEntry");
-  auto* entry = o->AddComponent<game::board::TemplateTopObjectController>();
+  auto* entry = o->AddComponent<game::board::view::TemplateTopObjectController>();
   entry->GoldCard = o->AddChild("Gold")->AddComponent<engine::Image>();
   entry->CheckBox = o->AddChild("Box")->AddComponent<engine::Image>();
   entry->Checker = o->AddChild("Tick")->AddComponent<engine::Image>();

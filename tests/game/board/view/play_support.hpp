@@ -35,10 +35,10 @@ namespace play_test {
 
 using game::board::Board;
 using game::board::CardBase;
-using game::board::CardTemplateController;
+using game::board::view::CardTemplateController;
 using game::board::GameStatus;
-using game::board::PlayGameController;
-using game::flow::SceneManager;
+using game::board::view::PlayGameController;
+using game::flow::screens::SceneManager;
 
 constexpr double kFrame = 1.0 / 60.0;
 

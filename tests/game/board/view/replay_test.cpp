@@ -48,7 +48,7 @@ class BotRun {
  public:
   explicit BotRun(const Looks& looks) {
     {
-      auto store = engine::SqlitePreferenceStore::OpenInFolder(dir_.path);
+      auto store = engine::sqlite::SqlitePreferenceStore::OpenInFolder(dir_.path);
       store->SetInt("DefaultHight", looks.defaultHight);
       store->SetInt("TileSet", looks.tileSet);
       store->SetInt("BgPlayGames", looks.background);

@@ -29,7 +29,7 @@ TEST_P(StarsAtWin, FollowTheScoreAndFillTheDialog) {
   g.play->SetCurrentPoint(GetParam().before);
   TakeThePair(g);
   ASSERT_EQ(g.play->CurrentStatus(), GameStatus::Win);
-  auto* win = g.play->Win->GetComponent<game::board::WinGameController>();
+  auto* win = g.play->Win->GetComponent<game::flow::screens::WinGameController>();
   EXPECT_EQ(win->Star, GetParam().stars);
   EXPECT_EQ(win->ScoreText->text, std::to_string(GetParam().before + 10));
   for (int k = 0; k < 3; ++k) EXPECT_EQ(win->ListStar[static_cast<std::size_t>(k)]->gameObject()->activeSelf(), k < GetParam().stars);
@@ -96,7 +96,7 @@ TEST(Win, StarAnimationSoundsOncePerEarnedStar) {
 
 TEST(WinDialog, InitStarShowsScoreTimeAndStars) {
   Game g;
-  auto* win = g.play->Win->GetComponent<game::board::WinGameController>();
+  auto* win = g.play->Win->GetComponent<game::flow::screens::WinGameController>();
   struct Case {
     int star, score, time;
     const char* clock;
@@ -148,14 +148,14 @@ TEST(WinDialog, NextAfterTheLastLevelBuildsItAgainAndOpensTheLevelSelect) {
 TEST(Progress, AWonLevelIsThereAtTheNextStartFromTheStoreFile) {
   TempDir dir;
   {
-    auto store = engine::SqlitePreferenceStore::OpenInFolder(dir.path);
+    auto store = engine::sqlite::SqlitePreferenceStore::OpenInFolder(dir.path);
     Game g(std::nullopt, 11, store.get());
     EXPECT_EQ(g.manager().LastLevel, 1);  // a fresh store opens on level 1
     const bot::LevelResult r = bot::PlayLevel(g.eng, 1);
     ASSERT_TRUE(r.cleared);
     EXPECT_EQ(r.pairs, 20);
   }
-  auto store = engine::SqlitePreferenceStore::OpenInFolder(dir.path);
+  auto store = engine::sqlite::SqlitePreferenceStore::OpenInFolder(dir.path);
   Game g(std::nullopt, 12, store.get());
   EXPECT_GE(g.manager().AllMapData[0].Star, 1);
   EXPECT_FALSE(g.manager().AllMapData[1].IsLock);

@@ -143,7 +143,7 @@ TEST(BackAndClock, TheWinDialogShowsTheTimeOnTheClock) {
   g.WinThePair();
   ASSERT_TRUE(g.Active("Win"));
   g.Run(2.0);
-  auto* win = g.Get<game::board::WinGameController>("Win");
+  auto* win = g.Get<game::flow::screens::WinGameController>("Win");
   EXPECT_EQ(win->Time->text, g.play->TopController->ScoreText->text);
   EXPECT_EQ(win->Time->text, game::board::ClockText(g.play->CurrentTime()));
 }

@@ -422,7 +422,7 @@ TEST(Tips, ThePauseDialogFlipsTheSameSwitchAndShowsIt) {
 
 TEST(Tips, TextAndPicturePagesStayInsideTheirRangesAndTheClockRuns) {
   Game g({}, 1);
-  auto* tip = g.Get<game::flow::TipController>("Tip");
+  auto* tip = g.Get<game::flow::screens::TipController>("Tip");
   const auto& tips = g.sm->Tips;
   ASSERT_GE(tips.size(), 3u);
   EXPECT_EQ(tip->TipData->text, tips[0]);
@@ -564,7 +564,7 @@ TEST(Pacing, AnIntervalOfNinetySecondsAfterAnInterstitialClosed) {
 TEST(Loading, AnyTargetButHomeAndTheLevelSelectShowsThePlayScreen) {
   Game g(TipSeen, 2);
   g.play->HidePlayGame();
-  g.loading->HideLoading(static_cast<game::flow::SwitchScene>(7));
+  g.loading->HideLoading(static_cast<game::flow::screens::SwitchScene>(7));
   EXPECT_TRUE(g.Shown(g.play));
   EXPECT_TRUE(g.Hidden(g.loading));
 }

@@ -33,12 +33,12 @@ namespace screens_test {
 using game::board::Board;
 using game::board::CardBase;
 using game::board::GameStatus;
-using game::board::PlayGameController;
-using game::flow::HomeController;
-using game::flow::LevelController;
-using game::flow::LoadingController;
-using game::flow::SceneManager;
-using game::flow::TemplateLevelController;
+using game::board::view::PlayGameController;
+using game::flow::screens::HomeController;
+using game::flow::screens::LevelController;
+using game::flow::screens::LoadingController;
+using game::flow::screens::SceneManager;
+using game::flow::screens::TemplateLevelController;
 using settings::SettingSoundController;
 
 constexpr double kFrame = 1.0 / 60.0;
