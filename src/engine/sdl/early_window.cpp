@@ -150,6 +150,18 @@ PreparedWindow::~PreparedWindow() {
 
 namespace {
 
+/// Starts SDL's video. Nothing in the game is typed as text, so the X input method is opened
+/// without the keyboard's compose table: reading that table is half of what the video's start
+/// costs before the window can show. Only this start sees the empty table; a table the player
+/// named stays, and programs the game starts (a browser for a link) get the environment as it was.
+bool StartVideo() {
+  const bool ownTable = std::getenv("XCOMPOSEFILE") == nullptr;
+  if (ownTable) setenv("XCOMPOSEFILE", "/dev/null", 1);
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (ownTable) unsetenv("XCOMPOSEFILE");
+  return started;
+}
+
 std::shared_ptr<PreparedWindow> Open(const WindowOptions& opt) {
   auto out = std::make_shared<PreparedWindow>();
   // The video driver reads the window class when it starts; a value from the environment stays.
@@ -158,7 +170,7 @@ std::shared_ptr<PreparedWindow> Open(const WindowOptions& opt) {
   // Given before the video starts, so that it does not first switch the screensaver off (a round
   // trip to the X server and one over the session bus) only to have it switched back on.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!StartVideo()) {
     Log(std::string("cannot open a window: ") + SDL_GetError());
     return out;
   }

@@ -106,8 +106,8 @@ class WindowOnScreen : public ::testing::Test {
   fs::path geometry() const { return dir_ / "window-geometry"; }
 
   // One run of the game's window on a screen of `screen` ("1366x768"); no window manager.
-  ProbeRun Run(const std::string& screen, const std::string& steps) {
-    const std::string cmd = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 " + screen +
+  ProbeRun Run(const std::string& screen, const std::string& steps, const std::string& env = "env -u XCOMPOSEFILE") {
+    const std::string cmd = env + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 " + screen +
                             "x24' " TM_WINDOW_PROBE " " + geometry().string() + " " + steps + " 2>&1";
     const test_support::ShellResult run = test_support::RunShell(cmd);
     ProbeRun r;
@@ -191,6 +191,21 @@ TEST_F(WindowOnScreen, FullscreenFillsTheScreenWithoutAWindowManager) {
   EXPECT_EQ(Show(started.reports[0]), Show({0, 0, 1920, 1080}));
   // Leaving the game in fullscreen remembers the window it came from, not the screen's size.
   EXPECT_EQ(Saved(), Show({690, 76, 540, 960}));
+}
+
+// The window opens without the keyboard's compose table (it costs half the video's start), yet
+// keys still arrive through the X server; the player's environment is what the game hands on.
+TEST_F(WindowOnScreen, KeysArriveThroughTheXServerAndTheComposeSettingIsLeftAsItWas) {
+  ProbeRun r = Run("1366x768", "report@5 xf11@10 report@25");
+  ASSERT_EQ(r.code, 0) << r.out;
+  ASSERT_EQ(r.reports.size(), 2u) << r.out;
+  EXPECT_EQ(Show(r.reports[1]), Show({0, 0, 1366, 768})) << "F11 from the X server fills the screen";
+  EXPECT_NE(r.out.find("compose (unset)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("compose /dev/null"), std::string::npos) << "a browser started for a link would lose it: " << r.out;
+
+  ProbeRun own = Run("1366x768", "report@5", "env XCOMPOSEFILE=" + (dir_ / "my-compose").string());
+  ASSERT_EQ(own.code, 0) << own.out;
+  EXPECT_NE(own.out.find("compose " + (dir_ / "my-compose").string() + "\n"), std::string::npos) << own.out;
 }
 
 }  // namespace

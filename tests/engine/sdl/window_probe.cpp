@@ -1,11 +1,14 @@
 // Opens the game's window as the program does and reports where the X server really put it:
 //   window_probe GEOMETRY_FILE [--fullscreen] STEP...
 // Steps run at a frame number: "f11@N" presses F11, "move@N:X,Y,W,H" moves and sizes the window
-// as a player dragging it would, "report@N" prints "x11 X Y W H" (the window as the X server
-// has it, relative to the screen). The run ends a few frames after the last step.
+// as a player dragging it would, "xf11@N" sends the window an F11 key press through the X server,
+// "report@N" prints "x11 X Y W H" (the window as the X server has it, relative to the screen) and
+// "compose VALUE" (the XCOMPOSEFILE the program now has). The run ends a few frames after the
+// last step.
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,6 +52,8 @@ void Report(SDL_Window* win) {
   Window child;
   XTranslateCoordinates(dpy, info.info.x11.window, a.root, 0, 0, &x, &y, &child);
   std::printf("x11 %d %d %d %d\n", x, y, a.width, a.height);
+  const char* compose = std::getenv("XCOMPOSEFILE");
+  std::printf("compose %s\n", compose ? compose : "(unset)");
   XClassHint hint{};
   if (XGetClassHint(dpy, info.info.x11.window, &hint)) {
     std::printf("class %s\n", hint.res_class ? hint.res_class : "");
@@ -56,6 +61,25 @@ void Report(SDL_Window* win) {
     if (hint.res_class) XFree(hint.res_class);
   }
   std::fflush(stdout);
+}
+
+// A key pressed and let go as the X server delivers it: through the window's input method.
+void SendKey(SDL_Window* win, KeySym sym) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!win || !SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* dpy = info.info.x11.display;
+  XKeyEvent k{};
+  k.display = dpy;
+  k.window = info.info.x11.window;
+  k.root = DefaultRootWindow(dpy);
+  k.same_screen = True;
+  k.keycode = XKeysymToKeycode(dpy, sym);
+  for (int type : {KeyPress, KeyRelease}) {
+    k.type = type;
+    XSendEvent(dpy, k.window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&k));
+  }
+  XFlush(dpy);
 }
 
 class Script : public Component {
@@ -79,6 +103,8 @@ class Script : public Component {
         e.key.keysym.sym = SDLK_F11;
         e.key.windowID = SDL_GetWindowID(win);
         SDL_PushEvent(&e);
+      } else if (s.what == "xf11") {
+        SendKey(win, XK_F11);
       } else if (s.what == "move") {
         SDL_SetWindowSize(win, s.w, s.h);
         SDL_SetWindowPosition(win, s.x, s.y);
