@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 using audio::SoundIngame;
 using audio::SoundManager;
 
-constexpr std::size_t kBytesPerSecond = 44100 * 2 * 2;  // the mixer's rate, 16-bit stereo
+constexpr std::size_t kBytesPerSecond = 44100 * 2;  // the mixer's rate, 16-bit mono
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

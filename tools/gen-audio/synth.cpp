@@ -8,8 +8,10 @@ namespace genaudio {
 namespace {
 
 constexpr double kTau = 2.0 * std::numbers::pi;
+// Everything at the mixer's own rate: the music streams for as long as it is on, and at another
+// rate it would be resampled in every buffer the mixer fills.
 constexpr int kFxRate = 44100;
-constexpr int kMusicRate = 22050;
+constexpr int kMusicRate = 44100;
 
 // A fixed noise source: every build of the generator makes the same files.
 class Noise {

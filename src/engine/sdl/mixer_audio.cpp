@@ -42,7 +42,9 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(std::filesystem::path a
     return nullptr;
   }
   Mix_Init(MIX_INIT_OGG);  // WAV needs nothing; OGG music only when the decoder is there
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
+  // One channel: every sound of the game is mono, and a stereo device would only mix each
+  // sample twice and keep each effect twice over. The desktop plays it on both speakers.
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 1, kBufferFrames) != 0) {
     Log(std::string("no sound: ") + Mix_GetError());
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -1,6 +1,9 @@
 // The mixer device on SDL's dummy sound driver (it mixes in real time into nothing).
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -158,4 +161,29 @@ TEST_F(MixerTest, AClipPackedAsOggPlaysUnderItsWavName) {
   EXPECT_GT(dev->Play("sounds/blip.wav", 1.0f, false), 0) << "the WAV beside a broken Ogg was not the one read";
   EXPECT_GT(dev->Play("sounds/packed.ogg", 1.0f, false), 0) << "a clip named as Ogg plays as it is";
   EXPECT_TRUE(log.lines.empty()) << log.lines.size() << " lines logged, the first: " << (log.lines.empty() ? "" : log.lines.front());
+}
+
+// The game's sounds come in the mixer's own format: anything else is converted in every buffer
+// while the music streams (a resampler running for as long as the music is on).
+TEST(MixerFormat, TheGamesSoundsMatchTheMixersRateAndChannels) {
+  UseHeadlessDrivers();
+  auto dev = sdl::MixerAudioDevice::Open(TM_SOURCE_DIR "/assets", 4);
+  ASSERT_NE(dev, nullptr);
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+  EXPECT_EQ(rate, dev->rate());
+  int seen = 0;
+  for (const auto& e : std::filesystem::directory_iterator(TM_SOURCE_DIR "/assets/sounds")) {
+    if (e.path().extension() != ".wav") continue;
+    ++seen;
+    std::ifstream in(e.path(), std::ios::binary);
+    unsigned char h[44] = {};
+    ASSERT_TRUE(in.read(reinterpret_cast<char*>(h), sizeof h)) << e.path();
+    const int fileChannels = h[22] | (h[23] << 8);
+    const int fileRate = h[24] | (h[25] << 8) | (h[26] << 16) | (h[27] << 24);
+    EXPECT_EQ(fileChannels, channels) << e.path();
+    EXPECT_EQ(fileRate, rate) << e.path();
+  }
+  EXPECT_GE(seen, 10) << "the game's sounds were not found";
 }
