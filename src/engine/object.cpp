@@ -1,10 +1,18 @@
 #include "engine/object.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/scene.hpp"
 
 namespace engine {
+namespace {
+// Trees are built and changed on their engine's thread; tests run engines on several at once.
+std::atomic<std::uint64_t> treeVersion{0};
+}  // namespace
+
+std::uint64_t GameObject::TreeVersion() { return treeVersion.load(std::memory_order_relaxed); }
+void GameObject::TreeChanged() { treeVersion.fetch_add(1, std::memory_order_relaxed); }
 
 GameObject::GameObject(std::string n) : name(std::move(n)), life_(std::make_shared<int>(0)) {}
 GameObject::~GameObject() = default;
@@ -15,6 +23,7 @@ GameObject* GameObject::AddChild(std::string childName) {
   raw->parent_ = this;
   raw->SetScene(scene_);
   children_.push_back(std::move(child));
+  TreeChanged();
   return raw;
 }
 
@@ -34,6 +43,7 @@ void GameObject::SetParent(GameObject* newParent) {
   siblings.erase(it);
   parent_ = newParent;
   newParent->children_.push_back(std::move(self));
+  TreeChanged();
   const bool nowActive = activeInHierarchy();
   if (scene_ && scene_->begun() && wasActive != nowActive) {
     if (nowActive) scene_->Activated(this);
@@ -46,6 +56,7 @@ void GameObject::SetAsLastSibling() {
   auto& siblings = parent_->children_;
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == this; });
   std::rotate(it, it + 1, siblings.end());
+  TreeChanged();
 }
 
 bool GameObject::activeInHierarchy() const {
@@ -58,6 +69,7 @@ void GameObject::SetActive(bool active) {
   if (activeSelf_ == active || destroyed_) return;
   const bool wasActive = activeInHierarchy();
   activeSelf_ = active;
+  TreeChanged();
   const bool nowActive = activeInHierarchy();
   if (scene_ && scene_->begun() && wasActive != nowActive) {
     if (nowActive) scene_->Activated(this);
@@ -69,6 +81,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  TreeChanged();
   if (scene_ && scene_->begun() && activeInHierarchy()) scene_->ActivateComponent(raw);
 }
 

@@ -2,6 +2,7 @@
 // Scene objects and their components: a small component model with creation, start, per-frame,
 // enable and disable calls, templates copied with their inner references remapped, and deferred
 // destruction so that nothing is freed under a running frame.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -134,6 +135,10 @@ class GameObject {
 
   Scene* scene() const { return scene_; }
   GameObject* parent() const { return parent_; }
+
+  /// Grows whenever any object anywhere gains or loses a child or a component, moves among its
+  /// siblings or is switched on or off: a list taken from the tree holds while it is unchanged.
+  static std::uint64_t TreeVersion();
   const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
 
   /// Makes a new empty child (at the end of the children, so drawn on top of its siblings).
@@ -187,6 +192,7 @@ class GameObject {
   friend class Scene;
   void Attach(std::unique_ptr<Component> c);
   void SetScene(Scene* s);
+  static void TreeChanged();
 
   Scene* scene_ = nullptr;
   GameObject* parent_ = nullptr;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -22,8 +21,10 @@ struct Roles {
   bool group = false, button = false, image = false, text = false;
 };
 const Roles& RolesOf(const Component& c) {
-  thread_local std::unordered_map<std::type_index, Roles> known;
-  const std::type_index kind(typeid(c));
+  // Keyed by the type's record itself: hashing its name would cost a string hash per component.
+  // A kind with two records (one per library) is merely found twice.
+  thread_local std::unordered_map<const std::type_info*, Roles> known;
+  const std::type_info* kind = &typeid(c);
   if (auto it = known.find(kind); it != known.end()) return it->second;
   Roles r;
   r.group = dynamic_cast<const PanelGroup*>(&c) != nullptr;

@@ -139,6 +139,7 @@ GameObject* Scene::Instantiate(const GameObject* templ, GameObject* parent) {
   clone->parent_ = parent;
   clone->SetScene(this);
   parent->children_.push_back(std::move(clone));
+  GameObject::TreeChanged();
   if (begun_ && raw->activeInHierarchy()) Activated(raw);
   return raw;
 }
@@ -162,6 +163,7 @@ void Scene::Destroy(GameObject* obj) {
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == obj; });
   graveyard_.push_back(std::move(*it));
   siblings.erase(it);
+  GameObject::TreeChanged();
 }
 
 void Scene::RunPendingStarts() {
@@ -182,11 +184,17 @@ void Scene::RunPendingStarts() {
 
 void Scene::Update(float dt) {
   RunPendingStarts();
+  // The active components are collected again only after the tree changed: a still screen has
+  // hundreds of them and nothing else to do in a frame.
+  std::vector<Component*> comps = std::move(updateList_);
+  if (updateVersion_ != GameObject::TreeVersion() || !updateListValid_) {
+    comps.clear();
+    CollectActive(root_.get(), comps);
+    updateVersion_ = GameObject::TreeVersion();
+    updateListValid_ = true;
+  }
   // Every collected component is active; only an update that switches objects on or off makes
   // the walk up the parents worth doing for the rest of the list.
-  std::vector<Component*> comps = std::move(updateList_);
-  comps.clear();
-  CollectActive(root_.get(), comps);
   const std::uint64_t changes = activityChanges_;
   for (Component* c : comps)
     if (c->started_ && (activityChanges_ == changes || c->gameObject()->activeInHierarchy())) c->Update(dt);

@@ -111,7 +111,9 @@ class Scene {
   std::unique_ptr<GameObject> root_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;
   std::vector<Component*> pendingStart_;
-  std::vector<Component*> updateList_;  ///< kept between frames for its capacity
+  std::vector<Component*> updateList_;  ///< the active components, as of updateVersion_
+  std::uint64_t updateVersion_ = 0;
+  bool updateListValid_ = false;
   std::uint64_t activityChanges_ = 0;   ///< counts objects switched on or off (and destroyed)
   bool begun_ = false;
 

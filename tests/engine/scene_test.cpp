@@ -311,3 +311,51 @@ TEST_F(SceneTest, WhatAFrameSwitchesOnHasStartedBeforeTheFrameIsDrawn) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "byUpdate:Update"), 0);
   EXPECT_EQ(eng.scene()->PendingStarts(), 0u);
 }
+
+// A still tree is not walked again every frame; each kind of change to it shows in the very next
+// frame's updates, in tree order.
+TEST_F(SceneTest, EachChangeToAStillTreeShowsInTheNextFramesUpdates) {
+  GameObject* a = nullptr;
+  GameObject* b = nullptr;
+  Scene* scene = nullptr;
+  Load([&](Scene& s) {
+    scene = &s;
+    a = s.root()->AddChild("a");
+    a->AddComponent<Probe>();
+    b = s.root()->AddChild("b");
+    b->AddComponent<Probe>();
+  });
+  auto frame = [&] {
+    log.clear();
+    eng.Frame(1.0 / 60);
+    return Only("Update");
+  };
+  using V = std::vector<std::string>;
+  frame();
+  EXPECT_EQ(frame(), (V{"a:Update", "b:Update"}));
+  EXPECT_EQ(frame(), (V{"a:Update", "b:Update"}));
+
+  a->SetAsLastSibling();
+  EXPECT_EQ(frame(), (V{"b:Update", "a:Update"})) << "moved among its siblings";
+  b->SetActive(false);
+  EXPECT_EQ(frame(), (V{"a:Update"})) << "switched off";
+  b->SetActive(true);
+  frame();  // its start comes first
+  EXPECT_EQ(frame(), (V{"b:Update", "a:Update"})) << "switched on again";
+
+  GameObject* c = a->AddChild("c");
+  c->AddComponent<Probe>();
+  frame();
+  EXPECT_EQ(frame(), (V{"b:Update", "a:Update", "c:Update"})) << "a new child";
+  c->SetParent(b);
+  EXPECT_EQ(frame(), (V{"b:Update", "c:Update", "a:Update"})) << "a new parent";
+  b->AddComponent<Probe>();
+  frame();
+  EXPECT_EQ(frame(), (V{"b:Update", "b:Update", "c:Update", "a:Update"})) << "a new component";
+  scene->Destroy(b);
+  EXPECT_EQ(frame(), (V{"a:Update"})) << "destroyed";
+  GameObject* copy = scene->Instantiate(a, scene->root());
+  frame();
+  EXPECT_EQ(frame(), (V{"a:Update", "a:Update"})) << "a copy";
+  EXPECT_NE(copy, nullptr);
+}

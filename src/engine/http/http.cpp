@@ -23,11 +23,13 @@ void HttpInbox::Publish(std::uint64_t id, HttpResult&& result) {
 }
 
 void HttpInbox::Deliver() {
+  // Asked every frame: with nothing finished it takes the lock and nothing else (a deque made
+  // empty still allocates).
+  std::unique_lock lock(mutex_);
+  if (finished_.empty()) return;
   std::deque<std::pair<std::uint64_t, HttpResult>> ready;
-  {
-    std::lock_guard lock(mutex_);
-    ready.swap(finished_);
-  }
+  ready.swap(finished_);
+  lock.unlock();
   for (auto& [id, result] : ready) {
     auto it = waiting_.find(id);
     if (it == waiting_.end()) continue;  // abandoned
