@@ -53,9 +53,11 @@ InstanceLock InstanceLock::Acquire(const fs::path& dataDir) {
                             "); another copy of the game on the same folder would not be noticed");
   }
   // Who holds it, for the message another copy shows. Only a hint: the lock itself is the truth.
+  // Written over the last holder's and then cut to length: emptying the file first frees its
+  // block, which costs more than all else the start does before the window shows.
   const std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd, 0) == 0) {
-    [[maybe_unused]] const ssize_t n = ::pwrite(fd, pid.data(), pid.size(), 0);
+  if (::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size())) {
+    [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(pid.size()));
   }
   return InstanceLock(State::Taken, fd, {});
 }

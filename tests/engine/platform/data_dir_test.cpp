@@ -1,5 +1,8 @@
 // Where the player's files go.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "engine/platform/app_identity.hpp"
 #include "engine/platform/data_dir.hpp"
@@ -90,6 +93,20 @@ TEST(DataDirTest, AnOldFolderInUseIsUsedWhereItIs) {
   }
   EXPECT_EQ(engine::platform::AdoptOldDataDir(newDir, oldDir), newDir) << "once it is free, a later start moves it";
   EXPECT_EQ(ReadFile(newDir / "prefs.sqlite"), "old progress");
+}
+
+// The lock file names its holder alone, whatever an earlier holder left in it.
+TEST(InstanceLockFile, HoldsJustTheHoldersProcessOverALongerOldName) {
+  const fs::path dir = fs::temp_directory_path() / ("tm-lock-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / engine::platform::kInstanceLockFileName) << "123456789012\nleft over by an old copy\n";
+  {
+    engine::platform::InstanceLock lock = engine::platform::InstanceLock::Acquire(dir);
+    ASSERT_EQ(lock.state(), engine::platform::InstanceLock::State::Taken);
+    EXPECT_EQ(ReadFile(dir / engine::platform::kInstanceLockFileName), std::to_string(::getpid()) + "\n");
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
