@@ -12,16 +12,17 @@ namespace Crosspromo {
 
 enum class CoinState : std::int32_t { Idle = 0, QuickTurn = 1, TurnDown = 2, OpenPanel = 3 };
 
-/// The coin's turning: a flip about its upright axis, stepped 15 times a second of game time so
+/// The coin's turning: a flip about its upright axis, stepped 12 times a second of game time so
 /// that an idle home screen redraws only the coin's rectangle, and only that often. At half a turn
-/// a second a step turns it 12 degrees, still a smooth flip on a coin a few dozen pixels wide.
+/// a second a step turns it 15 degrees, 24 pictures a turn: more than a drawn spin of a coin this
+/// size would have, and each frame of the home screen costs its window more than the coin.
 class CoinSpin : public engine::ComponentT<CoinSpin> {
  public:
   /// Playback speed: 1 normal, 0 stopped.
   float speed = 1.0f;
   /// Turns per second at speed 1.
   float turnsPerSecond = 0.5f;
-  static constexpr float kStep = 1.0f / 15.0f;
+  static constexpr float kStep = 1.0f / 12.0f;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -77,8 +77,9 @@ class Component {
   virtual void Awake() {}
   /// Once, before the first frame update in which the object is active.
   virtual void Start() {}
-  /// Every frame while the object is active; dt is the frame's game time.
-  virtual void Update(float /*dt*/) {}
+  /// Every frame while the object is active; dt is the frame's game time. A kind of component
+  /// that has no Update of its own reaches this one once and is not asked again.
+  virtual void Update(float /*dt*/) { updates_ = false; }
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
@@ -108,6 +109,7 @@ class Component {
   bool started_ = false;
   bool startQueued_ = false;  ///< waiting in the scene's start queue
   bool enabledCalled_ = false;
+  bool updates_ = true;  ///< false once the empty Update above has run
 };
 
 /// Gives a component its Clone by copy construction.

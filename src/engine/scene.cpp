@@ -167,6 +167,9 @@ void Scene::Destroy(GameObject* obj) {
 }
 
 void Scene::RunPendingStarts() {
+  // What still waits lies on inactive objects, and only a change to the tree can switch one on.
+  const std::uint64_t version = GameObject::TreeVersion();
+  if (pendingStart_.empty() || (pendingChecked_ && pendingVersion_ == version)) return;
   auto starts = std::move(pendingStart_);
   pendingStart_.clear();
   for (Component* c : starts) {
@@ -180,6 +183,9 @@ void Scene::RunPendingStarts() {
     c->started_ = true;
     c->Start();
   }
+  // As of before the starts: one that changed the tree has the next call look again.
+  pendingVersion_ = version;
+  pendingChecked_ = true;
 }
 
 void Scene::Update(float dt) {
@@ -197,7 +203,10 @@ void Scene::Update(float dt) {
   // the walk up the parents worth doing for the rest of the list.
   const std::uint64_t changes = activityChanges_;
   for (Component* c : comps)
-    if (c->started_ && (activityChanges_ == changes || c->gameObject()->activeInHierarchy())) c->Update(dt);
+    if (c->started_ && c->updates_ && (activityChanges_ == changes || c->gameObject()->activeInHierarchy()))
+      c->Update(dt);
+  // Most kinds have nothing to do in a frame; once they have shown it they leave the list.
+  std::erase_if(comps, [](const Component* c) { return c->started_ && !c->updates_; });
   updateList_ = std::move(comps);
 }
 

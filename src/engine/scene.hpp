@@ -114,6 +114,8 @@ class Scene {
   std::vector<Component*> updateList_;  ///< the active components, as of updateVersion_
   std::uint64_t updateVersion_ = 0;
   bool updateListValid_ = false;
+  std::uint64_t pendingVersion_ = 0;  ///< the tree as the waiting starts were last checked
+  bool pendingChecked_ = false;
   std::uint64_t activityChanges_ = 0;   ///< counts objects switched on or off (and destroyed)
   bool begun_ = false;
 

@@ -99,7 +99,7 @@ TEST_F(CoinTest, WithoutAServerThePanelShowsNoConnection) {
   EXPECT_FALSE(run.objects.vertical->LoadingAnimation->activeSelf());
 }
 
-TEST_F(CoinTest, TheCoinTurnsOnlyFifteenTimesASecond) {
+TEST_F(CoinTest, TheCoinTurnsOnlyTwelveTimesASecond) {
   GameRun run(nowhere, prefs, Options());
   run.eng.Frame(1.0 / 60.0);
   const float before = run.coin->animation->phase();
