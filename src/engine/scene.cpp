@@ -169,7 +169,7 @@ void Scene::Destroy(GameObject* obj) {
 void Scene::RunPendingStarts() {
   // What still waits lies on inactive objects, and only a change to the tree can switch one on.
   const std::uint64_t version = GameObject::TreeVersion();
-  if (pendingStart_.empty() || (pendingChecked_ && pendingVersion_ == version)) return;
+  if (pendingStart_.empty() || pendingVersion_ == version) return;
   auto starts = std::move(pendingStart_);
   pendingStart_.clear();
   for (Component* c : starts) {
@@ -185,7 +185,6 @@ void Scene::RunPendingStarts() {
   }
   // As of before the starts: one that changed the tree has the next call look again.
   pendingVersion_ = version;
-  pendingChecked_ = true;
 }
 
 void Scene::Update(float dt) {
@@ -193,11 +192,10 @@ void Scene::Update(float dt) {
   // The active components are collected again only after the tree changed: a still screen has
   // hundreds of them and nothing else to do in a frame.
   std::vector<Component*> comps = std::move(updateList_);
-  if (updateVersion_ != GameObject::TreeVersion() || !updateListValid_) {
+  if (updateVersion_ != GameObject::TreeVersion()) {
     comps.clear();
     CollectActive(root_.get(), comps);
     updateVersion_ = GameObject::TreeVersion();
-    updateListValid_ = true;
   }
   // Every collected component is active; only an update that switches objects on or off makes
   // the walk up the parents worth doing for the rest of the list.

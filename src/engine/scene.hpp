@@ -111,11 +111,11 @@ class Scene {
   std::unique_ptr<GameObject> root_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;
   std::vector<Component*> pendingStart_;
+  // Tree versions as of the last look; the tree's version never reaches the starting value.
+  static constexpr std::uint64_t kNotYet = ~std::uint64_t{0};
   std::vector<Component*> updateList_;  ///< the active components, as of updateVersion_
-  std::uint64_t updateVersion_ = 0;
-  bool updateListValid_ = false;
-  std::uint64_t pendingVersion_ = 0;  ///< the tree as the waiting starts were last checked
-  bool pendingChecked_ = false;
+  std::uint64_t updateVersion_ = kNotYet;
+  std::uint64_t pendingVersion_ = kNotYet;  ///< the tree as the waiting starts were last checked
   std::uint64_t activityChanges_ = 0;   ///< counts objects switched on or off (and destroyed)
   bool begun_ = false;
 
