@@ -107,8 +107,8 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   void StartToLoopPoint();
   void LoopTime();
   void WinGame();
-  /// True while the clock counts: the status is Normal and nothing but the tip page covers the
-  /// table.
+  /// True while the clock counts: the status is Normal, nothing but the tip page covers the
+  /// table and no other screen is shown.
   bool ClockRuns() const;
 
   // Screen and dialogs.

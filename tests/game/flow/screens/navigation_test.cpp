@@ -167,6 +167,98 @@ TEST(Navigation, BackThroughEveryTransitionDoesNothing) {
   }
 }
 
+// ---- The last take ---------------------------------------------------------------------------
+
+// Between the second tap of the last pair and the win dialog the cards still shrink; the table is
+// already cleared, so nothing pressed then may open a layer or resume play.
+struct LastTakePress {
+  const char* what;
+  std::function<void(Game&)> press;
+};
+
+const std::vector<LastTakePress>& LastTakePresses() {
+  static const std::vector<LastTakePress> presses = {
+      {"pause button", [](Game& g) { g.eng.Tap("PauseButton"); }},
+      {"Escape", [](Game& g) { g.eng.PushBackKey(); }},
+      {"settings", [](Game& g) { g.eng.Tap("SettingButton"); }},
+      {"hint", [](Game& g) { g.eng.Tap("Hint"); }},
+      {"shuffle", [](Game& g) { g.eng.Tap("Shuffle"); }},
+      {"undo", [](Game& g) { g.eng.Tap("Undo"); }},
+      {"highlight", [](Game& g) { g.eng.Tap("HightLightButton"); }},
+      {"pause, then its back", [](Game& g) {
+         g.eng.Tap("PauseButton");
+         g.eng.Frame(kFrame);
+         g.eng.Tap("PauseBack");
+       }},
+  };
+  return presses;
+}
+
+/// Taps the last pair's first card, then its second; `same` presses in the frame of that tap.
+void TakeLastPair(Game& g, const std::function<void(Game&)>& same = {}) {
+  std::vector<engine::Rect> cards;
+  for (engine::GameObject* card : g.play->AllCard) cards.push_back(card->WorldRect());
+  ASSERT_EQ(cards.size(), 2u);
+  g.TapAt({cards[0].x, cards[0].y});
+  g.eng.TapAt({cards[1].x, cards[1].y});
+  if (same) same(g);
+  g.eng.Frame(kFrame);
+}
+
+TEST(Navigation, PressesInTheLastTakeLeaveOnlyTheWin) {
+  for (const LastTakePress& p : LastTakePresses()) {
+    for (double into : {-1.0, 0.0, 0.2, 0.45}) {  // -1: in the frame of the last tap
+      SCOPED_TRACE(std::string(p.what) + " at " + std::to_string(into));
+      Game g(TipSeen, 1);
+      g.LayOnePair();
+      const int point = g.play->CurrentPoint();
+      if (into < 0) {
+        TakeLastPair(g, p.press);
+      } else {
+        TakeLastPair(g);
+        g.Run(into);
+        p.press(g);
+        g.eng.Frame(kFrame);
+      }
+      g.Run(1.0);
+      EXPECT_STATE(g, ({"Play"}), false, ({"Win"}), kWin, false);
+      EXPECT_EQ(g.play->CurrentPoint(), point + g.play->PointPerMatch()) << "an aid was charged on a cleared table";
+      EXPECT_FALSE(g.play->IsHightLight());
+      const int won = g.play->CurrentTime();
+      Back(g);  // the win's back path, to the level select
+      g.Run(1.05);
+      EXPECT_STATE(g, ({"LevelSelect"}), false, ({}), kWin, false);
+      Back(g);  // home: nothing of the table resumes behind it
+      g.Run(3.0);
+      EXPECT_EQ(g.play->CurrentStatus(), kWin);
+      EXPECT_EQ(g.play->CurrentTime(), won);
+    }
+  }
+}
+
+TEST(Navigation, LayersCloseWithTheirScreenAndAHiddenTableHoldsItsClock) {
+  // Next on the last level builds its table again behind the level select.
+  Game g([](engine::PreferenceStore& s) {
+    TipSeen(s);
+    s.SetString("USER_DATA", Progress(999));
+  }, 999);
+  g.LayOnePair();
+  g.WinThePair();
+  ASSERT_TRUE(g.Active("Win"));
+  g.Tap("Next");
+  g.Run(3.6);
+  EXPECT_STATE(g, ({"LevelSelect"}), false, ({}), kNormal, false);
+  const int time = g.play->CurrentTime(), point = g.play->CurrentPoint();
+  g.Run(3.0);
+  EXPECT_EQ(g.play->CurrentTime(), time) << "the hidden table's clock counted";
+  EXPECT_EQ(g.play->CurrentPoint(), point) << "the hidden table's score drained";
+
+  // A layer of the play screen switched on while another screen shows does not open.
+  g.play->Pause->SetActive(true);
+  EXPECT_FALSE(g.play->Pause->activeSelf());
+  EXPECT_STATE(g, ({"LevelSelect"}), false, ({}), kNormal, false);
+}
+
 // ---- Random play ----------------------------------------------------------------------------------
 
 // The screens a layer object lies on (none: over the whole canvas).
