@@ -5,6 +5,7 @@
 #include "engine/engine.hpp"
 #include "engine/http/http.hpp"
 #include "engine/log.hpp"
+#include "engine/outside_text.hpp"
 
 namespace Crosspromo {
 namespace {
@@ -15,8 +16,8 @@ namespace {
 bool LoadOrLog(pugi::xml_document& doc, const std::string& text) {
   const std::string error = LoadFeedDocument(doc, text);
   if (error.empty()) return true;
-  engine::Log(text);
-  engine::Log(error);
+  engine::Log(engine::QuoteOutside(text));
+  engine::Log(engine::QuoteOutside(error));
   return false;
 }
 

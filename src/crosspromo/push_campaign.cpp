@@ -12,6 +12,7 @@
 #include "engine/http/http.hpp"
 #include "engine/log.hpp"
 #include "engine/navigation.hpp"
+#include "engine/outside_text.hpp"
 #include "engine/ui.hpp"
 
 namespace Crosspromo {
@@ -33,7 +34,7 @@ std::optional<bool> PushCampaign::IsTimeToShow(engine::PreferenceStore& prefs) c
   if (stored.empty()) return true;
   const auto then = ParseGeneral(Main::deployment.culture, stored);
   if (!then) {
-    engine::Log("Push campaign " + PushCampaignId + ": the stored show time \"" + stored +
+    engine::Log("Push campaign " + engine::QuoteOutside(PushCampaignId) + ": the stored show time \"" + engine::QuoteOutside(stored) +
                 "\" is not a date and time of " +
                 (Main::deployment.culture.name.empty() ? std::string("the invariant culture")
                                                        : "culture " + Main::deployment.culture.name) +
@@ -43,7 +44,7 @@ std::optional<bool> PushCampaign::IsTimeToShow(engine::PreferenceStore& prefs) c
   const LocalDateTime now = Main::deployment.localNow();
   const float days = static_cast<float>(DaysBetween(now, *then));
   if (std::floor(days) > 1) return true;
-  Debugger::Log("Кампания " + AppName + " не будет показана в этот раз");
+  Debugger::Log("Кампания " + engine::QuoteOutside(AppName) + " не будет показана в этот раз");
   return false;
 }
 
@@ -51,7 +52,7 @@ void PushCampaign::markAsShowed(engine::PreferenceStore& prefs) const {
   const int count = prefs.GetInt(ShowCountPrefix + PushCampaignId, 0) + 1;
   prefs.SetInt(ShowCountPrefix + PushCampaignId, count);
   prefs.SetString(ShowTimePrefix + PushCampaignId, FormatGeneral(Main::deployment.culture, Main::deployment.localNow()));
-  engine::Log("Сохраняю что кампания " + AppName + " была показана " + std::to_string(count) + " раз");
+  engine::Log("Сохраняю что кампания " + engine::QuoteOutside(AppName) + " была показана " + std::to_string(count) + " раз");
 }
 
 void PushCampaigns::Start() {
@@ -78,11 +79,11 @@ void PushCampaigns::OnDestroy() {
 }
 
 void PushCampaigns::OnPushCampaignsXMLLoaded(const pugi::xml_document& ResultXML) {
-  Debugger::Log("Загружен PushCampaigns XML:" + OuterXml(ResultXML));
+  Debugger::Log("Загружен PushCampaigns XML:" + engine::QuoteOutside(OuterXml(ResultXML)));
   auto parsed = XMLParser::ParsePushCampaignXML(ResultXML);
   if (!parsed) {
     // The handler stops at the parse and stays subscribed, as it would after a thrown parse.
-    engine::Log("Push campaigns feed not read: " + parsed.error);
+    engine::Log("Push campaigns feed not read: " + engine::QuoteOutside(parsed.error));
     return;
   }
   CurrentPushCampaigns = std::move(*parsed.value);
@@ -192,7 +193,7 @@ engine::Routine DownloadImage(engine::Component& requester, engine::GameObject* 
   engine::http::HttpResult r = co_await get;
   turn.Release();
   if (!r.ok) {
-    Debugger::Log("Picture not loaded: " + r.error);
+    Debugger::Log("Picture not loaded: " + engine::QuoteOutside(r.error));
     co_return;
   }
   auto* img = target ? target->GetComponent<engine::Image>() : nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "crosspromo/push_campaign.hpp"
+#include "engine/outside_text.hpp"
 #include "engine/xml_text.hpp"
 
 namespace Crosspromo {
@@ -50,7 +51,7 @@ std::string Normalise(pugi::xml_document& doc) {
         if (!engine::xml::DecodeText(a.value(), entities, text, why)) return why;
         a.set_value(text.c_str());
         if (std::string_view(a.name()) == "xml:space") {
-          if (text != "preserve" && text != "default") return "invalid xml:space value '" + text + "'";
+          if (text != "preserve" && text != "default") return "invalid xml:space value '" + engine::QuoteOutside(text) + "'";
           keep = text == "preserve";
         }
       }
@@ -239,7 +240,7 @@ Parsed<std::vector<PushCampaign>> XMLParser::ParsePushCampaignXML(const pugi::xm
     }
     const auto n = ParseInt32(*count);
     if (!n) {
-      missing = "decimal 32-bit \"ShowCount\" (it reads \"" + *count + "\")";
+      missing = "decimal 32-bit \"ShowCount\" (it reads \"" + engine::QuoteOutside(*count) + "\")";
       return false;
     }
     r.ShowCount = *n;
