@@ -76,4 +76,52 @@ TEST_F(HostileFeedTest, AFloodOfTextThatIsNoXmlIsLoggedCutWithItsLength) {
   }
 }
 
+TEST_F(HostileFeedTest, AFailedDownloadSaysWhereAndWhyOnOneLine) {
+  promo_server::Faults hang, error500;
+  hang.hang = true;
+  error500.error500 = true;
+  const struct {
+    const char* name;
+    promo_server::Faults faults;
+    bool serverDown;
+    const char* reason;
+  } cases[] = {
+      {"nobody listening", {}, true, "connection refused"},
+      {"no answer in time", hang, false, "timed out"},
+      {"an error page", error500, false, "HTTP status 500"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = Start(c.faults);
+    if (c.serverDown) server->server->Stop();
+    log.lines.clear();
+    RunOptions o;
+    o.settings.debugOn = false;
+    o.totalTimeoutMs = 1500;
+    Run(base, o);
+    const std::string url = base + "PushCampaignXMLOut.php?language=English&platform=";
+    std::size_t named = 0;
+    for (const std::string& line : log.lines) {
+      EXPECT_FALSE(line.empty()) << "no empty line";
+      EXPECT_EQ(line.find("No document element"), std::string::npos) << line;
+      if (line.find(url) == std::string::npos) continue;
+      ++named;
+      EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    }
+    EXPECT_EQ(named, 1u) << "one line for the push feed";
+  }
+}
+
+TEST_F(HostileFeedTest, OfflineFeedsSayNothing) {
+  log.lines.clear();
+  engine::http::OfflineHttp offline;
+  RunOptions o;
+  o.settings.debugOn = false;
+  o.http = &offline;
+  GameRun run("http://127.0.0.1:9/", *store, o);
+  for (int i = 0; i < 30; ++i) run.eng.Frame(1.0 / 60.0);
+  EXPECT_EQ(offline.Pending(), 0u);
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
 }  // namespace

@@ -40,6 +40,7 @@ struct RunOptions {
   Crosspromo::LocalDateTime now{2026, 3, 1, 12, 0, 0};
   Crosspromo::Culture culture = Crosspromo::CultureFromLocale("en_US.UTF-8");
   long totalTimeoutMs = 8000;  ///< the network's total timeout (short for answers that never come)
+  engine::http::Http* http = nullptr;  ///< another network in place of the fetch helper
 };
 
 /// One run of the program: a fresh package state, a new engine with the package's objects.
@@ -54,7 +55,7 @@ class GameRun {
     d.culture = options_.culture;
     Crosspromo::Main::ResetForNewProcess(d);
     eng.services.prefs = &prefs;
-    eng.services.http = &http_;
+    eng.services.http = options_.http ? options_.http : &http_;
     eng.services.device.language = options_.language;
     eng.services.device.screenWidth = options_.screenW;
     eng.services.device.screenHeight = options_.screenH;
