@@ -2,6 +2,7 @@
 // what a failed download says.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <numeric>
 
 #include "promo_fixture.hpp"
@@ -110,6 +111,66 @@ TEST_F(HostileFeedTest, AFailedDownloadSaysWhereAndWhyOnOneLine) {
     }
     EXPECT_EQ(named, 1u) << "one line for the push feed";
   }
+}
+
+TEST_F(HostileFeedTest, CampaignIdsTooLongOrHoldingControlsAreRefusedWithOneLine) {
+  const std::string longest(128, 'b');
+  PushFeed(Campaign(std::string(129, 'a')) + Campaign("x&#10;y") + Campaign("x\xC2\x9By") + Campaign("x\xE2\x80\xAEy") +
+           Campaign(longest));
+  log.lines.clear();
+  Run(Start());
+  EXPECT_EQ(KeysStartingWith("Count"), std::vector<std::string>{"Count" + longest});
+  EXPECT_EQ(store->GetInt("Count" + longest), 1);
+  EXPECT_EQ(promo_test::CountContaining(log.lines, "refused"), 1u);
+}
+
+TEST_F(HostileFeedTest, TheStoreKeepsTheShowKeysOfAtMost64CampaignsDroppingTheOldestShown) {
+  const Culture culture = CultureFromLocale("en_US.UTF-8");
+  const LocalDateTime day0{2026, 3, 1, 12, 0, 0};
+  // 64 campaigns shown before, c0 longest ago.
+  for (int i = 0; i < 64; ++i) {
+    const std::string id = "c" + std::to_string(i);
+    store->SetInt("Count" + id, 1);
+    store->SetString("ShowTime" + id, FormatGeneral(culture, AddSeconds(day0, -86400LL * (100 - i))));
+  }
+  for (const char* id : {"n1", "n2"}) {
+    PushFeed(Campaign(id));
+    RunOptions o;
+    o.now = AddSeconds(day0, id[1] == '1' ? 0 : 3 * 86400);
+    Run(Start(), o);
+    EXPECT_EQ(store->GetInt(std::string("Count") + id), 1) << id << " was shown";
+  }
+  EXPECT_EQ(KeysStartingWith("Count").size(), 64u);
+  EXPECT_EQ(KeysStartingWith("ShowTime").size(), 64u);
+  for (const char* gone : {"c0", "c1"}) {
+    EXPECT_FALSE(store->HasKey(std::string("Count") + gone)) << gone;
+    EXPECT_FALSE(store->HasKey(std::string("ShowTime") + gone)) << gone;
+  }
+  EXPECT_TRUE(store->HasKey("Countc2"));
+  EXPECT_TRUE(store->HasKey("ShowTimen1"));
+}
+
+TEST_F(HostileFeedTest, TwentyStartsWithChangingIdsKeepTheStoreSmall) {
+  const LocalDateTime day0{2026, 3, 1, 12, 0, 0};
+  for (int i = 0; i < 20; ++i) {
+    // A huge id that changes at every start, and the longest id that may be stored.
+    const std::string n = std::to_string(i) + "-";
+    PushFeed(Campaign(n + std::string(1'500'000, 'h'), 5) + Campaign(n + std::string(128 - n.size(), 'k'), 5));
+    RunOptions o;
+    o.now = AddSeconds(day0, 3LL * 86400 * i);
+    o.settings.debugOn = false;
+    Run(Start(), o);
+  }
+  EXPECT_EQ(KeysStartingWith("Count").size(), 20u);
+  store.reset();
+  std::uintmax_t bytes = 0;
+  for (const char* name : {"prefs.sqlite", "prefs.sqlite-wal"}) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(data.path() / name, ec);
+    if (!ec) bytes += size;
+  }
+  std::cout << "store after 20 starts: " << bytes << " bytes\n";
+  EXPECT_LT(bytes, 100'000u);
 }
 
 TEST_F(HostileFeedTest, OfflineFeedsSayNothing) {
