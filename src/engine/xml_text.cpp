@@ -1,8 +1,11 @@
 #include "engine/xml_text.hpp"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <vector>
+
+#include "engine/outside_text.hpp"
 
 namespace engine::xml {
 namespace {
@@ -77,6 +80,29 @@ bool Decode(std::string_view raw, Entities& e, std::string& out, std::string& wh
 }
 
 }  // namespace
+
+bool CleanText(std::string_view in, std::string& out, std::string& why) {
+  if (in.substr(0, 3) == "\xEF\xBB\xBF") in.remove_prefix(3);
+  out.reserve(out.size() + in.size());
+  for (std::size_t i = 0; i < in.size();) {
+    std::uint32_t cp = 0;
+    const std::size_t len = Utf8SequenceAt(in, i, cp);
+    if (len == 0) {
+      AppendUtf8(out, 0xFFFD);
+      ++i;
+      continue;
+    }
+    if (!IsXmlChar(cp)) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
+      why = std::string("character ") + hex + " is not allowed in XML";
+      return false;
+    }
+    out.append(in.substr(i, len));
+    i += len;
+  }
+  return true;
+}
 
 std::string Quoted(std::string_view s) {
   std::string out;

@@ -29,6 +29,12 @@ bool ReadInternalSubset(std::string_view doctype, Entities& out, std::string& wh
 /// reference, a recursive entity or an exhausted budget.
 bool DecodeText(std::string_view raw, Entities& entities, std::string& out, std::string& why);
 
+/// The text as the game's XML readers (language files and feeds) take it: a byte-order mark
+/// dropped, each byte of a malformed UTF-8 sequence (overlong forms, surrogates and code points
+/// past U+10FFFF included) replaced by U+FFFD. False, with `why`, at the first character XML
+/// does not allow: a control character other than tab and line ends, U+FFFE or U+FFFF.
+bool CleanText(std::string_view in, std::string& out, std::string& why);
+
 /// Whether a code point may stand in an XML document.
 bool IsXmlChar(unsigned cp);
 /// Appends the UTF-8 form of a code point.
