@@ -137,6 +137,13 @@ LanguageFile ParseLanguageFile(std::string_view input) {
   LanguageFile file;
   std::string text;
   if (!engine::xml::CleanText(input, text, file.error)) return file;
+  // Refused before a tree of it is built: a broken file of a million open elements would cost
+  // a hundred megabytes to find that out.
+  if (const std::size_t open = engine::xml::OpenAtEnd(text)) {
+    file.error = "not well-formed XML: the file ends with " + std::to_string(open) +
+                 (open == 1 ? " element" : " elements") + " left open";
+    return file;
+  }
 
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), kFlags, pugi::encoding_utf8);

@@ -182,6 +182,8 @@ std::string LoadFeedDocument(pugi::xml_document& doc, std::string_view text) {
     if (!engine::xml::CleanText(text, clean, why)) return why;
     text = clean;
   }
+  if (const std::size_t open = engine::xml::OpenAtEnd(text))
+    return "the document ends with " + std::to_string(open) + (open == 1 ? " element" : " elements") + " left open";
   const pugi::xml_parse_result r =
       doc.load_buffer(text.data(), text.size(), kParseOptions, utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
   if (!r) {
