@@ -26,10 +26,7 @@ struct PanelTest : ::testing::Test {
   test_support::LogCapture log;
 
   std::string Start(promo_server::Faults faults = {}) {
-    server = std::make_unique<http_test::ServerFixture>();
-    std::filesystem::remove_all(server->dir.path());
-    std::filesystem::copy(folder.dir.path(), server->dir.path(), std::filesystem::copy_options::recursive);
-    server->Start(std::move(faults));
+    server = promo_test::Serve(folder, std::move(faults));
     return server->base;
   }
   static RunOptions Quiet(int w = 720, int h = 1280) {

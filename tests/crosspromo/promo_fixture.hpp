@@ -31,6 +31,15 @@ struct SampleFolder {
   }
 };
 
+/// A promo server answering from a copy of `folder` as it stands now.
+inline std::unique_ptr<http_test::ServerFixture> Serve(const SampleFolder& folder, promo_server::Faults faults = {}) {
+  auto server = std::make_unique<http_test::ServerFixture>();
+  std::filesystem::remove_all(server->dir.path());
+  std::filesystem::copy(folder.dir.path(), server->dir.path(), std::filesystem::copy_options::recursive);
+  server->Start(std::move(faults));
+  return server;
+}
+
 struct RunOptions {
   Crosspromo::SceneSettings settings{.crossPromoEnabled = true, .debugOn = true};
   std::string language = "English";

@@ -8,6 +8,7 @@
 
 #include "engine/log.hpp"
 #include "engine/outside_text.hpp"
+#include "engine/xml_text.hpp"
 
 namespace {
 
@@ -32,21 +33,7 @@ TEST(LogLine, ControlsAndMalformedBytesAreEscaped) {
 
 std::string Utf8(std::uint32_t cp) {
   std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  engine::xml::AppendUtf8(out, cp);
   return out;
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "record_text.hpp"
+
 #include "engine/sqlite/sqlite_preferences.hpp"
 #include "game/flow/progress_load.hpp"
 #include "test_support.hpp"
@@ -114,13 +116,7 @@ std::string Won(int won) {
   return r;
 }
 
-// `record` with the entry of `level` replaced by `entry`.
-std::string WithEntry(const std::string& record, int level, const std::string& entry) {
-  std::size_t at = 0;
-  for (int k = 0; k < level; ++k) at = record.find('+', at) + 1;
-  const std::size_t end = record.find('+', at);
-  return record.substr(0, at - 1) + entry + (end == std::string::npos ? "" : record.substr(end));
-}
+using record_text::WithEntry;
 
 TEST_F(ProgressLoadTest, OneUnreadableEntryCostsOnlyItsOwnLevel) {
   struct Case {

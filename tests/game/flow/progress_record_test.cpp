@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "record_text.hpp"
+
 #include <algorithm>
 #include <string>
 
@@ -126,13 +128,7 @@ std::string Played(int won) {
   return s;
 }
 
-// `record` with the entry of `level` replaced by `entry`.
-std::string WithEntry(const std::string& record, int level, const std::string& entry) {
-  std::size_t at = 0;
-  for (int k = 0; k < level; ++k) at = record.find('+', at) + 1;
-  const std::size_t end = record.find('+', at);
-  return record.substr(0, at - 1) + entry + (end == std::string::npos ? "" : record.substr(end));
-}
+using record_text::WithEntry;
 
 TEST(UnreadableRecord, AnUnreadableEntryCostsThatLevelOnly) {
   struct Case {
