@@ -10,7 +10,7 @@
 #include <ostream>
 #include <variant>
 
-#include "engine/log.hpp"
+#include "engine/outside_text.hpp"
 #include "engine/scene.hpp"
 #include "engine/xml_text.hpp"
 #include "engine/ui.hpp"
@@ -22,14 +22,8 @@ namespace {
 constexpr double kLongestReplay = 86400;
 constexpr std::size_t kQuotedCharacters = 200;
 
-// An error message quotes a line of the file as the log writes text (no control bytes, broken
-// UTF-8 as \xNN), its first characters only, and its length when it was cut.
-std::string QuoteLine(std::string_view text) {
-  if (text.size() <= kQuotedCharacters) return engine::EscapeLogLine(text);
-  std::size_t cut = kQuotedCharacters;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-  return engine::EscapeLogLine(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
-}
+// An error message quotes a line of the file as the log quotes outside text, shorter.
+std::string QuoteLine(std::string_view text) { return engine::QuoteOutside(text, kQuotedCharacters); }
 
 // ---- A JSON value, as much of JSON as a replay line uses ----
 

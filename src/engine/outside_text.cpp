@@ -85,16 +85,16 @@ std::string EscapeForTerminal(std::string_view text, EscapeNotation notation) {
   return out;
 }
 
-std::string QuoteOutside(std::string_view text) {
+std::string QuoteOutside(std::string_view text, std::size_t limit) {
   std::string out;
-  out.reserve(text.size() < kMaxQuotedBytes ? text.size() : kMaxQuotedBytes);
+  out.reserve(text.size() < limit ? text.size() : limit);
   std::string piece;
   for (std::size_t i = 0; i < text.size();) {
     std::uint32_t cp = 0;
     const std::size_t len = Utf8SequenceAt(text, i, cp);
     piece.clear();
     Append(piece, text, i, len, cp, EscapeNotation::Log);
-    if (out.size() + piece.size() > kMaxQuotedBytes) return out + "... (" + GroupedNumber(text.size()) + " bytes)";
+    if (out.size() + piece.size() > limit) return out + "... (" + GroupedNumber(text.size()) + " bytes)";
     out += piece;
     i += len == 0 ? 1 : len;
   }

@@ -36,10 +36,10 @@ std::string EscapeForTerminal(std::string_view text, EscapeNotation notation = E
 /// The most a quoted text adds to a log line, escapes included.
 inline constexpr std::size_t kMaxQuotedBytes = 4096;
 
-/// Outside text for a log line: escaped (Log notation) and, when that comes to more than
-/// kMaxQuotedBytes, cut at a character's end and followed by "... (1,843,200 bytes)", the whole
-/// text's length.
-std::string QuoteOutside(std::string_view text);
+/// Outside text for a log line: escaped (Log notation) and, when that comes to more than `limit`
+/// bytes, cut at a character's end and followed by "... (1,843,200 bytes)", the whole text's
+/// length.
+std::string QuoteOutside(std::string_view text, std::size_t limit = kMaxQuotedBytes);
 
 /// 1843200 as "1,843,200".
 std::string GroupedNumber(std::uint64_t n);

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/outside_text.hpp"
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
 #include "replay.hpp"
@@ -116,7 +117,7 @@ TEST(ReplayFile, AnErrorQuotesTheStartOfItsLineWithoutControlBytes) {
   }
   std::string error;
   Read(huge + "\n", error);
-  EXPECT_NE(error.find("AAAA... (" + std::to_string(huge.size()) + " bytes)"), std::string::npos) << error;
+  EXPECT_NE(error.find("AAAA... (" + engine::GroupedNumber(huge.size()) + " bytes)"), std::string::npos) << error;
 }
 
 TEST(ReplayTaps, ANameFindsTheTopmostShownButtonAnywhereInTheWindow) {
