@@ -652,9 +652,12 @@ void PlayGameController::KeepTable() {
 }
 
 void PlayGameController::WriteKeptTable() {
-  // A taken pair is kept when its take ends and the free cards are known again; laid from the
-  // record, the table then goes on as it would have. A won table is not kept at all.
-  if (!played_ || won_ || table_.status == GameStatus::Win || !takeTweens_.empty() || !Host) return;
+  // Only a settled table is kept: a taken pair once its take ends and the free cards are known
+  // again, a shuffle once it has dealt and the table shows. Laid from the record, the table then
+  // shows what the player saw, score and clock included. A won table is not kept at all.
+  if (!played_ || won_ || table_.status == GameStatus::Win || !takeTweens_.empty() || TableAboutToChange(table_) ||
+      !Host)
+    return;
   Host->KeepTable(CurrentLevel, table_);
   keptSeconds_ = table_.seconds;
 }
@@ -687,7 +690,7 @@ void PlayGameController::LayResumedTable() {
     TopController->SetPoint(table_.point);
     TopController->OnSetTime(table_.seconds);
   }
-  // What the table was waiting for when it was kept happens now, in the order it was asked for.
+  // A record kept while a deal or a re-lay was due has it made now, in the order it was asked.
   const bool dealt = table_.run.hiddenDeals > 0;
   while (table_.run.hiddenDeals > 0) DealPictures(table_, random());
   if (table_.run.blockDup) {
@@ -696,7 +699,17 @@ void PlayGameController::LayResumedTable() {
     RelayDone(table_);
     MirrorTable();
   } else {
-    CheckBlock(dealt);
+    rules::CheckBlockPerCard(table_);
+    if (dealt || DecideAfterCheck(table_) == AfterCheck::Win) {
+      CheckBlock(dealt);
+    } else {
+      // The table shows as it did. A dead one (an undo can leave one) waits for the player's
+      // shuffle, as it did; a live one ends its shuffle run, as showing it did.
+      ShowTable();
+      if (DecideAfterCheck(table_) == AfterCheck::ShowTable) EndShuffleRun(table_);
+      MirrorTable();
+      if (TableCard) TableCard->localScale = {1, 1};
+    }
   }
   for (CardTemplateController* c : AllCardTemplateHandler) c->HightLight();
   if (LightIcon) LightIcon->sprite = table_.highlight ? OnLight : OffLight;
