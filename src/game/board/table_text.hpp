@@ -39,7 +39,8 @@ struct ReadTableResult {
 /// would stop the clock. What it returns can be laid as it is.
 ReadTableResult ReadTable(std::string_view text);
 
-/// The most cards a table can hold: every cell of every layer.
-inline constexpr int kMostCards = 225 * 4;
+/// The most cards a table is made with: a re-lay must find each of them a cell of its own on
+/// one layer, and the fixed flat layout has 64 (a level makes at most 60).
+inline constexpr int kMostCards = 64;
 
 }  // namespace game::board

@@ -152,7 +152,7 @@ TEST(TableText, ADamagedOrInconsistentTableIsRefusedWithItsFault) {
       {"a line break inside", Replaced(Small(), "score 5990", "score\n5990"), "takes 1 numbers"},
       {"two spaces", Replaced(Small(), "score 5990", "score  5990"), "takes 1 numbers"},
       {"no cards", Replaced(Small(), "cards 4", "cards 0"), "no number"},
-      {"more cards than the grid holds", Replaced(Small(), "cards 4", "cards 901"), "no number"},
+      {"more cards than a re-lay can lay", Replaced(Small(), "cards 4", "cards 65"), "no number"},
       {"empty", "", "ends before"},
   };
   for (const Case& c : cases) {
