@@ -57,6 +57,11 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   game::flow::screens::LevelController* level = BuildLevelScreen(root, config.ads != nullptr);
   game::board::view::PlayGameController* play = BuildPlayScreen(root);
   BuildPlayDialogs(play->gameObject(), play);
+  // The layers lying on a screen belong to it: they close when it is left.
+  namespace nav = game::board::view::nav;
+  scene.navigation().PlaceScreen(nav::Home, home->gameObject());
+  scene.navigation().PlaceScreen(nav::LevelSelect, level->gameObject());
+  scene.navigation().PlaceScreen(nav::Play, play->gameObject());
   game::flow::screens::LoadingController* loading = BuildLoadingOverlay(root);
   engine::GameObject* settings = BuildSettingsDialog(root);
   home->PopupSetting = settings;

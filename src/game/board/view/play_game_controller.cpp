@@ -389,10 +389,12 @@ void PlayGameController::AppearCard(CardTemplateController* card) {
 }
 
 void PlayGameController::OnUndoClick() {
-  if (!canClick || table_.undo.empty()) return;
+  if (!canClick) return;
   // The history forgets the pair first: the put-back recomputations may start a shuffle, which
   // empties what is left of it.
-  const TakenPair pair = *PopUndo(table_);
+  const std::optional<TakenPair> last = PopUndo(table_);
+  if (!last) return;
+  const TakenPair pair = *last;
   MirrorTable();
   AppearCard(View(pair.first));
   AppearCard(View(pair.second));
@@ -406,7 +408,8 @@ void PlayGameController::OnHightLightClick() {
   if (isAnimHightlight) return;
   // While a shuffle hides the table (or a re-lay is due) the free cards on show are about to
   // change: a hint now would mark a pair that no longer matches, so it is not given nor charged.
-  if (TableAboutToChange(table_)) return;
+  // Nor is one given once the last pair is taken.
+  if (!AidsOpen(table_)) return;
   ChargeHint(table_);
   if (TopController) TopController->SetPoint(table_.point);
   PlayerChanged();
@@ -438,19 +441,20 @@ void PlayGameController::HideHintForNewDeal() {
 }
 
 void PlayGameController::OnHightLight() {
-  ApplyHighlight();
-  PlayerChanged();
+  if (ApplyHighlight()) PlayerChanged();
 }
 
-void PlayGameController::ApplyHighlight() {
-  ToggleHighlight(table_);
+bool PlayGameController::ApplyHighlight() {
+  if (!ToggleHighlight(table_)) return false;
   if (LightIcon) LightIcon->sprite = table_.highlight ? OnLight : OffLight;
   for (CardTemplateController* c : AllCardTemplateHandler) c->HightLight();
+  return true;
 }
 
 bool PlayGameController::OnCheckLose() const { return rules::OnCheckLose(FreePictures(table_)); }
 
 void PlayGameController::OnShuffleClick() {
+  if (PlayOver(table_)) return;
   // Every request that goes ahead counts into the run.
   const int before = table_.run.continousShuffle;
   Shuffle(false);
@@ -525,8 +529,13 @@ void PlayGameController::StopClock() {
 
 bool PlayGameController::TableCovered() const {
   const engine::Scene* scene = gameObject()->scene();
-  // The tip page leaves the clock running.
-  return scene && scene->navigation().OpenBesides({nav::Tip});
+  if (!scene) return false;
+  const engine::Navigation& n = scene->navigation();
+  // The tip page leaves the clock running. Behind another screen the table is not played (after
+  // the last level its table is built again behind the level select); between screens, on the way
+  // to the table, the clock runs as it always has.
+  const bool elsewhere = !n.Screens().empty() && !n.Showing(nav::Play);
+  return elsewhere || n.OpenBesides({nav::Tip});
 }
 
 bool PlayGameController::ClockRuns() const {
@@ -608,17 +617,16 @@ void PlayGameController::HidePlayGame() {
 void PlayGameController::OnPauseGameClick() {
   PlaySound(SoundIngame::Click);
   // Without a pause dialog nobody could resume: the game then stays running.
-  if (!Pause) return;
+  // Once the last pair is taken the win is on its way: there is nothing to pause.
+  if (!Pause || !PausePlay(table_)) return;
   Show(Pause, true);
   if (Host) Host->DialogOpened();
-  PausePlay(table_);
 }
 
 void PlayGameController::OnSettingClick() {
   PlaySound(SoundIngame::Click);
-  if (!Setting) return;
+  if (!Setting || !PausePlay(table_)) return;
   if (Host) Host->DialogOpened();
-  PausePlay(table_);
   Show(Setting, true);
 }
 
@@ -655,9 +663,7 @@ void PlayGameController::WriteKeptTable() {
   // Only a settled table is kept: a taken pair once its take ends and the free cards are known
   // again, a shuffle once it has dealt and the table shows. Laid from the record, the table then
   // shows what the player saw, score and clock included. A won table is not kept at all.
-  if (!played_ || won_ || table_.status == GameStatus::Win || !takeTweens_.empty() || TableAboutToChange(table_) ||
-      !Host)
-    return;
+  if (!played_ || won_ || PlayOver(table_) || !takeTweens_.empty() || TableAboutToChange(table_) || !Host) return;
   Host->KeepTable(CurrentLevel, table_);
   keptSeconds_ = table_.seconds;
 }
@@ -715,10 +721,10 @@ void PlayGameController::LayResumedTable() {
   if (LightIcon) LightIcon->sprite = table_.highlight ? OnLight : OffLight;
   StartToLoopPoint();
   LoopTime();
-  if (table_.status == GameStatus::Win || !Pause) return;
+  // Under the pause dialog, as its button opens it; a table won as it was laid has no pause.
+  if (!Pause || !PausePlay(table_)) return;
   Show(Pause, true);
   if (Host) Host->DialogOpened();
-  PausePlay(table_);
 }
 
 }  // namespace game::board::view

@@ -107,8 +107,8 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   void StartToLoopPoint();
   void LoopTime();
   void WinGame();
-  /// True while the clock counts: the status is Normal and nothing but the tip page covers the
-  /// table.
+  /// True while the clock counts: the status is Normal, nothing but the tip page covers the
+  /// table and no other screen is shown.
   bool ClockRuns() const;
 
   // Screen and dialogs.
@@ -199,8 +199,8 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   void WriteKeptTable();
   void LayResumedTable();
   void MakeCardViews();
-  /// Highlight mode flips and the cards and the button show it.
-  void ApplyHighlight();
+  /// Highlight mode flips and the cards and the button show it; false once play is over.
+  bool ApplyHighlight();
   /// A layer opened or closed: the loops are held or go on.
   void OnNavigationChanged();
 
