@@ -151,6 +151,7 @@ void PlayGameController::ClearCache() {
   won_ = false;
   played_ = false;
   resume_.reset();
+  resumePause_.reset();
   stats_ = {};
 }
 
@@ -721,7 +722,19 @@ void PlayGameController::LayResumedTable() {
   if (LightIcon) LightIcon->sprite = table_.highlight ? OnLight : OffLight;
   StartToLoopPoint();
   LoopTime();
-  // Under the pause dialog, as its button opens it; a table won as it was laid has no pause.
+  // The pause dialog opens once the overlay has gone: no layer opens on a screen still in its
+  // transition.
+  auto due = std::make_shared<int>(0);
+  resumePause_ = due;
+  if (engine::Scene* scene = gameObject()->scene()) scene->navigation().Watch(due, [this] { OpenResumePause(); });
+  OpenResumePause();
+}
+
+void PlayGameController::OpenResumePause() {
+  const engine::Scene* scene = gameObject()->scene();
+  if (!resumePause_ || !scene || scene->navigation().InTransition() || !scene->navigation().Showing(nav::Play)) return;
+  resumePause_.reset();
+  // As its button opens it; a table won as it was laid has no pause.
   if (!Pause || !PausePlay(table_)) return;
   Show(Pause, true);
   if (Host) Host->DialogOpened();

@@ -4,6 +4,7 @@
 // tweens, sounds and the score and clock routines around them, and has the card views and the
 // heads-up display show what the table says.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -198,6 +199,7 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   void KeepTable();
   void WriteKeptTable();
   void LayResumedTable();
+  void OpenResumePause();
   void MakeCardViews();
   /// Highlight mode flips and the cards and the button show it; false once play is over.
   bool ApplyHighlight();
@@ -216,6 +218,7 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   int keepCall_ = 0;     ///< the pending write of the kept table
   int keptSeconds_ = 0;  ///< the clock when the table was last kept
   std::optional<Table> resume_;  ///< a stored table waiting for the play screen to show
+  std::shared_ptr<int> resumePause_;  ///< while set, the laid table waits for its pause dialog
   TableStats stats_;
 };
 
