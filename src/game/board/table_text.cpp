@@ -24,12 +24,6 @@ void Ids(std::string& out, std::string_view word, const std::vector<int>& ids) {
   out += '\n';
 }
 
-std::string FloatText(float v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 /// One line split into its word and its fields.
 struct Line {
   std::string_view word;
@@ -72,6 +66,7 @@ bool Int(std::string_view s, long long lo, long long hi, long long& out) {
 }
 
 constexpr long long kMostRequests = 1000000, kMostDeals = 64;
+constexpr long long kTickMsLeast = 10, kTickMsMost = 3600000;
 constexpr long long kIntMin = -2147483648LL, kIntMax = 2147483647LL;
 
 class TableReader {
@@ -169,18 +164,14 @@ class TableReader {
         !Field(2, 0, 1, v[2]) || !Field(3, 0, kMostDeals, v[3]))
       return false;
     t.run = {static_cast<int>(v[0]), v[1] == 1, v[2] == 1, static_cast<int>(v[3])};
-    // Every number of the tuning is a whole number but the tick, which must keep the clock going.
+    // The tick, in milliseconds, must keep the clock going.
     if (!Expect("tuning", 8) || !Field(0, 1, kIntMax, v[0]) || !Field(1, 0, kIntMax, v[1]) ||
         !Field(2, 0, kIntMax, v[2]) || !Field(3, 0, kIntMax, v[3]) || !Field(4, 0, kIntMax, v[4]) ||
-        !Field(6, 0, kIntMax, v[6]) || !Field(7, 0, kIntMax, v[7]))
+        !Field(5, kTickMsLeast, kTickMsMost, v[5]) || !Field(6, 0, kIntMax, v[6]) || !Field(7, 0, kIntMax, v[7]))
       return false;
-    float tick = 0;
-    const std::string_view tf = line_.fields[5];
-    const auto r = std::from_chars(tf.data(), tf.data() + tf.size(), tick);
-    if (r.ec != std::errc{} || r.ptr != tf.data() + tf.size() || !std::isfinite(tick) || tick < 0.01f || tick > 3600.0f)
-      return Fail("the tick \"" + std::string(tf) + "\" is no number of seconds from 0.01 to 3600");
     t.tuning = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]),
-                static_cast<int>(v[4]), tick, static_cast<int>(v[6]), static_cast<int>(v[7])};
+                static_cast<int>(v[4]), static_cast<float>(v[5]) / 1000.0f, static_cast<int>(v[6]),
+                static_cast<int>(v[7])};
     long long point = 0, seconds = 0, highlight = 0;
     if (!Expect("score", 1) || !Field(0, kIntMin, kIntMax, point)) return false;
     if (!Expect("clock", 1) || !Field(0, 0, kIntMax, seconds)) return false;
@@ -263,9 +254,8 @@ std::string TableText(const Table& t) {
   Ids(out, "undo", undo);
   Numbers(out, "run", {t.run.continousShuffle, t.run.isShuffleLose ? 1 : 0, t.run.blockDup ? 1 : 0, t.run.hiddenDeals});
   const Tuning& u = t.tuning;
-  out += "tuning " + std::to_string(u.maxPoint) + ' ' + std::to_string(u.normalPoint) + ' ' +
-         std::to_string(u.pointPerMatch) + ' ' + std::to_string(u.hintPoint) + ' ' + std::to_string(u.shufflePoint) +
-         ' ' + FloatText(u.tickSeconds) + ' ' + std::to_string(u.starParts) + ' ' + std::to_string(u.maxStars) + '\n';
+  Numbers(out, "tuning", {u.maxPoint, u.normalPoint, u.pointPerMatch, u.hintPoint, u.shufflePoint,
+                          std::lround(u.tickSeconds * 1000.0f), u.starParts, u.maxStars});
   Numbers(out, "score", {t.point});
   Numbers(out, "clock", {t.seconds});
   Numbers(out, "highlight", {t.highlight ? 1 : 0});

@@ -8,7 +8,7 @@
 //   laid 0 1 2 3            ids in laying order, taken ones too
 //   undo 2 5                the taken pairs, oldest first, two ids each
 //   run 0 0 0 0             shuffle requests, forced run, re-lay due, deals not yet made
-//   tuning 6000 1 10 60 60 1 4 3
+//   tuning 6000 1 10 60 60 1000 4 3   the score's numbers, the tick in milliseconds, the stars'
 //   score 5980
 //   clock 12
 //   highlight 0
@@ -36,7 +36,7 @@ struct ReadTableResult {
 /// line, a number that does not read, a card outside the grid or above the top layer, a card
 /// listed twice or lying where its record does not say, two cards on one cell of a layer, an
 /// undo naming a card on the table, pictures on the table that do not pair up, a tuning that
-/// would stop the clock. What it returns can be laid as it is.
+/// whose tick is shorter than 10 ms. What it returns can be laid as it is.
 ReadTableResult ReadTable(std::string_view text);
 
 /// The most cards a table is made with: a re-lay must find each of them a cell of its own on

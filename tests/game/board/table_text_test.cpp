@@ -110,7 +110,7 @@ std::string Small() {
   return "cards 4\n"
          "card 0 5 0 10 1\ncard 1 5 0 40 1\ncard 2 8 0 70 0\ncard 3 8 0 100 0\n"
          "layers 1\nlayer 0 0 1\nlaid 0 1 2 3\nundo 2 3\nrun 0 0 0 0\n"
-         "tuning 6000 1 10 60 60 1 4 3\nscore 5990\nclock 10\nhighlight 0\n";
+         "tuning 6000 1 10 60 60 1000 4 3\nscore 5990\nclock 10\nhighlight 0\n";
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -144,8 +144,8 @@ TEST(TableText, ADamagedOrInconsistentTableIsRefusedWithItsFault) {
       {"an undo of a card on the table", Replaced(Small(), "undo 2 3", "undo 0 1"), "not a taken card"},
       {"an undo pair cut in half", Replaced(Small(), "undo 2 3", "undo 2"), "second card"},
       {"an id beyond the cards", Replaced(Small(), "undo 2 3", "undo 2 4"), "no number"},
-      {"a tick that stops the clock", Replaced(Small(), "60 60 1 4", "60 60 0 4"), "tick"},
-      {"a tick that is no number", Replaced(Small(), "60 60 1 4", "60 60 nan 4"), "tick"},
+      {"a tick that stops the clock", Replaced(Small(), "60 60 1000 4", "60 60 9 4"), "no number from 10"},
+      {"a tick that is no number", Replaced(Small(), "60 60 1000 4", "60 60 0.5 4"), "no number"},
       {"no star scale", Replaced(Small(), "tuning 6000", "tuning 0"), "no number"},
       {"deals beyond any run", Replaced(Small(), "run 0 0 0 0", "run 0 0 0 65"), "no number"},
       {"a flag that is no flag", Replaced(Small(), "highlight 0", "highlight 2"), "no number"},
