@@ -134,19 +134,6 @@ fs::path AidsReplay(const fs::path& dir) {
   return file;
 }
 
-/// Waits for the game to end by itself; -1 when it would not.
-int EndsWithin(pid_t pid, int seconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
-  while (std::chrono::steady_clock::now() < until) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
-
 /// An X server of the test's own, on a free display.
 class XServer {
  public:
@@ -202,7 +189,7 @@ TEST(ResumeKillTest, AClosedWindowAndASigtermComeBackToTheTableKeptLast) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
     if (closed) ASSERT_TRUE(window_close::CloseWindows(x.name())) << "no window to close";
     else ASSERT_EQ(kill(game, SIGTERM), 0);
-    const int code = EndsWithin(game, 20);
+    const int code = program::EndsWithin(game, 20);
     EXPECT_EQ(code, 0) << test_support::ReadFile(root.path() / "err");
 
     const auto table = KeptTable(data);
