@@ -1,9 +1,9 @@
 #include "replay.hpp"
 
-#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <istream>
 #include <map>
 #include <memory>
@@ -140,9 +140,11 @@ class Parser {
       if (!IsDigit(end)) return std::nullopt;
       while (IsDigit(end)) ++end;
     }
-    double d = 0;
-    const auto [stop, ec] = std::from_chars(s_.data() + i_, s_.data() + end, d);
-    if (ec != std::errc() || stop != s_.data() + end || !std::isfinite(d)) return std::nullopt;
+    // The game never sets a locale with another decimal mark, so strtod reads JSON's.
+    const std::string text(s_.substr(i_, end - i_));
+    char* stop = nullptr;
+    const double d = std::strtod(text.c_str(), &stop);
+    if (stop != text.c_str() + text.size() || !std::isfinite(d)) return std::nullopt;
     i_ = end;
     return Json{d};
   }
