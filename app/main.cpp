@@ -154,6 +154,7 @@ int Run(const app::Options& o, app::Launch* launch) {
   } else {
     scenes::GameConfig config;
     config.startLevel = o.level;
+    config.resumeTable = !o.level && !o.replay && !o.autoplay;
     config.options = o.extra;
     config.ads = ads;
     if (ads) config.addAdsView = [ads](engine::Scene& scene) { AdMobWrapper::AddAdOverlay(scene, ads); };

@@ -72,6 +72,7 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   manager->HomeController = home;
   manager->LevelController = level;
   manager->LoadingController = loading;
+  manager->ResumeAtStart = config.resumeTable && !config.startLevel;
 
   if (config.startLevel) {
     manager->OpenLevelAtStart = *config.startLevel;

@@ -5,7 +5,8 @@ reload and after the browser is closed and started again on the same profile. On
 settings dialog (opened by a long press) and the more-games panel (its feeds from the sample
 promo server on loopback, another origin), each closed by the browser's Back; a feed title the
 font subsets cannot draw, drawn once its full face arrives; the phone turned to landscape and
-back; the level select's page turned by a swipe; and the address's level= and language= options.
+back; the level select's page turned by a swipe; the address's level= and language= options; and
+last, a level in progress back as it was after its page is reloaded.
 
 Chromium is driven over the DevTools protocol on a pipe (no port); the page is served from a
 loopback port of our own. Every wait is on the game's state, with a deadline that fails the test.
@@ -322,12 +323,13 @@ class Game:
         return self.b.evaluate('window.tilematchStoreSynced && window.tilematchStoreSynced()')
 
 
-def play_level_with_hints(g):
-    """Takes pairs by tapping the two cards the hint marks, until the win dialog shows."""
+def play_level_with_hints(g, most=None):
+    """Takes pairs by tapping the two cards the hint marks, until the win dialog shows (or `most`
+    pairs are taken)."""
     end = time.monotonic() + 5 * DEADLINE
     pairs = 0
     while time.monotonic() < end:
-        if g.objects('Next'):
+        if g.objects('Next') or (most is not None and pairs >= most and not g.objects('HightLight1')):
             return pairs
         if g.dismiss():
             continue
@@ -466,6 +468,37 @@ def check_address_options(g, url):
     print('the address opened level 2 in Russian (%s)' % caption[0])
 
 
+def kept_table(store):
+    """Level, cards on the table, score and clock of the table kept in the store; None when none."""
+    lines = (store or {}).get('TABLE_DATA', '').split('\n')
+    if not lines or not lines[0].startswith('version '):
+        return None
+    first = {l.split(' ')[0]: l.split(' ')[1:] for l in lines if l}
+    cards = sum(1 for l in lines if l.startswith('card ') and l.endswith(' 1'))
+    return {'level': int(first['level'][0]), 'cards': cards, 'score': int(first['score'][0]),
+            'clock': int(first['clock'][0])}
+
+
+def check_table_after_reload(g, url):
+    """A level in progress, its page reloaded (as a phone's browser discards a tab): the table
+    comes back as it was kept, under the pause dialog."""
+    g.b.call('Page.navigate', {'url': url})
+    g.wait('home', lambda: g.state() is not None and g.objects('PlayButton'))
+    g.tap_until('PlayButton', 'level select', lambda: level_one_button(g))
+    g.tap_until('LevelButton', 'level 1', lambda: g.objects('Hint'), pick=top_left)
+    play_level_with_hints(g, most=2)
+    g.tap_until('PauseButton', 'the pause dialog', lambda: 'Pause' in g.dialogs())
+    g.wait('the table to be stored', lambda: g.synced() and (kept_table(g.store()) or {}).get('cards') == 36)
+    kept = kept_table(g.store())
+    g.b.call('Page.reload')
+    shown = g.wait('the table after the reload', lambda: (g.state() or {}).get('dialogs') == ['Pause'] and g.state())
+    got = {k: shown.get(k) for k in ('level', 'cards', 'score', 'clock')}
+    if shown.get('screens') != ['Play'] or got != kept:
+        raise Failure('after a reload the game shows %r, kept %r' % (shown, kept))
+    print('the table of level %d came back after a reload: %d cards, score %d, clock %d s' % (
+        kept['level'], kept['cards'], kept['score'], kept['clock']))
+
+
 def main():
     if SHOTS:
         os.makedirs(SHOTS, exist_ok=True)
@@ -564,6 +597,7 @@ def main():
                (g.objects('PlayButton') or g.objects('AcceptButton')))
         kept('closing and reopening the browser')
         check_address_options(g, url)
+        check_table_after_reload(g, url)
         b.close()
     finally:
         if promo:

@@ -476,19 +476,6 @@ bool LogShows(const fs::path& errFile, const std::string& text, double seconds) 
   return false;
 }
 
-// Waits for the program to end, at most `seconds`; kills it past that. Its exit code, or -1.
-int EndsWithin(pid_t pid, double seconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  int status = 0;
-  while (std::chrono::steady_clock::now() < until) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
-
 TEST_F(StoreTroubleTest, PipeAtTheStoresPathHoldsNothingUpAndTheWindowAnswersSigterm) {
   ASSERT_EQ(mkfifo(Store().c_str(), 0600), 0);
   // In a window (offscreen): it must reach the game scene, then end on SIGTERM as on a close.
@@ -499,7 +486,7 @@ TEST_F(StoreTroubleTest, PipeAtTheStoresPathHoldsNothingUpAndTheWindowAnswersSig
   unsetenv("SDL_AUDIODRIVER");
   const bool started = LogShows(scratch / "err", "Progress: ", 30);
   kill(game, SIGTERM);
-  const int code = EndsWithin(game, 20);
+  const int code = program::EndsWithin(game, 20);
   const std::string log = ReadFile(scratch / "err");
   EXPECT_TRUE(started) << "the game never reached its scene: " << log;
   EXPECT_EQ(code, 0) << "SIGTERM went unanswered: " << log;
@@ -512,7 +499,7 @@ TEST_F(StoreTroubleTest, PipeAtTheStoresPathHoldsNothingUpAndTheWindowAnswersSig
   // And the bot plays on the fresh store, every win kept; should the pipe hold it up, it is
   // ended rather than the suite.
   BotRun b;
-  b.r.code = EndsWithin(program::Start(With({"--headless", "--autoplay", "1-3"}), scratch), 60);
+  b.r.code = program::EndsWithin(program::Start(With({"--headless", "--autoplay", "1-3"}), scratch), 60);
   b.r.out = ReadFile(scratch / "out");
   b.r.err = ReadFile(scratch / "err");
   Judge(b);
