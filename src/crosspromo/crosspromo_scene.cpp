@@ -71,6 +71,7 @@ PanelParts AddPanel(GameObject* canvas, const std::string& name, Vec2 paper, Vec
   p.links->crossLinksXMLDownloader = root->AddComponent<CrossLinksXMLDownloader>();
   p.links->bannerXMLDownloader = root->AddComponent<BannerXMLDownloader>();
   GameObject* body = w::AddImage(root, "Paper", {0, 0}, paper, "crosspromo/art/panel.svg", w::kWhite, true)->gameObject();
+  body->AddComponent<engine::LeastSize>();  // legible in a small window where it has room
   p.body = body;
   const float top = paper.y * 0.5f;
   // The paper's title band is its top tenth.
@@ -144,8 +145,9 @@ CrosspromoObjects AddCrosspromo(GameObject* root, const SceneSettings& settings)
   }
 
   // Portrait: a tall paper with the banner on top and one column of games.
-  // Five games fit between the banner and the social buttons; more scroll.
-  PanelParts v = AddPanel(canvas, "CrossLinksVertical", {660, 1100}, {0, 360}, {600, 170}, {0, -495});
+  // Five games fit between the banner and the social buttons; more scroll. The social buttons
+  // keep a finger's gap from the list above them and from the paper's edge.
+  PanelParts v = AddPanel(canvas, "CrossLinksVertical", {660, 1140}, {0, 360}, {600, 170}, {0, -505});
   GameObject* list = AddScrollingColumn(v.body, "AppsContainer", {0, -89}, {600, 702}, 128, 140);
   v.links->AppsContainer = list;
   v.links->AppPanel = AddEntryTemplate(v.body, {600, 128});
@@ -153,7 +155,7 @@ CrosspromoObjects AddCrosspromo(GameObject* root, const SceneSettings& settings)
 
   // Landscape: a wide paper inside the canvas, two tables side by side under a wide banner.
   // Three games fit in each table; the common table scrolls the rest.
-  PanelParts h = AddPanel(canvas, "CrossLinksHorizontal", {700, 620}, {0, 160}, {640, 120}, {0, -262});
+  PanelParts h = AddPanel(canvas, "CrossLinksHorizontal", {700, 680}, {0, 160}, {640, 120}, {0, -275});
   GameObject* common = AddScrollingColumn(h.body, "CommonAppsTable", {170, -58}, {330, 300}, 92, 100);
   GameObject* side = AddScrollingColumn(h.body, "SideAppsTable", {-170, -58}, {330, 300}, 92, 100);
   auto* hack = h.links->gameObject()->AddComponent<HorizontalLayoutHack>();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -110,6 +111,93 @@ void WindowFill::Fit() {
     size = {designSize_.x * k, designSize_.y * k};
   }
   o->size = size;
+}
+
+namespace {
+
+// The least of the factors that texts and targets below `o` ask for, folded into `want`.
+void Want(const GameObject& o, float ppu, float leastText, float leastTarget, float& want) {
+  if (!o.activeSelf() || o.destroyed()) return;
+  const Vec2 s = o.WorldScale();
+  bool target = false;
+  for (const auto& c : o.components()) {
+    if (const auto* t = dynamic_cast<const Text*>(c.get()); t && !t->text.empty() && o.size.y > 0) {
+      // The painter fits a text to its box: a box lower than the font draws it smaller.
+      const float points = std::min(t->fontSize, o.size.y) * std::fabs(s.y) * ppu;
+      if (points > 0) want = std::max(want, leastText / points);
+    }
+    if (const auto* h = dynamic_cast<const PointerHandler*>(c.get()); h && (h->HandlesClick() || h->HandlesDrag()))
+      target = true;
+  }
+  if (target && o.size.x > 0 && o.size.y > 0) {
+    const float points = std::min(o.size.x * std::fabs(s.x), o.size.y * std::fabs(s.y)) * ppu;
+    if (points > 0) want = std::max(want, leastTarget / points);
+  }
+  for (const auto& ch : o.children()) Want(*ch, ppu, leastText, leastTarget, want);
+}
+
+}  // namespace
+
+float LegibleScale(const GameObject& object, const Scene& scene, float leastText, float leastTarget) {
+  float want = 1.0f;
+  if (scene.pointsPerUnit > 0) Want(object, scene.pointsPerUnit, leastText, leastTarget, want);
+  return want;
+}
+
+void LeastSize::Fit() {
+  GameObject* o = gameObject();
+  const Scene* scene = o ? o->scene() : nullptr;
+  if (!scene) return;
+  if (!haveBuilt_) {
+    built_ = o->localScale;
+    haveBuilt_ = true;
+  }
+  const Vec2 ref = scene->referenceResolution;
+  const Vec2 shown{std::max(scene->visibleSize.x, ref.x), std::max(scene->visibleSize.y, ref.y)};
+  const float extra = (shown.x - ref.x) + (shown.y - ref.y);
+  float k = 1.0f;
+  const Rect r = o->WorldRect();
+  if (extra > 0.5f && r.w > 0 && r.h > 0) {
+    // Room to grow comes with what the window shows beyond the canvas: the object's own margins
+    // in the canvas give way to `margin` as the window gains it, so nothing jumps.
+    const float w = r.w / factor_, h = r.h / factor_;
+    const float mx = std::max(margin, ref.x / 2 - std::fabs(r.x) - w / 2 - extra / 2);
+    const float my = std::max(margin, ref.y / 2 - std::fabs(r.y) - h / 2 - extra / 2);
+    const float room = std::min((shown.x / 2 - mx - std::fabs(r.x)) / (w / 2), (shown.y / 2 - my - std::fabs(r.y)) / (h / 2));
+    const float want = factor_ * LegibleScale(*o, *scene, leastText, leastTarget);
+    k = std::max(1.0f, std::min(want, room));
+  }
+  if (std::fabs(k - factor_) < 1e-4f) return;
+  factor_ = k;
+  o->localScale = {built_.x * k, built_.y * k};
+  if (onScaled) onScaled();
+}
+
+void SpreadDown::Spread() {
+  GameObject* o = gameObject();
+  const Scene* scene = o ? o->scene() : nullptr;
+  if (!scene) return;
+  const Vec2 ref = scene->referenceResolution;
+  // Only a window that shows more of the canvas down, and none across, is tall.
+  const bool tall = scene->visibleSize.y > ref.y + 0.5f && scene->visibleSize.x <= ref.x + 0.5f;
+  const float f = tall ? scene->visibleSize.y / ref.y : 1.0f;
+  std::erase_if(places_, [o](const Place& p) {
+    for (const auto& ch : o->children())
+      if (ch.get() == p.child) return false;
+    return true;
+  });
+  for (const auto& ch : o->children()) {
+    auto it = std::find_if(places_.begin(), places_.end(), [&](const Place& p) { return p.child == ch.get(); });
+    if (it == places_.end()) {
+      places_.push_back({ch.get(), ch->localPosition.y, ch->localPosition.y});
+      it = places_.end() - 1;
+    } else if (std::fabs(ch->localPosition.y - it->set) > 1e-3f) {
+      it->built = ch->localPosition.y;
+    }
+    it->set = it->built * f;
+    ch->localPosition.y = it->set;
+  }
+  factor_ = f;
 }
 
 }  // namespace engine

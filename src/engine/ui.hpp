@@ -34,6 +34,9 @@ class Image : public ComponentT<Image> {
   float fillAmount = 1.0f;
   /// Whether taps stop at this image.
   bool raycastTarget = true;
+  /// The picture's size in the object's units, drawn centred: a control whose touch area (the
+  /// object) is larger than its picture. Zero: the picture fills the object.
+  Vec2 drawSize{};
   bool CatchesTaps() const override { return raycastTarget; }
   void SetFill(float f) { fillAmount = f < 0 ? 0 : (f > 1 ? 1 : f); }
 };
@@ -159,6 +162,59 @@ class WindowFill : public ComponentT<WindowFill> {
  private:
   Vec2 designSize_{};  ///< the size it was given, taken at the first fit
   bool haveDesign_ = false;
+};
+
+/// The factor by which `object` (and what lies below it) must grow so that its smallest text is
+/// at least `leastText` points high and its smallest tap or drag target at least `leastTarget`
+/// points in both directions, in `scene` as it stands; 1 when they already are.
+float LegibleScale(const GameObject& object, const Scene& scene, float leastText, float leastTarget);
+
+/// Keeps what lies below its object legible and easy to tap in a small window: where the canvas
+/// comes out so small that texts or targets fall under their least sizes, the object grows about
+/// its centre, as far as the window shows room for it beyond the canvas (`margin` units from the
+/// window's edges). In a window of the canvas's own shape it keeps the scale it was given.
+class LeastSize : public ComponentT<LeastSize> {
+ public:
+  float leastText = 14.0f;    ///< points
+  float leastTarget = 44.0f;  ///< points
+  float margin = 24.0f;       ///< canvas units
+  /// Heard after the factor changed (a slider's ends move with its track).
+  std::function<void()> onScaled;
+
+  void Update(float) override { Fit(); }
+  void OnEnable() override { Fit(); }
+  /// Scales the object now, for the scene as it stands.
+  void Fit();
+  float factor() const { return factor_; }
+
+ private:
+  Vec2 built_{};
+  bool haveBuilt_ = false;
+  float factor_ = 1.0f;
+};
+
+/// Spreads its object's children over a window taller than the canvas: each stands at the same
+/// share of the window's height as it was built at on the canvas, so rows built for the canvas
+/// use the whole of a tall screen. Sizes stay as built; a child moved by its owner is spread
+/// from its new place.
+class SpreadDown : public ComponentT<SpreadDown> {
+ public:
+  /// Spread, the children reach beyond the canvas's edges.
+  bool ReachesWindow() const override { return factor_ > 1.0f; }
+  void Update(float) override { Spread(); }
+  void OnEnable() override { Spread(); }
+  /// Places the children now, for the scene as it stands.
+  void Spread();
+  float factor() const { return factor_; }
+
+ private:
+  struct Place {
+    const GameObject* child;
+    float built;  ///< its height on the canvas
+    float set;    ///< the height it was given here
+  };
+  std::vector<Place> places_;
+  float factor_ = 1.0f;
 };
 
 /// The canvas's reference resolution: the renderer scales it to fit the window.

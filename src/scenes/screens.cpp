@@ -126,6 +126,7 @@ game::flow::screens::HomeController* BuildHomeScreen(GameObject* parent, GameObj
   GameObject* screen = engine::widgets::AddScreen(parent, "Home")->gameObject();
   auto* home = screen->AddComponent<game::flow::screens::HomeController>();
   home->PopupSetting = settings;
+  screen->AddComponent<engine::SpreadDown>();  // a tall phone's height goes between the rows
 
   AddImage(screen, "HomeBg", {0, 0}, {720, 1280}, "art/bg_home.svg", kWhite, true)->gameObject()->AddComponent<engine::WindowFill>();
   AddImage(screen, "HomeLogo", {0, 260}, {560, 360}, "art/logo.svg");
@@ -151,9 +152,11 @@ game::flow::screens::HomeController* BuildHomeScreen(GameObject* parent, GameObj
   auto* q = quit.root->AddComponent<game::flow::screens::QuitGameController>();
   q->a = quit.root;
   AddLabel(quit.panel, "QuitText", {0, 40}, {460, 90}, {"QUIT_TEXT", "Leave the game? Your progress is saved."}, Ink(32));
-  AddPillButton(quit.panel, "QuitNo", {-180, -80}, {170, 72}, "green", {"NO", "No"}, [q] { q->OnNoClick(); });
+  // Three pills a finger's gap apart across the paper.
+  constexpr float kPillStep = 170 + engine::widgets::kFingerGap;
+  AddPillButton(quit.panel, "QuitNo", {-kPillStep, -80}, {170, 72}, "green", {"NO", "No"}, [q] { q->OnNoClick(); });
   AddPillButton(quit.panel, "QuitYes", {0, -80}, {170, 72}, "orange", {"YES", "Yes"}, [q] { q->OnYesClick(); });
-  AddPillButton(quit.panel, "QuitMoreGames", {180, -80}, {170, 72}, "blue", {"MORE_GAMES", "More games"},
+  AddPillButton(quit.panel, "QuitMoreGames", {kPillStep, -80}, {170, 72}, "blue", {"MORE_GAMES", "More games"},
                 [q] { q->OnMoreGameClick(); });
   home->QuitGame = quit.root;
   engine::MarkLayer(quit.root, std::string(game::board::view::nav::QuitGame), [q] { q->OnNoClick(); });
@@ -190,6 +193,7 @@ GameObject* BuildLevelTemplate(GameObject* parent) {
 game::flow::screens::LevelController* BuildLevelScreen(GameObject* parent, bool banner) {
   using game::flow::screens::LevelController;
   GameObject* screen = engine::widgets::AddScreen(parent, "Level")->gameObject();
+  screen->AddComponent<engine::SpreadDown>();  // the bars, and below each page its rows
   AddImage(screen, "LevelBg", {0, 0}, {720, 1280}, "art/bg_level.svg", kWhite, true)->gameObject()->AddComponent<engine::WindowFill>();
 
   // The dragged area: the whole middle of the screen. It takes the drags that start on a button.
@@ -205,6 +209,7 @@ game::flow::screens::LevelController* BuildLevelScreen(GameObject* parent, bool 
   for (int i = 0; i < 3; ++i) {
     GameObject* page = AddNode(content, "Page" + std::to_string(i), {LevelController::kPageWidth * static_cast<float>(i - 1), 0},
                                {720, 900});
+    page->AddComponent<engine::SpreadDown>();
     level->Pages.push_back(page);
     level->CanvasPage.push_back(page->AddComponent<engine::PanelGroup>());
   }
@@ -258,10 +263,18 @@ engine::GameObject* BuildSettingsDialog(GameObject* parent) {
     AddImage(body, std::string(name) + "Track", {kTrackX, y}, {kTrackW, 31}, "art/slider_track.svg");
     engine::Image* fill = AddImage(body, std::string(name) + "Fill", {kTrackX, y}, {kTrackW, 31}, "art/slider_fill.svg");
     GameObject* knob = AddImage(body, knobName, {kTrackX + kTrackW / 2, y}, {60, 60}, "art/slider_knob.svg", kWhite, true)->gameObject();
+    engine::widgets::GrowTouchArea(knob);
     return std::pair{fill, knob};
   };
-  auto [musicFill, musicKnob] = slider("Music", {"MUSIC", "Music"}, 190, "MusicControl");
-  auto [soundFill, soundKnob] = slider("Sound", {"EFFECTS", "Effects"}, 110, "SoundControl");
+  // The knobs' targets a finger's gap apart.
+  auto [musicFill, musicKnob] = slider("Music", {"MUSIC", "Music"}, 215, "MusicControl");
+  auto [soundFill, soundKnob] = slider("Sound", {"EFFECTS", "Effects"}, 105, "SoundControl");
+  // Where the paper grows in a small window, the knobs' ends grow with the track.
+  body->GetComponent<engine::LeastSize>()->onScaled = [s, track = body->Find("MusicTrack")] {
+    const engine::Rect r = track->WorldRect();
+    s->startValue = r.x - r.w / 2;
+    s->endValue = r.x + r.w / 2;
+  };
   s->SliderMusic = musicFill;
   s->SliderSound = soundFill;
   s->MusicKnob = musicKnob;
@@ -288,18 +301,18 @@ engine::GameObject* BuildSettingsDialog(GameObject* parent) {
   s->TileSet->sprite = s->TileSet1;
 
   // Automatic highlighting of free cards.
-  AddLabel(body, "HighlightLabel", {-80, -210}, {360, 50}, {"AUTO_HIGHLIGHT", "Highlight free cards"}, Ink(30));
-  engine::Button* sw = AddButton(body, "HighlightSwitch", {190, -210}, {120, 64}, "art/switch_on.svg", [s] { s->OnDefaultHightClick(); });
+  AddLabel(body, "HighlightLabel", {-80, -207}, {360, 50}, {"AUTO_HIGHLIGHT", "Highlight free cards"}, Ink(30));
+  engine::Button* sw = AddButton(body, "HighlightSwitch", {190, -207}, {120, 64}, "art/switch_on.svg", [s] { s->OnDefaultHightClick(); });
   s->DefaultHight = sw->gameObject()->GetComponent<engine::Image>();
   s->On = engine::MakeSprite("art/switch_on.svg");
   s->Off = engine::MakeSprite("art/switch_off.svg");
 
-  AddPillButton(body, "SettingsClose", {-120, -288}, {220, 80}, "green", {"CLOSE", "Close"}, [s] { s->OnCloseClick(); });
+  AddPillButton(body, "SettingsClose", {-120, -311}, {220, 80}, "green", {"CLOSE", "Close"}, [s] { s->OnCloseClick(); });
   // Closed by the back key as by its button: over the table that resumes the game.
   engine::MarkLayer(d.root, std::string(game::board::view::nav::Settings), [s] { s->OnCloseClick(); });
   // The About dialog lies over the settings dialog (drawn after it) and closes with it.
   GameObject* about = BuildAboutDialog(d.root);
-  AddPillButton(body, "AboutButton", {120, -288}, {220, 80}, "blue", {"ABOUT", "About"}, [about] { about->SetActive(true); });
+  AddPillButton(body, "AboutButton", {120, -311}, {220, 80}, "blue", {"ABOUT", "About"}, [about] { about->SetActive(true); });
   return d.root;
 }
 
@@ -363,15 +376,16 @@ void BuildPauseDialog(GameObject* screen, game::board::view::PlayGameController*
   auto d = engine::widgets::AddDialog(screen, "Pause", "art/panel.svg", {600, 750}, {"PAUSED", "Paused"});
   auto* pause = d.root->AddComponent<game::flow::screens::PauseGameController>();
   GameObject* body = d.panel;
-  AddPillButton(body, "Resume", {0, 170}, {300, 112}, "green", {"RESUME", "Resume"}, [pause] { pause->OnResumeClick(); });
-  AddPillButton(body, "PauseRetry", {0, 50}, {300, 112}, "orange", {"RETRY", "Retry"}, [pause] { pause->OnRetryClick(); });
-  AddPillButton(body, "PauseBack", {0, -70}, {300, 112}, "blue", {"LEVEL_SELECT", "Levels"}, [pause] { pause->OnBackClick(); });
-  pause->Checker = AddCheckBox(body, "PauseTip", {-170, -175}, [pause] { pause->OnClickTipChecker(); });
+  // Pills, box and toggles a finger's gap apart.
+  AddPillButton(body, "Resume", {0, 190}, {300, 112}, "green", {"RESUME", "Resume"}, [pause] { pause->OnResumeClick(); });
+  AddPillButton(body, "PauseRetry", {0, 62}, {300, 112}, "orange", {"RETRY", "Retry"}, [pause] { pause->OnRetryClick(); });
+  AddPillButton(body, "PauseBack", {0, -66}, {300, 112}, "blue", {"LEVEL_SELECT", "Levels"}, [pause] { pause->OnBackClick(); });
+  pause->Checker = AddCheckBox(body, "PauseTip", {-170, -190}, [pause] { pause->OnClickTipChecker(); });
   pause->CheckBox = pause->Checker->gameObject()->parent()->GetComponent<engine::Image>();
-  AddLabel(body, "PauseTipLabel", {50, -175}, {360, 50}, {"TIP_AT_START", "Tips at level start"},
+  AddLabel(body, "PauseTipLabel", {50, -190}, {360, 50}, {"TIP_AT_START", "Tips at level start"},
            {.size = 28, .color = kInk, .bold = false, .align = engine::TextAlign::Left});
   pause->Number = Digits();
-  AddSoundToggles(body, {-70, -272}, {70, -272}, 88);
+  AddSoundToggles(body, {-70, -300}, {70, -300}, 88);
   play->Pause = d.root;
   engine::MarkLayer(d.root, std::string(game::board::view::nav::Pause), [pause] { pause->OnResumeClick(); });
 }
@@ -423,9 +437,10 @@ void BuildRateDialog(GameObject* screen, game::board::view::PlayGameController* 
   auto* rate = d.root->AddComponent<game::flow::screens::RateGameController>();
   AddLabel(d.panel, "RateText", {0, 40}, {460, 90}, {"RATE_TEXT", "Enjoying the game? A rating in the store helps a lot."},
            Ink(30));
-  AddPillButton(d.panel, "RateNow", {-180, -80}, {170, 72}, "green", {"RATE_NOW", "Rate now"}, [rate] { rate->OnRateNow(); });
+  constexpr float kPillStep = 170 + engine::widgets::kFingerGap;
+  AddPillButton(d.panel, "RateNow", {-kPillStep, -80}, {170, 72}, "green", {"RATE_NOW", "Rate now"}, [rate] { rate->OnRateNow(); });
   AddPillButton(d.panel, "RateLater", {0, -80}, {170, 72}, "blue", {"RATE_LATER", "Later"}, [rate] { rate->OnRemindMeLater(); });
-  AddPillButton(d.panel, "RateNever", {180, -80}, {170, 72}, "orange", {"RATE_NEVER", "Never"}, [rate] { rate->DontAskAgain(); });
+  AddPillButton(d.panel, "RateNever", {kPillStep, -80}, {170, 72}, "orange", {"RATE_NEVER", "Never"}, [rate] { rate->DontAskAgain(); });
   play->Rate = d.root;
   engine::MarkLayer(d.root, std::string(game::board::view::nav::Rate), [rate] { rate->OnRemindMeLater(); });
 }
