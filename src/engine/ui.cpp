@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 #include "engine/engine.hpp"
 
@@ -198,6 +199,109 @@ void SpreadDown::Spread() {
     ch->localPosition.y = it->set;
   }
   factor_ = f;
+}
+
+namespace {
+
+// The extent of what `o` and its descendants draw, in canvas units, centre and size.
+void Extent(const GameObject& o, bool& any, float& x0, float& x1, float& y0, float& y1) {
+  if (!o.activeSelf() || o.destroyed()) return;
+  if ((o.GetComponent<Image>() || o.GetComponent<Text>()) && o.size.x > 0 && o.size.y > 0) {
+    const Rect r = o.WorldRect();
+    if (!any) x0 = x1 = r.x, y0 = y1 = r.y;
+    x0 = std::min(x0, r.x - r.w / 2), x1 = std::max(x1, r.x + r.w / 2);
+    y0 = std::min(y0, r.y - r.h / 2), y1 = std::max(y1, r.y + r.h / 2);
+    any = true;
+  }
+  for (const auto& ch : o.children()) Extent(*ch, any, x0, x1, y0, y1);
+}
+
+Rect GroupExtent(const std::vector<GameObject*>& group, Vec2 origin) {
+  bool any = false;
+  float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  for (const GameObject* o : group) Extent(*o, any, x0, x1, y0, y1);
+  if (!any) return {};
+  return {(x0 + x1) / 2 - origin.x, (y0 + y1) / 2 - origin.y, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+void SideBySide::Arrange() {
+  GameObject* o = gameObject();
+  const Scene* scene = o ? o->scene() : nullptr;
+  if (!scene) return;
+  const Vec2 ref = scene->referenceResolution;
+  const Vec2 shown{std::max(scene->visibleSize.x, ref.x), std::max(scene->visibleSize.y, ref.y)};
+  if (!built_.empty() && shown == shown_ && scene->pointsPerUnit == pointsPerUnit_ && GameObject::TreeVersion() == tree_)
+    return;
+  shown_ = shown;
+  pointsPerUnit_ = scene->pointsPerUnit;
+  if (built_.empty())
+    for (const auto* group : {&left, &right, &corners, &centre})
+      for (GameObject* g : *group) {
+        built_.push_back({g, g->localPosition, g->localScale});
+        auto* beyond = g->GetComponent<BeyondCanvas>();
+        if (!beyond) beyond = g->AddComponent<BeyondCanvas>();
+        // Grown past the canvas, what stays in the middle shows only its own rectangle: a page
+        // parked beside it stays out of sight.
+        beyond->clips = group == &centre;
+      }
+  for (const Built& b : built_) {
+    b.object->localPosition = b.position;
+    b.object->localScale = b.scale;
+  }
+  const auto reach = [this](bool on) {
+    on_ = on;
+    for (const Built& b : built_) b.object->GetComponent<BeyondCanvas>()->on = on;
+    tree_ = GameObject::TreeVersion();
+  };
+  if (shown.x <= ref.x + 0.5f) return reach(false);
+  float want = 1.0f;
+  for (const auto* group : {&left, &right, &corners})
+    for (const GameObject* g : *group) want = std::max(want, LegibleScale(*g, *scene, leastText, leastTarget));
+  if (want <= 1.0001f) return reach(false);
+  const Vec2 origin = o->WorldPosition();
+  const Rect l = GroupExtent(left, origin), r = GroupExtent(right, origin), c = GroupExtent(centre, origin);
+  // The sides first, as large as they ask and the height allows; then what stays in the middle
+  // takes the width they leave, as far as the height allows it too.
+  float k = want, sideW = 0;
+  for (const Rect& e : {l, r})
+    if (e.w > 0 && e.h > 0) k = std::min(k, (shown.y - 2 * margin) / e.h), sideW = std::max(sideW, e.w);
+  const float half = shown.x / 2 - 2 * margin;
+  float kc = 1.0f;
+  if (middle > 0) {
+    kc = (half - k * sideW) / middle;
+    if (c.h > 0) kc = std::min(kc, (shown.y - 2 * margin) / c.h);
+  }
+  if (kc < 1.0f) {
+    kc = 1.0f;
+    if (sideW > 0) k = std::min(k, (half - middle) / sideW);
+  }
+  if (k < 1.0f) return reach(false);
+  factor_ = k;
+  const auto builtOf = [this](const GameObject* g) {
+    return *std::find_if(built_.begin(), built_.end(), [g](const Built& b) { return b.object == g; });
+  };
+  const float x = middle * kc + margin + (half - middle * kc) / 2;
+  for (const auto& [group, extent, at] : {std::tuple{&left, l, -x}, std::tuple{&right, r, x}})
+    for (GameObject* g : *group) {
+      const Built b = builtOf(g);
+      g->localPosition = {at + (b.position.x - extent.x) * k, (b.position.y - extent.y) * k};
+      g->localScale = b.scale * k;
+    }
+  for (GameObject* g : corners) {
+    const Built b = builtOf(g);
+    const Vec2 corner{b.position.x < 0 ? -1.0f : 1.0f, b.position.y < 0 ? -1.0f : 1.0f};
+    g->localPosition = {corner.x * shown.x / 2 + (b.position.x - corner.x * ref.x / 2) * k,
+                        corner.y * shown.y / 2 + (b.position.y - corner.y * ref.y / 2) * k};
+    g->localScale = b.scale * k;
+  }
+  for (GameObject* g : centre) {
+    const Built b = builtOf(g);
+    g->localPosition = b.position * kc;
+    g->localScale = b.scale * kc;
+  }
+  reach(true);
 }
 
 }  // namespace engine

@@ -217,6 +217,53 @@ class SpreadDown : public ComponentT<SpreadDown> {
   float factor_ = 1.0f;
 };
 
+/// Lets its object draw and take taps beyond the canvas while `on`.
+class BeyondCanvas : public ComponentT<BeyondCanvas> {
+ public:
+  bool on = false;
+  /// Meanwhile it cuts what lies below it to its own rectangle.
+  bool clips = false;
+  bool ReachesWindow() const override { return on; }
+  bool ClipsChildren() const override { return on && clips; }
+};
+
+/// For a window wider than the canvas in which the canvas comes out too small to read (a phone on
+/// its side, a small desktop window): two groups of its object's children move into the window's
+/// left and right parts, each keeping its own arrangement, grown until their texts and targets
+/// reach their least sizes as far as those parts have room. What stays in the middle (`middle`
+/// units either side of the centre) grows into the width they leave. Elsewhere all stand as built.
+class SideBySide : public ComponentT<SideBySide> {
+ public:
+  std::vector<GameObject*> left, right;
+  /// Grown as the groups, each at its distance from the canvas's nearest corner from the window's.
+  std::vector<GameObject*> corners;
+  /// What stays in the middle, grown about the centre into the width the groups leave.
+  std::vector<GameObject*> centre;
+  float middle = 0;           ///< half the width of what stays in the middle, as built
+  float leastText = 14.0f;    ///< points
+  float leastTarget = 44.0f;  ///< points
+  float margin = 24.0f;       ///< canvas units around each group
+
+  void Update(float) override { Arrange(); }
+  void OnEnable() override { Arrange(); }
+  /// Places the groups now, for the scene as it stands.
+  void Arrange();
+  /// The groups' scale as placed; 0 while they stand as built.
+  float factor() const { return on_ ? factor_ : 0.0f; }
+
+ private:
+  struct Built {
+    GameObject* object;
+    Vec2 position, scale;
+  };
+  std::vector<Built> built_;
+  bool on_ = false;
+  float factor_ = 1.0f;
+  Vec2 shown_{};
+  float pointsPerUnit_ = 0;
+  std::uint64_t tree_ = 0;  ///< the tree as last placed: a group's extent changes with it
+};
+
 /// The canvas's reference resolution: the renderer scales it to fit the window.
 class CanvasScaler : public ComponentT<CanvasScaler> {
  public:

@@ -54,8 +54,9 @@ Text* AddLabel(GameObject* parent, std::string name, Vec2 pos, Vec2 size, const 
 /// The least size of a finger's target, in canvas units: 44 points on a phone 390 points wide
 /// (whose canvas comes out at 390/720 of a point a unit), with a little to spare.
 inline constexpr float kFingerTarget = 88;
-/// The least gap between two targets side by side: 8 points on that phone.
-inline constexpr float kFingerGap = 16;
+/// The least gap between two targets side by side: 8 points on that phone, and still on a
+/// small window whose dialogs grow.
+inline constexpr float kFingerGap = 18;
 
 /// Makes the object's touch area at least `least` units in both directions; its picture is
 /// drawn at the size it had.

@@ -117,13 +117,14 @@ class PlayLayout : public engine::ComponentT<PlayLayout> {
     const float k = std::clamp(std::max(engine::LegibleScale(*top, *scene, kLeastText, kLeastTarget),
                                         engine::LegibleScale(*bottom, *scene, kLeastText, kLeastTarget)),
                                1.0f, shown.y / kCloseColumnH);
-    const float columnW = kColumnW * k;
+    // Each column as built where the window is tall enough for it, its objects closer otherwise.
+    const Columns c{k, shown.y / k < kTopBuiltH, shown.y / k < kAidsBuiltH};
     // The table between the columns, a gap from each; the cards of this table fill the window's
     // whole height (their art carries its own shadow, so an edge row needs no margin).
-    const float roomW = shown.x - 2 * columnW - 2 * kGap, roomH = shown.y;
+    const float roomW = shown.x - c.TopW() - c.AidsW() - 2 * kGap, roomH = shown.y;
     const float wide = std::min({roomW / box.w, roomH / box.h, kMaxTableScale});
     if (wide > kTableScale) {
-      Columns(shown, box, wide, k);
+      Beside(shown, box, wide, c);
     } else if (shown.y > scene->referenceResolution.y + 0.5f) {
       Tall(shown.y - scene->referenceResolution.y, box);
     }
@@ -156,19 +157,28 @@ class PlayLayout : public engine::ComponentT<PlayLayout> {
     return e;
   }
 
-  void Columns(Vec2 shown, const Rect& box, float wide, float k) {
-    const float columnW = kColumnW * k;
+  struct Columns {
+    float k;  ///< their scale
+    bool closeTop, closeAids;
+    float TopW() const { return kColumnW * k; }
+    float AidsW() const { return (closeAids ? kColumnW : kAidsColumnW) * k; }
+  };
+  void Beside(Vec2 shown, const Rect& box, float wide, const Columns& c) {
     frame->localScale = {wide, wide};
-    frame->localPosition = {-box.x * wide, -box.y * wide};
-    for (GameObject* band : {top, bottom}) {
-      band->localScale = {k, k};
-      band->size = {kColumnW, shown.y / k};
+    // Centred in the window, or as near as the columns let it be.
+    const float half = box.w * wide / 2;
+    const float lo = -shown.x / 2 + c.TopW() + kGap + half, hi = shown.x / 2 - c.AidsW() - kGap - half;
+    const float x = lo <= hi ? std::clamp(0.0f, lo, hi) : (lo + hi) / 2;
+    frame->localPosition = {x - box.x * wide, -box.y * wide};
+    for (GameObject* band : {top, bottom}) band->localScale = {c.k, c.k};
+    top->size = {kColumnW, shown.y / c.k};
+    bottom->size = {c.AidsW() / c.k, shown.y / c.k};
+    top->localPosition = {-(shown.x - c.TopW()) / 2, 0};
+    bottom->localPosition = {(shown.x - c.AidsW()) / 2, 0};
+    for (const auto& [name, at, closer] : kColumnPlaces) {
+      const bool onTop = top->FindDeep(name) != nullptr;
+      if (GameObject* o = Column(name)) o->localPosition = (onTop ? c.closeTop : c.closeAids) ? closer : at;
     }
-    top->localPosition = {-(shown.x - columnW) / 2, 0};
-    bottom->localPosition = {(shown.x - columnW) / 2, 0};
-    const bool close = shown.y / k < kBuiltColumnH;
-    for (const auto& [name, at, closer] : kColumnPlaces)
-      if (GameObject* o = Column(name)) o->localPosition = close ? closer : at;
   }
 
   // The spare height goes to the bands' distance; the table grows with it about the grid's
@@ -205,12 +215,13 @@ class PlayLayout : public engine::ComponentT<PlayLayout> {
     GameObject* object;
     Vec2 position, size;
   };
-  // A column is as wide as its widest object, the score bar (420), and a little.
-  static constexpr float kColumnW = 440, kGap = 24, kMaxTableScale = 2.6f;
+  // A column is as wide as its widest object, the score bar (420), and a little; the aids one
+  // above the other need only their captions' width.
+  static constexpr float kColumnW = 440, kAidsColumnW = 200, kGap = 24, kMaxTableScale = 2.6f;
   // Least sizes of the columns' texts and buttons, in points.
   static constexpr float kLeastText = 14, kLeastTarget = 44;
-  // The height a column needs for its objects as built, and closer together.
-  static constexpr float kBuiltColumnH = 1100, kCloseColumnH = 500;
+  // The height a column needs for its objects as built (with a margin), and closer together.
+  static constexpr float kTopBuiltH = 1080, kAidsBuiltH = 1000, kCloseColumnH = 500;
   // The whole grid with the four layers' steps, in the frame's units.
   static constexpr float kGridW = 14 * kCellW + kCardSize.x + 24, kGridH = 14 * kCellH + kCardSize.y + 30;
   // Where the band's and the aids' objects stand in their columns, as built and closer together.

@@ -126,7 +126,10 @@ game::flow::screens::HomeController* BuildHomeScreen(GameObject* parent, GameObj
   GameObject* screen = engine::widgets::AddScreen(parent, "Home")->gameObject();
   auto* home = screen->AddComponent<game::flow::screens::HomeController>();
   home->PopupSetting = settings;
-  screen->AddComponent<engine::SpreadDown>();  // a tall phone's height goes between the rows
+  // A wide window that shows the canvas small puts the title beside the buttons; a tall phone's
+  // height goes between the rows.
+  auto* wide = screen->AddComponent<engine::SideBySide>();
+  screen->AddComponent<engine::SpreadDown>();
 
   AddImage(screen, "HomeBg", {0, 0}, {720, 1280}, "art/bg_home.svg", kWhite, true)->gameObject()->AddComponent<engine::WindowFill>();
   AddImage(screen, "HomeLogo", {0, 260}, {560, 360}, "art/logo.svg");
@@ -144,7 +147,8 @@ game::flow::screens::HomeController* BuildHomeScreen(GameObject* parent, GameObj
                  [home] { home->OnMoreGameClick(); }, {"MORE_GAMES", "More games"});
   AddRoundButton(screen, "ShareButton", {255, kRow}, kSize, "blue", "art/icon_share.svg", [home] { home->OnShareClick(); },
                  {"SHARE", "Share"});
-  AddSoundToggles(screen, {-170, -500}, {0, -500}, 96);
+  // The toggles' holder spreads them as the screen does its other rows.
+  AddSoundToggles(screen, {-170, -500}, {0, -500}, 96)->gameObject()->AddComponent<engine::SpreadDown>();
   AddRoundButton(screen, "SocialButton", {170, -500}, 96, "orange", "art/icon_like.svg", [home] { home->OnFacebookClick(); });
   AddRoundButton(screen, "QuitButton", {285, 565}, 92, "orange", "art/icon_quit.svg", [home] { home->OnQuitGameClick(); });
 
@@ -158,6 +162,11 @@ game::flow::screens::HomeController* BuildHomeScreen(GameObject* parent, GameObj
   AddPillButton(quit.panel, "QuitYes", {0, -80}, {170, 72}, "orange", {"YES", "Yes"}, [q] { q->OnYesClick(); });
   AddPillButton(quit.panel, "QuitMoreGames", {kPillStep, -80}, {170, 72}, "blue", {"MORE_GAMES", "More games"},
                 [q] { q->OnMoreGameClick(); });
+  for (const char* name : {"HomeLogo", "HomeTitle"}) wide->left.push_back(screen->Find(name));
+  wide->corners.push_back(screen->Find("QuitButton"));
+  for (const char* name : {"PlayButton", "HomeLoading", "SettingButtonHome", "RateButton", "MoreGamesButton", "ShareButton",
+                           "SoundToggles", "SocialButton"})
+    wide->right.push_back(screen->Find(name));
   home->QuitGame = quit.root;
   engine::MarkLayer(quit.root, std::string(game::board::view::nav::QuitGame), [q] { q->OnNoClick(); });
   return home;
@@ -172,6 +181,10 @@ namespace {
 GameObject* BuildLevelTemplate(GameObject* parent) {
   engine::Button* b = AddButton(parent, "TemplateLevel", {0, 0}, {150, 160}, "art/level_button.svg");
   GameObject* o = b->gameObject();
+  // Rows 170 apart: the touch area leaves out the picture's top and bottom edges, so two rows'
+  // targets keep a finger's gap, on a phone on its side too.
+  o->GetComponent<engine::Image>()->drawSize = o->size;
+  o->size.y = 144;
   auto* t = o->AddComponent<game::flow::screens::TemplateLevelController>();
   t->LevelNumber = Digits();
   const float k = 150.0f / 160.0f;  // the art is 160 x 170
@@ -193,7 +206,11 @@ GameObject* BuildLevelTemplate(GameObject* parent) {
 game::flow::screens::LevelController* BuildLevelScreen(GameObject* parent, bool banner) {
   using game::flow::screens::LevelController;
   GameObject* screen = engine::widgets::AddScreen(parent, "Level")->gameObject();
-  screen->AddComponent<engine::SpreadDown>();  // the bars, and below each page its rows
+  // A wide window that shows the canvas small puts the bars beside the levels; a tall phone's
+  // height goes between the bars, and below each page between its rows.
+  auto* wide = screen->AddComponent<engine::SideBySide>();
+  wide->middle = 300;  // the grid's buttons, and a little
+  screen->AddComponent<engine::SpreadDown>();
   AddImage(screen, "LevelBg", {0, 0}, {720, 1280}, "art/bg_level.svg", kWhite, true)->gameObject()->AddComponent<engine::WindowFill>();
 
   // The dragged area: the whole middle of the screen. It takes the drags that start on a button.
@@ -235,6 +252,11 @@ game::flow::screens::LevelController* BuildLevelScreen(GameObject* parent, bool 
   level->CurrentPos = engine::MakeSprite("art/page_dot_current.svg");
   level->NormalPos = engine::MakeSprite("art/page_dot.svg");
   level->PageText = AddText(screen, "PageText", {0, -495}, {200, 40}, "1 / 67", {.size = 28, .color = kShadowInk});
+
+  for (const char* name : {"LevelTitle", "StarIcon", "StarText"}) wide->left.push_back(screen->Find(name));
+  wide->corners.push_back(screen->Find("LevelBack"));
+  for (const char* name : {"PosScroll", "PageText"}) wide->right.push_back(screen->Find(name));
+  wide->centre.push_back(view);
 
   if (banner) {
     GameObject* b = AddNode(screen, "LevelBanner", {0, -590}, {720, 100});
@@ -301,18 +323,18 @@ engine::GameObject* BuildSettingsDialog(GameObject* parent) {
   s->TileSet->sprite = s->TileSet1;
 
   // Automatic highlighting of free cards.
-  AddLabel(body, "HighlightLabel", {-80, -207}, {360, 50}, {"AUTO_HIGHLIGHT", "Highlight free cards"}, Ink(30));
-  engine::Button* sw = AddButton(body, "HighlightSwitch", {190, -207}, {120, 64}, "art/switch_on.svg", [s] { s->OnDefaultHightClick(); });
+  AddLabel(body, "HighlightLabel", {-80, -209}, {360, 50}, {"AUTO_HIGHLIGHT", "Highlight free cards"}, Ink(30));
+  engine::Button* sw = AddButton(body, "HighlightSwitch", {190, -209}, {120, 64}, "art/switch_on.svg", [s] { s->OnDefaultHightClick(); });
   s->DefaultHight = sw->gameObject()->GetComponent<engine::Image>();
   s->On = engine::MakeSprite("art/switch_on.svg");
   s->Off = engine::MakeSprite("art/switch_off.svg");
 
-  AddPillButton(body, "SettingsClose", {-120, -311}, {220, 80}, "green", {"CLOSE", "Close"}, [s] { s->OnCloseClick(); });
+  AddPillButton(body, "SettingsClose", {-120, -315}, {220, 80}, "green", {"CLOSE", "Close"}, [s] { s->OnCloseClick(); });
   // Closed by the back key as by its button: over the table that resumes the game.
   engine::MarkLayer(d.root, std::string(game::board::view::nav::Settings), [s] { s->OnCloseClick(); });
   // The About dialog lies over the settings dialog (drawn after it) and closes with it.
   GameObject* about = BuildAboutDialog(d.root);
-  AddPillButton(body, "AboutButton", {120, -311}, {220, 80}, "blue", {"ABOUT", "About"}, [about] { about->SetActive(true); });
+  AddPillButton(body, "AboutButton", {120, -315}, {220, 80}, "blue", {"ABOUT", "About"}, [about] { about->SetActive(true); });
   return d.root;
 }
 
@@ -377,8 +399,8 @@ void BuildPauseDialog(GameObject* screen, game::board::view::PlayGameController*
   auto* pause = d.root->AddComponent<game::flow::screens::PauseGameController>();
   GameObject* body = d.panel;
   // Pills, box and toggles a finger's gap apart.
-  AddPillButton(body, "Resume", {0, 190}, {300, 112}, "green", {"RESUME", "Resume"}, [pause] { pause->OnResumeClick(); });
-  AddPillButton(body, "PauseRetry", {0, 62}, {300, 112}, "orange", {"RETRY", "Retry"}, [pause] { pause->OnRetryClick(); });
+  AddPillButton(body, "Resume", {0, 194}, {300, 112}, "green", {"RESUME", "Resume"}, [pause] { pause->OnResumeClick(); });
+  AddPillButton(body, "PauseRetry", {0, 64}, {300, 112}, "orange", {"RETRY", "Retry"}, [pause] { pause->OnRetryClick(); });
   AddPillButton(body, "PauseBack", {0, -66}, {300, 112}, "blue", {"LEVEL_SELECT", "Levels"}, [pause] { pause->OnBackClick(); });
   pause->Checker = AddCheckBox(body, "PauseTip", {-170, -190}, [pause] { pause->OnClickTipChecker(); });
   pause->CheckBox = pause->Checker->gameObject()->parent()->GetComponent<engine::Image>();
