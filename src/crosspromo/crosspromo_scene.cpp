@@ -1,5 +1,7 @@
 #include "crosspromo/crosspromo_scene.hpp"
 
+#include <algorithm>
+
 #include "crosspromo/coin.hpp"
 #include "crosspromo/cross_links.hpp"
 #include "crosspromo/downloaders.hpp"
@@ -77,7 +79,9 @@ PanelParts AddPanel(GameObject* canvas, const std::string& name, Vec2 paper, Vec
   // The paper's title band is its top tenth.
   const float band = top - paper.y * 0.05f;
   w::AddLabel(body, "Title", {0, band}, {paper.x - 160, 70}, {"CrossPromoMoreGames", "More games"}, {.size = 40});
-  w::AddButton(body, "Close", {paper.x * 0.5f - 56, band}, {72, 72}, "art/icon_close.svg",
+  // Its finger's target keeps a finger's gap from the paper's edges.
+  constexpr float kInset = w::kFingerTarget / 2 + w::kFingerGap;
+  w::AddButton(body, "Close", {paper.x * 0.5f - kInset, std::min(band, top - kInset)}, {72, 72}, "art/icon_close.svg",
                [links = p.links] { links->ClosePanel(); });
 
   engine::Button* banner = w::AddButton(body, "Banner", bannerPos, bannerSize, "crosspromo/art/banner_placeholder.svg");
