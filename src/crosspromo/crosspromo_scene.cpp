@@ -151,22 +151,23 @@ CrosspromoObjects AddCrosspromo(GameObject* root, const SceneSettings& settings)
   // Portrait: a tall paper with the banner on top and one column of games.
   // Five games fit between the banner and the social buttons; more scroll. The social buttons
   // keep a finger's gap from the list above them and from the paper's edge.
-  PanelParts v = AddPanel(canvas, "CrossLinksVertical", {660, 1140}, {0, 360}, {600, 170}, {0, -505});
-  GameObject* list = AddScrollingColumn(v.body, "AppsContainer", {0, -89}, {600, 702}, 128, 140);
+  PanelParts v = AddPanel(canvas, "CrossLinksVertical", {660, 1140}, {0, 363}, {600, 160}, {0, -497});
+  GameObject* list = AddScrollingColumn(v.body, "AppsContainer", {0, -87}, {600, 694}, 128, 140);
   v.links->AppsContainer = list;
   v.links->AppPanel = AddEntryTemplate(v.body, {600, 128});
   out.vertical = v.links;
 
   // Landscape: a wide paper inside the canvas, two tables side by side under a wide banner.
-  // Three games fit in each table; the common table scrolls the rest.
-  PanelParts h = AddPanel(canvas, "CrossLinksHorizontal", {700, 680}, {0, 160}, {640, 120}, {0, -275});
-  GameObject* common = AddScrollingColumn(h.body, "CommonAppsTable", {170, -58}, {330, 300}, 92, 100);
-  GameObject* side = AddScrollingColumn(h.body, "SideAppsTable", {-170, -58}, {330, 300}, 92, 100);
+  // Three games fit in each table; the common table scrolls the rest. Close, banner, tables and
+  // social buttons a finger's gap apart.
+  PanelParts h = AddPanel(canvas, "CrossLinksHorizontal", {700, 740}, {0, 186}, {640, 120}, {0, -256});
+  GameObject* common = AddScrollingColumn(h.body, "CommonAppsTable", {170, -42}, {320, 300}, 92, 100);
+  GameObject* side = AddScrollingColumn(h.body, "SideAppsTable", {-170, -42}, {320, 300}, 92, 100);
   auto* hack = h.links->gameObject()->AddComponent<HorizontalLayoutHack>();
   hack->CommonAppsTable = common;
   hack->SideAppsTable = side;
   h.links->AppsContainer = common;
-  h.links->AppPanel = AddEntryTemplate(h.body, {330, 92});
+  h.links->AppPanel = AddEntryTemplate(h.body, {320, 92});
   out.horizontal = h.links;
 
   auto* container = canvas->AddComponent<CrosslinksContainer>();

@@ -185,6 +185,8 @@ void Show(Game& g, int w, int h) {
   const Window win = Fit(w, h);
   g.eng.scene()->visibleSize = win.shown;
   g.eng.scene()->pointsPerUnit = win.pointsPerUnit;
+  g.eng.services.device.screenWidth = w;
+  g.eng.services.device.screenHeight = h;
   g.Run(0.1);
 }
 
@@ -266,6 +268,7 @@ TEST(Layout, EveryViewIsLegibleAndEasyToTapAtEveryWindowShape) {
     if (!view || !view->activeInHierarchy()) return {};
     const Reach r = Measure(*g.eng.scene(), *view, Fit(shape.w, shape.h).pointsPerUnit);
     engine::GameObject* panel = view->Find("Panel");
+    if (!panel) panel = view->Find("Paper");
     EXPECT_GE(r.gap, kGap - kRounding) << r.closest;
     if (full) {
       EXPECT_GE(r.target, kTarget - kRounding) << r.smallTarget;
@@ -296,6 +299,11 @@ TEST(Layout, EveryViewIsLegibleAndEasyToTapAtEveryWindowShape) {
     home.Tap("QuitButton");
     check(shape, home, "QuitGame", shape.dialogsReachFull);
     home.Tap("QuitNo");
+    home.Tap("CrossPromoCoin");
+    check(shape, home, home.Active("CrossLinksVertical") ? "CrossLinksVertical" : "CrossLinksHorizontal",
+          shape.dialogsReachFull);
+    home.eng.PushBackKey();
+    home.Run(0.1);
     check(shape, home, "Home", true);
     home.Tap("PlayButton");
     home.Run(3.05);
