@@ -303,17 +303,17 @@ engine::GameObject* BuildSettingsDialog(GameObject* parent) {
   s->SoundKnob = soundKnob;
 
   // Background: a small picture of the play screen, stepped with the arrows.
-  AddLabel(body, "BgLabel", {-140, 35}, {240, 44}, {"BACKGROUND", "Background"}, Ink(30));
+  AddLabel(body, "BgLabel", {-140, 40}, {240, 44}, {"BACKGROUND", "Background"}, Ink(30));
   for (int i = 0; i < 3; ++i) s->BgPlayGames.push_back(engine::MakeSprite("art/bg_play_" + std::to_string(i) + ".svg"));
-  s->BgPlay = AddImage(body, "BgPreview", {-140, -75}, {96, 170}, "art/bg_play_0.svg");
-  AddButton(body, "BgLeft", {-240, -75}, {64, 64}, "art/btn_round_blue.svg", [s] { s->OnSwitchBg(true); });
+  s->BgPlay = AddImage(body, "BgPreview", {-140, -68}, {96, 170}, "art/bg_play_0.svg");
+  AddButton(body, "BgLeft", {-240, -68}, {64, 64}, "art/btn_round_blue.svg", [s] { s->OnSwitchBg(true); });
   AddImage(body->Find("BgLeft"), "Icon", {0, 2}, {34, 34}, "art/icon_arrow_left.svg");
-  AddButton(body, "BgRight", {-40, -75}, {64, 64}, "art/btn_round_blue.svg", [s] { s->OnSwitchBg(false); });
+  AddButton(body, "BgRight", {-40, -68}, {64, 64}, "art/btn_round_blue.svg", [s] { s->OnSwitchBg(false); });
   AddImage(body->Find("BgRight"), "Icon", {0, 2}, {34, 34}, "art/icon_arrow_right.svg");
 
   // Tile set: a card of the chosen set; a tap switches sets.
-  AddLabel(body, "TileLabel", {150, 35}, {220, 44}, {"TILES", "Tiles"}, Ink(30));
-  engine::Button* tiles = AddButton(body, "TileSetButton", {150, -75}, {110, 144}, "art/card_face.svg", [s] { s->OnTileSetClick(); });
+  AddLabel(body, "TileLabel", {150, 40}, {220, 44}, {"TILES", "Tiles"}, Ink(30));
+  engine::Button* tiles = AddButton(body, "TileSetButton", {150, -68}, {110, 144}, "art/card_face.svg", [s] { s->OnTileSetClick(); });
   const engine::Engine* run = parent->scene() ? parent->scene()->engine() : nullptr;
   const std::vector<engine::SpriteRef> set0 = LoadTileSet(0, run ? &run->services : nullptr);
   const std::vector<engine::SpriteRef> set1 = LoadTileSet(1, run ? &run->services : nullptr);
@@ -323,18 +323,18 @@ engine::GameObject* BuildSettingsDialog(GameObject* parent) {
   s->TileSet->sprite = s->TileSet1;
 
   // Automatic highlighting of free cards.
-  AddLabel(body, "HighlightLabel", {-80, -209}, {360, 50}, {"AUTO_HIGHLIGHT", "Highlight free cards"}, Ink(30));
-  engine::Button* sw = AddButton(body, "HighlightSwitch", {190, -209}, {120, 64}, "art/switch_on.svg", [s] { s->OnDefaultHightClick(); });
+  AddLabel(body, "HighlightLabel", {-80, -202}, {360, 50}, {"AUTO_HIGHLIGHT", "Highlight free cards"}, Ink(30));
+  engine::Button* sw = AddButton(body, "HighlightSwitch", {190, -202}, {120, 64}, "art/switch_on.svg", [s] { s->OnDefaultHightClick(); });
   s->DefaultHight = sw->gameObject()->GetComponent<engine::Image>();
   s->On = engine::MakeSprite("art/switch_on.svg");
   s->Off = engine::MakeSprite("art/switch_off.svg");
 
-  AddPillButton(body, "SettingsClose", {-120, -315}, {220, 80}, "green", {"CLOSE", "Close"}, [s] { s->OnCloseClick(); });
+  AddPillButton(body, "SettingsClose", {-120, -308}, {220, 80}, "green", {"CLOSE", "Close"}, [s] { s->OnCloseClick(); });
   // Closed by the back key as by its button: over the table that resumes the game.
   engine::MarkLayer(d.root, std::string(game::board::view::nav::Settings), [s] { s->OnCloseClick(); });
   // The About dialog lies over the settings dialog (drawn after it) and closes with it.
   GameObject* about = BuildAboutDialog(d.root);
-  AddPillButton(body, "AboutButton", {120, -315}, {220, 80}, "blue", {"ABOUT", "About"}, [about] { about->SetActive(true); });
+  AddPillButton(body, "AboutButton", {120, -308}, {220, 80}, "blue", {"ABOUT", "About"}, [about] { about->SetActive(true); });
   return d.root;
 }
 

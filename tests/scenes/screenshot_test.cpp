@@ -366,7 +366,7 @@ TEST_F(Screens, TheSettingsDialogShowsFullVolumesAndTheSwitchOn) {
   ASSERT_TRUE(s.ok());
   EXPECT_TRUE(Orange(s.At(-40, 30 + 215))) << Show(s.At(-40, 245));   // music fill
   EXPECT_TRUE(Orange(s.At(-40, 30 + 105))) << Show(s.At(-40, 135));   // effects fill
-  EXPECT_TRUE(Green(s.At(165, 30 - 209))) << Show(s.At(165, -179));   // highlight on
+  EXPECT_TRUE(Green(s.At(165, 30 - 202))) << Show(s.At(165, -172));   // highlight on
 }
 
 }  // namespace
