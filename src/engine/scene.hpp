@@ -50,6 +50,11 @@ class Scene {
   /// How large a canvas unit comes out for the player's eye: window points (CSS pixels in a
   /// page) per unit. The front end keeps it current; headless, a unit is a point.
   float pointsPerUnit = 1.0f;
+  /// What the window shows, never less than the canvas.
+  Vec2 ShownSize() const {
+    return {visibleSize.x > referenceResolution.x ? visibleSize.x : referenceResolution.x,
+            visibleSize.y > referenceResolution.y ? visibleSize.y : referenceResolution.y};
+  }
   /// The canvas, and the rest of the window beyond it when the window shows more.
   bool ShowsBeyondCanvas() const {
     return visibleSize.x > referenceResolution.x + 0.5f || visibleSize.y > referenceResolution.y + 0.5f;

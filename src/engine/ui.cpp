@@ -102,8 +102,7 @@ void WindowFill::Fit() {
     designSize_ = o->size;
     haveDesign_ = true;
   }
-  const Vec2 shown{std::max(scene->visibleSize.x, scene->referenceResolution.x),
-                   std::max(scene->visibleSize.y, scene->referenceResolution.y)};
+  const Vec2 shown = scene->ShownSize();
   Vec2 size = designSize_;
   if (mode == Mode::Stretch) {
     size = {std::max(designSize_.x, shown.x), std::max(designSize_.y, shown.y)};
@@ -154,7 +153,7 @@ void LeastSize::Fit() {
     haveBuilt_ = true;
   }
   const Vec2 ref = scene->referenceResolution;
-  const Vec2 shown{std::max(scene->visibleSize.x, ref.x), std::max(scene->visibleSize.y, ref.y)};
+  const Vec2 shown = scene->ShownSize();
   const float extra = (shown.x - ref.x) + (shown.y - ref.y);
   float k = 1.0f;
   const Rect r = o->WorldRect();
@@ -231,7 +230,7 @@ void SideBySide::Arrange() {
   const Scene* scene = o ? o->scene() : nullptr;
   if (!scene) return;
   const Vec2 ref = scene->referenceResolution;
-  const Vec2 shown{std::max(scene->visibleSize.x, ref.x), std::max(scene->visibleSize.y, ref.y)};
+  const Vec2 shown = scene->ShownSize();
   if (!built_.empty() && shown == shown_ && scene->pointsPerUnit == pointsPerUnit_ && GameObject::TreeVersion() == tree_)
     return;
   shown_ = shown;

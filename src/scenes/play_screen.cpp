@@ -103,8 +103,7 @@ class PlayLayout : public engine::ComponentT<PlayLayout> {
     const engine::Scene* scene = gameObject()->scene();
     if (!scene || !frame || !table || !top || !bottom) return;
     if (!saved_) Save();
-    const Vec2 shown{std::max(scene->visibleSize.x, scene->referenceResolution.x),
-                     std::max(scene->visibleSize.y, scene->referenceResolution.y)};
+    const Vec2 shown = scene->ShownSize();
     const Extent cards = Cards();
     if (shown == shown_ && scene->pointsPerUnit == pointsPerUnit_ && cards.count == laid_.count) return;
     shown_ = shown;
@@ -126,7 +125,7 @@ class PlayLayout : public engine::ComponentT<PlayLayout> {
     if (wide > kTableScale) {
       Beside(shown, box, wide, c);
     } else if (shown.y > scene->referenceResolution.y + 0.5f) {
-      Tall(shown.y - scene->referenceResolution.y, box);
+      Tall(shown.y - scene->referenceResolution.y, shown.x, box);
     }
   }
 
@@ -182,12 +181,12 @@ class PlayLayout : public engine::ComponentT<PlayLayout> {
   }
 
   // The spare height goes to the bands' distance; the table grows with it about the grid's
-  // centre, as far as its cards stay inside the canvas's width.
-  void Tall(float extra, const Rect& box) {
+  // centre, as far as its cards stay a little inside the window's sides.
+  void Tall(float extra, float shownW, const Rect& box) {
     top->localPosition.y += extra / 2;
     bottom->localPosition.y -= extra / 2;
     const float reach = std::max(std::fabs(box.x - box.w / 2), std::fabs(box.x + box.w / 2));
-    const float grow = std::max(1.0f, std::min(1 + extra / (kGridH * kTableScale), kGridW / 2 / reach));
+    const float grow = std::max(1.0f, std::min(1 + extra / (kGridH * kTableScale), (shownW / 2 - kSideMargin) / (kTableScale * reach)));
     frame->localScale = {kTableScale * grow, kTableScale * grow};
   }
 
@@ -217,7 +216,7 @@ class PlayLayout : public engine::ComponentT<PlayLayout> {
   };
   // A column is as wide as its widest object, the score bar (420), and a little; the aids one
   // above the other need only their captions' width.
-  static constexpr float kColumnW = 440, kAidsColumnW = 200, kGap = 24, kMaxTableScale = 2.6f;
+  static constexpr float kColumnW = 440, kAidsColumnW = 200, kGap = 24, kMaxTableScale = 2.6f, kSideMargin = 8;
   // Least sizes of the columns' texts and buttons, in points.
   static constexpr float kLeastText = 14, kLeastTarget = 44;
   // The height a column needs for its objects as built (with a margin), and closer together.
