@@ -150,26 +150,44 @@ void LeastSize::Fit() {
   if (!scene) return;
   if (!haveBuilt_) {
     built_ = o->localScale;
+    builtAt_ = o->localPosition;
     haveBuilt_ = true;
   }
   const Vec2 ref = scene->referenceResolution;
   const Vec2 shown = scene->ShownSize();
   const float extra = (shown.x - ref.x) + (shown.y - ref.y);
-  float k = 1.0f;
+  const GameObject* parent = o->parent();
+  const Vec2 ps = parent ? parent->WorldScale() : Vec2{1, 1}, pp = parent ? parent->WorldPosition() : Vec2{};
+  const Vec2 built = pp + builtAt_ * ps;  // the centre as built, in canvas units
   const Rect r = o->WorldRect();
-  if (extra > 0.5f && r.w > 0 && r.h > 0) {
-    // Room to grow comes with what the window shows beyond the canvas: the object's own margins
-    // in the canvas give way to `margin` as the window gains it, so nothing jumps.
-    const float w = r.w / factor_, h = r.h / factor_;
-    const float mx = std::max(margin, ref.x / 2 - std::fabs(r.x) - w / 2 - extra / 2);
-    const float my = std::max(margin, ref.y / 2 - std::fabs(r.y) - h / 2 - extra / 2);
-    const float room = std::min((shown.x / 2 - mx - std::fabs(r.x)) / (w / 2), (shown.y / 2 - my - std::fabs(r.y)) / (h / 2));
+  float k = 1.0f;
+  Vec2 at = built;
+  if (extra > 0.5f && r.w > 0 && r.h > 0 && ps.x != 0 && ps.y != 0) {
+    // Room to grow comes with what the window shows beyond the canvas: the object's margins on
+    // the canvas, each edge's own, give way to `margin` as the window gains it, so nothing jumps;
+    // grown, it may move towards the middle to use the margins of both sides.
+    const Vec2 size{r.w / factor_, r.h / factor_};
+    const auto edges = [&](float c, float s, float refS) {
+      return std::pair{std::max(margin, refS / 2 + c - s / 2 - extra / 2), std::max(margin, refS / 2 - c - s / 2 - extra / 2)};
+    };
+    const auto [left, right] = edges(built.x, size.x, ref.x);
+    const auto [bottom, top] = edges(built.y, size.y, ref.y);
+    const float room = std::min((shown.x - left - right) / size.x, (shown.y - bottom - top) / size.y);
     const float want = factor_ * LegibleScale(*o, *scene, leastText, leastTarget);
     k = std::max(1.0f, std::min(want, room));
+    const auto place = [k](float c, float s, float shownS, float lo, float hi) {
+      const float from = -shownS / 2 + lo + k * s / 2, to = shownS / 2 - hi - k * s / 2;
+      return from <= to ? std::clamp(c, from, to) : (from + to) / 2;
+    };
+    at = {place(built.x, size.x, shown.x, left, right), place(built.y, size.y, shown.y, bottom, top)};
   }
-  if (std::fabs(k - factor_) < 1e-4f) return;
+  const Vec2 local{(at.x - pp.x) / ps.x, (at.y - pp.y) / ps.y};
+  if (std::fabs(k - factor_) < 1e-4f && std::fabs(local.x - o->localPosition.x) < 1e-3f &&
+      std::fabs(local.y - o->localPosition.y) < 1e-3f)
+    return;
   factor_ = k;
   o->localScale = {built_.x * k, built_.y * k};
+  o->localPosition = local;
   if (onScaled) onScaled();
 }
 

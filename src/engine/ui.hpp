@@ -171,8 +171,9 @@ float LegibleScale(const GameObject& object, const Scene& scene, float leastText
 
 /// Keeps what lies below its object legible and easy to tap in a small window: where the canvas
 /// comes out so small that texts or targets fall under their least sizes, the object grows about
-/// its centre, as far as the window shows room for it beyond the canvas (`margin` units from the
-/// window's edges). In a window of the canvas's own shape it keeps the scale it was given.
+/// its centre (and towards the window's middle where that gives it more room), as far as the
+/// window shows room for it beyond the canvas (`margin` units from the window's edges). In a
+/// window of the canvas's own shape it keeps the scale and place it was given.
 class LeastSize : public ComponentT<LeastSize> {
  public:
   float leastText = 14.0f;    ///< points
@@ -188,7 +189,8 @@ class LeastSize : public ComponentT<LeastSize> {
   float factor() const { return factor_; }
 
  private:
-  Vec2 built_{};
+  Vec2 built_{};    ///< its scale as built
+  Vec2 builtAt_{};  ///< its place as built
   bool haveBuilt_ = false;
   float factor_ = 1.0f;
 };

@@ -367,7 +367,7 @@ engine::GameObject* BuildAboutDialog(GameObject* parent) {
 namespace {
 
 void BuildTipPage(GameObject* screen, game::board::view::PlayGameController* play) {
-  auto d = engine::widgets::AddDialog(screen, "Tip", "art/panel.svg", {620, 780}, {"TIP_TITLE", "How to play"});
+  auto d = engine::widgets::AddDialog(screen, "Tip", "art/panel.svg", {620, 750}, {"TIP_TITLE", "How to play"});
   auto* tip = d.root->AddComponent<game::flow::screens::TipController>();
   GameObject* body = d.panel;
   GameObject* frame = AddNode(body, "TipPictures", {0, 150}, {440, 220});

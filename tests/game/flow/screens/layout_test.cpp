@@ -250,10 +250,10 @@ TEST(Layout, EveryViewIsLegibleAndEasyToTapAtEveryWindowShape) {
     const char* name;
     int w, h;
     float text;             ///< least text, points (0: as the canvas has it)
-    bool dialogsReachFull;  ///< the dialogs' targets too reach the least size
+    bool dialogsReachFull;  ///< the dialogs' texts too reach the least size
   };
   // On its side a phone has the landscape layouts, whose texts are legible too; its dialogs have
-  // the window's height to grow into, not always enough.
+  // the window's height to grow into, enough for their targets, not always for their texts.
   const Shape shapes[] = {
       {"a phone upright", 390, 844, 0, true},       {"9:16", 390, 693, 0, true},
       {"a phone on its side", 844, 390, 14, false}, {"1366x768", 1366, 768, 14, true},
@@ -270,16 +270,14 @@ TEST(Layout, EveryViewIsLegibleAndEasyToTapAtEveryWindowShape) {
     engine::GameObject* panel = view->Find("Panel");
     if (!panel) panel = view->Find("Paper");
     EXPECT_GE(r.gap, kGap - kRounding) << r.closest;
-    if (full) {
-      EXPECT_GE(r.target, kTarget - kRounding) << r.smallTarget;
-    }
+    EXPECT_GE(r.target, kTarget - kRounding) << r.smallTarget;
     if ((full || !panel) && shape.text > 0) {
       EXPECT_GE(r.text, shape.text - kRounding) << r.smallText;
     }
     if (std::string(shape.name) == "9:16" && panel) {
       EXPECT_EQ(panel->localScale, (engine::Vec2{1, 1}));
     }
-    if (!full && panel && (r.target < kTarget - kRounding || r.text < 14 - kRounding)) {
+    if (!full && panel && r.text < 14 - kRounding) {
       // Short of its least sizes, a dialog takes all the height the window has.
       const engine::Rect p = panel->WorldRect();
       EXPECT_GE(std::fabs(p.y) + p.h / 2, Fit(shape.w, shape.h).shown.y / 2 - 24 - 1);
