@@ -252,6 +252,11 @@ class SideBySide : public ComponentT<SideBySide> {
   void Arrange();
   /// The groups' scale as placed; 0 while they stand as built.
   float factor() const { return on_ ? factor_ : 0.0f; }
+  void Remap(const CloneMap& map) override {
+    for (auto* group : {&left, &right, &corners, &centre})
+      for (GameObject*& g : *group) g = map.Map(g);
+    for (Built& b : built_) b.object = map.Map(b.object);
+  }
 
  private:
   struct Built {
