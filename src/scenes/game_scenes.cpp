@@ -91,6 +91,8 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   if (promoObjects.push) promoObjects.push->showOver = std::string(game::board::view::nav::Home);
   Crosspromo::Coin* coin = promoObjects.coin;
   home->Cross = coin->gameObject();
+  // A wide window that shows home small keeps the coin in the window's corner, grown with home.
+  if (auto* wide = home->gameObject()->GetComponent<engine::SideBySide>()) wide->corners.push_back(coin->gameObject());
   level->Promo = coin->gameObject();  // back home from the level select shows it again
   if (home->QuitGame) home->QuitGame->SetAsLastSibling();  // the quit question covers the coin
   if (config.ads) AdMobWrapper::AddAdsObjects(scene);
