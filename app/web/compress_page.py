@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes FILE.br and FILE.gz beside each file of the page (the files named, and every file under
-the folders named), for a host to send to browsers that accept them. A copy newer than its file
-is kept; a copy no smaller than the file is not written (the host sends the file itself).
+"""Writes FILE.br and FILE.gz beside each file of the page in PAGE_DIR (its own files there, and
+everything under its fonts/), for a host to send to browsers that accept them. A copy newer than
+its file is kept; a copy no smaller than the file is not written (the host sends the file itself).
 
-Usage: compress_page.py FILE_OR_DIR..."""
+Usage: compress_page.py PAGE_DIR"""
 import gzip
 import multiprocessing
 import os
@@ -12,6 +12,8 @@ import sys
 import brotli
 
 SUFFIXES = ('.br', '.gz')
+# The page's own files beside it (the build folder holds others); PNG pictures are packed already.
+PAGE_KINDS = ('.html', '.js', '.wasm', '.data', '.webmanifest', '.json', '.txt', '.svg', '.ico', '.css')
 
 
 def brotli_bytes(data):
@@ -22,14 +24,13 @@ def gzip_bytes(data):
     return gzip.compress(data, compresslevel=9, mtime=0)
 
 
-def files_of(paths):
-    for p in paths:
-        if os.path.isdir(p):
-            for dirpath, _, names in os.walk(p):
-                for n in sorted(names):
-                    yield os.path.join(dirpath, n)
-        elif os.path.isfile(p):
-            yield p
+def files_of(page):
+    for n in sorted(os.listdir(page)):
+        if n.endswith(PAGE_KINDS) and os.path.isfile(os.path.join(page, n)):
+            yield os.path.join(page, n)
+    for dirpath, _, names in os.walk(os.path.join(page, 'fonts')):
+        for n in sorted(names):
+            yield os.path.join(dirpath, n)
 
 
 def fresh(copy, source):
@@ -56,7 +57,7 @@ def compress(path):
 
 
 def main():
-    paths = [p for p in files_of(sys.argv[1:]) if not p.endswith(SUFFIXES + ('.part',))]
+    paths = [p for p in files_of(sys.argv[1]) if not p.endswith(SUFFIXES + ('.part',))]
     # The full faces take a minute each at brotli's best: a few at a time, largest first.
     paths.sort(key=os.path.getsize, reverse=True)
     with multiprocessing.Pool(min(4, os.cpu_count() or 1)) as pool:

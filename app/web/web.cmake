@@ -39,8 +39,6 @@ set_property(TARGET tilematch APPEND PROPERTY LINK_DEPENDS ${web_dir}/shell.html
 # Every file of the page gets a .br and a .gz copy beside it, for hosts that send them to the
 # browsers that accept them (Debian's python3-brotli).
 add_custom_command(TARGET tilematch POST_BUILD
-  COMMAND ${TM_FONT_PYTHON} ${web_dir}/compress_page.py
-          $<TARGET_FILE_DIR:tilematch>/tilematch.html $<TARGET_FILE_DIR:tilematch>/tilematch.js
-          $<TARGET_FILE_DIR:tilematch>/tilematch.wasm $<TARGET_FILE_DIR:tilematch>/tilematch.data
-          ${CMAKE_CURRENT_BINARY_DIR}/fonts
+  COMMAND ${TM_FONT_PYTHON} ${web_dir}/compress_page.py $<TARGET_FILE_DIR:tilematch>
   COMMENT "Compressing the page's files")
+set_property(TARGET tilematch APPEND PROPERTY LINK_DEPENDS ${web_dir}/compress_page.py)

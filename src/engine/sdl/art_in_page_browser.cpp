@@ -137,7 +137,7 @@ SDL_Surface* ArtInPage(const std::string& file, int w, int h) {
   return s;
 }
 
-double NewPictureBudgetMs() { return 40; }
+double NewPictureBudgetMs() { return 30; }
 
 void ReadArtInPage(const std::string& root) {
   tm_art_init();

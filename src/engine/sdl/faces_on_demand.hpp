@@ -1,8 +1,9 @@
 #pragma once
-// Faces a package holds only in part. The page packs subsets of its fonts (the glyphs the game's
-// own texts use) and keeps the full faces beside it on its host: a character that no font of a
-// text's chain draws asks for the full face that has it, and once that face has taken its
-// subset's place the painter opens its faces again and makes every text anew.
+// Faces a package holds only in part, or not at all. The page packs a subset of its Latin face
+// (the glyphs the game's own texts use) and keeps the other scripts' subsets, the emoji's and the
+// full faces on its host: the player's language asks for its face, and a character that no font
+// of a text's chain draws asks for the face that has it; once that face is in its file the
+// painter opens its faces again and makes every text and emoji anew.
 
 #include <string>
 

@@ -39,6 +39,11 @@ void GiveBackFreedMemory() {
 #endif
 }
 
+double MsSince(Uint64 counter) {
+  return static_cast<double>(SDL_GetPerformanceCounter() - counter) * 1000.0 /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 bool EndsWithNoCase(const std::string& s, std::string_view tail) {
@@ -416,8 +421,7 @@ Painter::Tex* Painter::Get(const std::string& family, Size size, Make&& make, bo
 
   const Uint64 started = SDL_GetPerformanceCounter();
   SDL_Surface* s = make();
-  makingMs_ += static_cast<double>(SDL_GetPerformanceCounter() - started) * 1000.0 /
-               static_cast<double>(SDL_GetPerformanceFrequency());
+  makingMs_ += MsSince(started);
   if (!s) return nullptr;
   Tex t;
   t.w = s->w;
@@ -775,15 +779,14 @@ SDL_Surface* Painter::RenderSvg(const std::string& path, int w, int h) {
     LogOnce("cannot draw " + path + ": the file ends before its closing </svg> (cut short?)");
     return nullptr;
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
   // Large art is drawn by the page's browser where it has it ready, in a fraction of the time.
   if (static_cast<long>(w) * h >= kArtInPagePixels) {
     if (SDL_Surface* drawn = ArtInPage((root_ / path).string(), w, h)) {
-      if (rw) SDL_RWclose(rw);
       ++stats_.svgRenders;
       return drawn;
     }
   }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
   SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
   if (rw) SDL_RWclose(rw);
   if (!s) {
@@ -841,8 +844,7 @@ SDL_Surface* Painter::EmojiGlyph(const std::string& utf8) {
   if (!emoji_ || utf8.empty() || broken_.count("emoji:" + utf8)) return nullptr;
   const Uint64 started = SDL_GetPerformanceCounter();
   SDL_Surface* s = TTF_RenderUTF8_Blended(emoji_, utf8.c_str(), SDL_Color{255, 255, 255, 255});
-  makingMs_ += static_cast<double>(SDL_GetPerformanceCounter() - started) * 1000.0 /
-               static_cast<double>(SDL_GetPerformanceFrequency());
+  makingMs_ += MsSince(started);
   SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
   if (s) SDL_FreeSurface(s);
   if (!rgba) {
