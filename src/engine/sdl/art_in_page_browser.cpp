@@ -68,11 +68,14 @@ EM_JS(int, tm_art_draw, (const char* fileC, int w, int h, unsigned char* dst, in
   }
   var c = A.canvas, g = A.context;
   if (!g) return 0;
-  if (c.width < w || c.height < h) {
-    c.width = Math.max(c.width, w);
-    c.height = Math.max(c.height, h);
+  // The canvas takes each picture's size (a new size clears it): one kept at the largest of a
+  // portrait and a landscape backdrop would be cleared whole for every picture.
+  if (c.width !== w || c.height !== h) {
+    c.width = w;
+    c.height = h;
+  } else {
+    g.clearRect(0, 0, w, h);
   }
-  g.clearRect(0, 0, w, h);
   var scale = Math.min(w / e.w, h / e.h);
   try {
     g.drawImage(e.image, 0, 0, e.w * scale, e.h * scale);

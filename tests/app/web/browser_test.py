@@ -587,7 +587,8 @@ def check_number_texts(b):
         try:
             b.call('Page.navigate', {'url': 'http://127.0.0.1:%d/index.html' % server.server_address[1]})
             g = Game(b)
-            g.wait('the number-text cases to run in the page', lambda: b.evaluate('window.casesExit !== null'))
+            # Until the page is in, the old document has no casesExit either: wait for a number.
+            g.wait('the number-text cases to run in the page', lambda: b.evaluate('typeof window.casesExit === "number"'))
             code = b.evaluate('window.casesExit')
             got = b.evaluate('window.caseLines')
         finally:
