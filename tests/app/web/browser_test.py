@@ -6,9 +6,12 @@ settings dialog (opened by a long press) and the more-games panel (its feeds fro
 promo server on loopback, another origin), each closed by the browser's Back; a feed title the
 font subsets cannot draw, drawn once its full face arrives; the phone turned to landscape and
 back; the level select's page turned by a swipe; and the address's level= and language= options.
+Measured and checked too: the page's files served compressed as each request accepts, the bytes
+fetched by the first frame, the longest main-thread tasks from home to a level's start (a
+long-task observer), and a player in Japanese whose face, not packed, is awaited without a box.
 
 Chromium is driven over the DevTools protocol on a pipe (no port); the page is served from a
-loopback port of our own. Every wait is on the game's state, with a deadline that fails the test.
+loopback port by the page's own server (scripts/web-serve.py). Every wait is on the game's state, with a deadline that fails the test.
 
 Before the game, the browser build's number-text cases run in a page of their own and must
 write, line for line, what the desktop build's write.
@@ -393,8 +396,8 @@ def feeds_with_foreign_title(into):
 
 
 def check_face_on_demand(g, held):
-    """The push window's name is drawn with the no-font box until the full face it asked for
-    arrives, and with the face's letters after."""
+    """The push window's name is held back (and after a while drawn with boxes) until the full
+    face it asked for arrives, and is drawn with the face's letters after."""
     first = '%04X' % ord(FOREIGN_TITLE[0])
     asked = lambda: [k for k, v in g.faces().items() if k.split()[0] == 'U+' + first and v == 'fetching']
     key = g.wait('the push window to ask for a full face for U+' + first, asked)[0]
