@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Sets up and builds the browser build: the Debian packages it needs (emcc, a browser for the
-# tests, the font subsetter, the sounds' Ogg encoder), the libraries from Debian's source
-# packages (scripts/web-deps.sh, cached outside the build tree), then the `web` preset into
-# build/web (the page in build/web/app).
+# tests, the font subsetter, the sounds' Ogg encoder, brotli for the page's compressed copies),
+# the libraries from Debian's source packages (scripts/web-deps.sh, cached outside the build
+# tree), then the `web` preset into build/web (the page in build/web/app).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-packages=(emscripten chromium python3-fonttools vorbis-tools tcl dpkg-dev cmake ninja-build python3)
+packages=(emscripten chromium python3-fonttools python3-brotli vorbis-tools tcl dpkg-dev cmake ninja-build python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Lays out the page's packaged files: the game's assets, with every font cut down to the glyphs
 the game's own texts and pictures use (language files, tile sets, the sample feeds, the texts in
-the code). The full faces stay on the host, under fonts/ beside the page, for feed texts the
+the code). Only the Latin face (which draws Cyrillic and Greek too) is packed: the subsets of the
+other scripts' faces and of the emoji stay on the host under fonts/part/ beside the page, fetched
+when a text or a picture first needs them, and the full faces under fonts/, for feed texts the
 subsets cannot draw. The sounds are packed as Ogg Vorbis under their WAV's name with ".ogg"
 (the mixer reads the ".ogg" beside a missing WAV), a sixteenth of the size.
 
@@ -34,6 +36,10 @@ SYSTEM_FONTS = {
 GAME_FONTS = ['NotoSans-Regular.ttf', 'NotoSans-Bold.ttf', 'NotoSansArabic-Regular.ttf', 'NotoSansArabic-Bold.ttf',
               'NotoSansHebrew-Regular.ttf', 'NotoSansHebrew-Bold.ttf', 'NotoSansThai-Regular.ttf',
               'NotoSansThai-Bold.ttf', 'NotoSansCJK-Regular.ttc', 'NotoSansCJK-Bold.ttc']
+# Packed: what the default language and the other Latin, Cyrillic and Greek languages draw with.
+PACKED_FONTS = {'NotoSans-Regular.ttf', 'NotoSans-Bold.ttf'}
+# Subsets fetched on demand, beside the page under fonts/PART/.
+PART = 'part'
 
 
 def system_font(name):
@@ -133,21 +139,29 @@ def code_ranges(font_files):
     return ','.join(out)
 
 
-def full_faces():
-    """The full faces beside the page, and faces.txt naming each (smallest first): its file, its
-    weight, the packaged subset it stands in for, and what it draws."""
+def weight_of(name):
+    return 'bold' if '-Bold.' in name else 'regular'
+
+
+def full_faces(parts):
+    """The full faces beside the page, and faces.txt naming each of them and of the on-demand
+    subsets `parts` ((file, name, weight, path), file already under fonts/) smallest first: its
+    file under fonts/, its weight, the path in the page's files it takes, and what it draws."""
     os.makedirs(full_dir, exist_ok=True)
-    faces = [(system_font(n), n, 'bold' if '-Bold.' in n else 'regular', '/assets/fonts/' + n) for n in GAME_FONTS]
+    faces = [(system_font(n), n, weight_of(n), '/assets/fonts/' + n) for n in GAME_FONTS]
     for rel, src in SYSTEM_FONTS.items():
         faces.append((src, os.path.basename(src), '-', '/usr/share/fonts/' + rel))
-    faces.sort(key=lambda f: os.path.getsize(f[0]))
-    lines = ['# file weight subset characters: the full faces a text may fetch when its subset lacks a letter']
-    for src, name, weight, subset_path in faces:
+    for src, name, weight, path in faces:
         dst = os.path.join(full_dir, name)
         if not os.path.exists(dst) or os.path.getsize(dst) != os.path.getsize(src) or \
                 os.path.getmtime(dst) < os.path.getmtime(src):
             shutil.copy2(src, dst)
-        lines.append(' '.join((name, weight, subset_path, code_ranges([src]))))
+    listed = [(os.path.join(full_dir, name), name, weight, path) for _, name, weight, path in faces] + parts
+    listed.sort(key=lambda f: os.path.getsize(f[0]))
+    lines = ['# file weight path characters: the faces a text or picture may fetch when its packed fonts lack a'
+             ' letter, each put at its path in place of what was there']
+    for src, name, weight, path in listed:
+        lines.append(' '.join((name, weight, path, code_ranges([src]))))
     with open(os.path.join(full_dir, 'faces.txt'), 'w') as f:
         f.write('\n'.join(lines) + '\n')
 
@@ -169,12 +183,21 @@ def main():
                                 os.path.join(dirpath, n)], check=True)
             else:
                 shutil.copyfile(os.path.join(dirpath, n), dst)
+    parts = []
+    part_dir = os.path.join(full_dir, PART)
+    if os.path.exists(part_dir):
+        shutil.rmtree(part_dir)
     for n in GAME_FONTS:
-        subset_file(system_font(n), os.path.join(out_assets, 'fonts', n), texts)
+        if n in PACKED_FONTS:
+            subset_file(system_font(n), os.path.join(out_assets, 'fonts', n), texts)
+        else:
+            subset_file(system_font(n), os.path.join(part_dir, n), texts)
+            parts.append((os.path.join(part_dir, n), PART + '/' + n, weight_of(n), '/assets/fonts/' + n))
     for rel, src in SYSTEM_FONTS.items():
-        chars = pictures if 'Emoji' in rel else texts
-        subset_file(src, os.path.join(stage, 'fonts', rel), chars)
-    full_faces()
+        name = os.path.basename(src)
+        subset_file(src, os.path.join(part_dir, name), pictures if 'Emoji' in rel else texts)
+        parts.append((os.path.join(part_dir, name), PART + '/' + name, '-', '/usr/share/fonts/' + rel))
+    full_faces(parts)
     open(os.path.join(stage, '.staged'), 'w').close()
 
 

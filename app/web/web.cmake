@@ -7,8 +7,9 @@ target_link_libraries(tilematch PRIVATE
 target_compile_definitions(tilematch PRIVATE TM_VERSION="${PROJECT_VERSION}")
 set_target_properties(tilematch PROPERTIES SUFFIX ".html")
 
-# The packaged assets: the game's own, and the fonts as subsets of what the game's texts and
-# pictures use (the full faces stay on the host for feed texts the subsets cannot draw).
+# The packaged assets: the game's own, and the Latin face as a subset of what the game's texts
+# use (the other scripts' subsets, the emoji's and the full faces stay on the host, fetched when
+# a text or picture needs them).
 # Debian's python3, which has Debian's fontTools (not a python of the user's own first on PATH).
 find_program(TM_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 # The page's sounds are packed as Ogg Vorbis, made from the WAV sources (Debian's vorbis-tools).
@@ -32,6 +33,12 @@ target_link_options(tilematch PRIVATE
   -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,callMain,UTF8ToString,stringToUTF8,lengthBytesUTF8
   "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/library.js"
   -sMINIFY_HTML=0 "SHELL:--shell-file ${web_dir}/shell.html" "SHELL:--pre-js ${web_dir}/pre.js"
-  "SHELL:--preload-file ${stage}/assets@/assets"
-  "SHELL:--preload-file ${stage}/fonts@/usr/share/fonts")
+  "SHELL:--preload-file ${stage}/assets@/assets")
 set_property(TARGET tilematch APPEND PROPERTY LINK_DEPENDS ${web_dir}/shell.html ${web_dir}/pre.js ${web_dir}/library.js ${stage}/.staged)
+
+# Every file of the page gets a .br and a .gz copy beside it, for hosts that send them to the
+# browsers that accept them (Debian's python3-brotli).
+add_custom_command(TARGET tilematch POST_BUILD
+  COMMAND ${TM_FONT_PYTHON} ${web_dir}/compress_page.py $<TARGET_FILE_DIR:tilematch>
+  COMMENT "Compressing the page's files")
+set_property(TARGET tilematch APPEND PROPERTY LINK_DEPENDS ${web_dir}/compress_page.py)

@@ -16,6 +16,7 @@
 #endif
 
 #include "engine/log.hpp"
+#include "engine/sdl/art_in_page.hpp"
 #include "engine/sdl/faces_on_demand.hpp"
 #include "engine/sdl/text_layout.hpp"
 
@@ -23,6 +24,10 @@ namespace engine::sdl {
 namespace {
 
 constexpr int kMaxTextureSide = 4096;
+
+// A text with a letter whose face is on its way is not drawn (rather than with boxes) for up to
+// this long; after it, it is drawn as it can be, and again once the face is there.
+constexpr std::uint32_t kFaceWaitMs = 3000;
 
 // Pixels let go in one sweep beyond this are handed back to the system: the allocator keeps the
 // freed glyphs and pictures of a screen (tens of kilobytes each, inside its heap) otherwise.
@@ -32,6 +37,11 @@ void GiveBackFreedMemory() {
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
+}
+
+double MsSince(Uint64 counter) {
+  return static_cast<double>(SDL_GetPerformanceCounter() - counter) * 1000.0 /
+         static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
@@ -126,7 +136,12 @@ Painter::Painter(SDL_Renderer* renderer, std::filesystem::path assetsRoot)
     : Painter(renderer, std::move(assetsRoot), Options{}) {}
 
 Painter::Painter(SDL_Renderer* renderer, std::filesystem::path assetsRoot, Options options)
-    : renderer_(renderer), root_(std::move(assetsRoot)), options_(options) {}
+    : renderer_(renderer), root_(std::move(assetsRoot)), options_(options) {
+  // The cards' pictures are emoji: where the emoji face is not packed it comes while the first
+  // screens show, before a level can be reached.
+  WantFaceAt(kEmojiFont, true);
+  ReadArtInPage(root_.string());
+}
 
 Painter::~Painter() {
   Reset();
@@ -140,15 +155,42 @@ Painter::~Painter() {
 bool Painter::SetLanguage(std::string_view language) {
   if (language == language_) return false;
   language_ = language;
+  // Where the language's face is not packed it is fetched now, so its texts wait for it as
+  // little as can be.
+  std::string face = LanguageFace(language_);
+  if (face != kLatinFace) {
+    face.resize(std::min(face.size(), face.rfind('#')));
+    WantFaceAt((root_ / face).string(), false);
+    if (const auto at = face.rfind("-Regular."); at != std::string::npos) {
+      face.replace(at, 8, "-Bold");
+      WantFaceAt((root_ / face).string(), false);
+    }
+  }
   // Texts drawn for the old language are made again as they are asked for.
   Reset();
   return true;
 }
 
 bool Painter::TakeNewFaces() {
-  if (FacesReplaced() == facesSeen_) return false;
+  const bool replaced = FacesReplaced() != facesSeen_;
+  if (!replaced && FacesFailed() == failedSeen_) return false;
   facesSeen_ = FacesReplaced();
-  Reset();
+  failedSeen_ = FacesFailed();
+  // Texts that waited are drawn now, with the new face or as they can be without it.
+  held_.clear();
+  shown_.clear();
+  shownView_.reset();
+  if (!replaced) return true;
+  // Only texts and emoji come from the faces: the art keeps its textures.
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    const std::string& key = it->first;
+    if (key.rfind("text\x1f", 0) == 0 || key.rfind("glyph\x1f", 0) == 0 || key.rfind("emoji:", 0) == 0) {
+      for (auto& [size, t] : it->second.sizes) SDL_DestroyTexture(t.tex);
+      it = cache_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (auto& [key, font] : faces_)
     if (font) TTF_CloseFont(font);
   faces_.clear();
@@ -190,6 +232,8 @@ void Painter::BeginDraw() {
   ++drawSerial_;
   now_ = SDL_GetTicks();
   wantsRedraw_ = false;
+  deferred_ = false;
+  makingMs_ = 0;
   askedPrev_.swap(askedNow_);
   askedNow_.clear();
 }
@@ -349,9 +393,7 @@ Painter::Tex* Painter::Get(const std::string& family, Size size, Make&& make, bo
   ask += '\x1f' + std::to_string(size.first) + 'x' + std::to_string(size.second);
   const bool askedBefore = askedPrev_.count(ask) != 0;
   askedNow_.insert(std::move(ask));
-  if (standIns && !fam.sizes.empty() && !askedBefore) {
-    // A size seen for the first time is most often a frame of a scale tween: draw the nearest
-    // texture we have, scaled, and rasterise only once the size holds for a second draw.
+  auto nearest = [&]() -> Tex* {
     auto pick = fam.sizes.end();
     for (auto it = fam.sizes.begin(); it != fam.sizes.end(); ++it) {
       if (it->first.first >= size.first) {
@@ -363,9 +405,23 @@ Painter::Tex* Painter::Get(const std::string& family, Size size, Make&& make, bo
     wantsRedraw_ = true;
     lastStandIn_ = true;
     return touch(pick->second);
+  };
+  // A size seen for the first time is most often a frame of a scale tween: draw the nearest
+  // texture we have, scaled, and rasterise only once the size holds for a second draw.
+  if (standIns && !fam.sizes.empty() && !askedBefore) return nearest();
+  // This draw's time for new pictures is spent: the rest come in the next draws.
+  if (standIns && OutOfTime()) {
+    if (!fam.sizes.empty()) {
+      deferred_ = true;
+      return nearest();
+    }
+    PutOff();
+    return nullptr;
   }
 
+  const Uint64 started = SDL_GetPerformanceCounter();
   SDL_Surface* s = make();
+  makingMs_ += MsSince(started);
   if (!s) return nullptr;
   Tex t;
   t.w = s->w;
@@ -403,6 +459,14 @@ SDL_Texture* Painter::Upload(SDL_Surface* s, bool& opaque) {
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
   return tex;
+}
+
+bool Painter::OutOfTime() const { return options_.makeBudgetMs > 0 && makingMs_ >= options_.makeBudgetMs; }
+
+void Painter::PutOff() {
+  deferred_ = true;
+  wantsRedraw_ = true;
+  lastStandIn_ = true;
 }
 
 void Painter::Sweep() {
@@ -493,6 +557,11 @@ Painter::Placed Painter::PlaceImage(const DrawItem& d, const Viewport& vp) {
   if (path.rfind("emoji:", 0) == 0) {
     // Centred in the rectangle, keeping the glyph's aspect.
     const std::string utf8 = path.substr(6);
+    if (OutOfTime() && !glyphSizes_.count(utf8)) {
+      PutOff();
+      p.standIn = true;
+      return p;
+    }
     const Size glyphSize = EmojiSize(utf8);
     if (glyphSize.first <= 0 || glyphSize.second <= 0) return p;
     const float k = std::min(pr.w / glyphSize.first, pr.h / glyphSize.second);
@@ -512,10 +581,10 @@ Painter::Placed Painter::PlaceImage(const DrawItem& d, const Viewport& vp) {
   } else {
     t = Get(path, {0, 0}, [&] { return LoadImageFile(path); });
   }
+  p.standIn = lastStandIn_;  // a picture put off to the next draw is looked at again there
   if (!t || t->w <= 0 || t->h <= 0) return p;
   p.tex = t;
   p.fam = lastFamily_;
-  p.standIn = lastStandIn_;
   p.sw = t->w;
   p.sh = t->h;
   if (fill < 1.0f) {
@@ -546,12 +615,26 @@ Painter::Placed Painter::PlaceText(const DrawItem& d, const Viewport& vp) {
     family += static_cast<char>('0' + static_cast<int>(text.align));
     family += '\x1f';
     family += text.text;
+    const auto held = held_.find(family);
+    const bool mayWait = held == held_.end();
+    if (!mayWait && now_ - held->second < kFaceWaitMs) {
+      p.standIn = true;  // looked at again by the next draw
+      wantsRedraw_ = true;
+      return p;
+    }
+    awaitingFace_ = false;
     // The box's height is part of the size: a text is fitted to its whole box.
-    Tex* t = Get(family, {px, wrap + boxH * 8192}, [&] { return RenderText(text, px, wrap, boxH); });
+    Tex* t = Get(family, {px, wrap + boxH * 8192}, [&] { return RenderText(text, px, wrap, boxH, mayWait); });
+    if (!t && mayWait && awaitingFace_) {
+      held_.emplace(family, now_);
+      p.standIn = true;
+      wantsRedraw_ = true;
+      return p;
+    }
+    p.standIn = lastStandIn_;
     if (!t || t->px <= 0) return p;
     p.tex = t;
     p.fam = lastFamily_;
-    p.standIn = lastStandIn_;
     p.sw = t->w;
     p.sh = t->h;
 
@@ -601,7 +684,7 @@ bool Painter::PlaceGlyphs(const Text& text, int px, int wrap, Placed& p) {
       one.font = text.font;
       one.bold = text.bold;
       one.align = TextAlign::Left;
-      return RenderText(one, px, kMaxTextureSide, kMaxTextureSide);
+      return RenderText(one, px, kMaxTextureSide, kMaxTextureSide, false);
     }, false);
     if (!t || t->w <= 0 || t->h <= 0) {
       noGlyph_.insert(family);
@@ -696,6 +779,13 @@ SDL_Surface* Painter::RenderSvg(const std::string& path, int w, int h) {
     LogOnce("cannot draw " + path + ": the file ends before its closing </svg> (cut short?)");
     return nullptr;
   }
+  // Large art is drawn by the page's browser where it has it ready, in a fraction of the time.
+  if (static_cast<long>(w) * h >= kArtInPagePixels) {
+    if (SDL_Surface* drawn = ArtInPage((root_ / path).string(), w, h)) {
+      ++stats_.svgRenders;
+      return drawn;
+    }
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
   SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
   if (rw) SDL_RWclose(rw);
@@ -750,8 +840,11 @@ SDL_Surface* Painter::EmojiGlyph(const std::string& utf8) {
     emoji_ = TTF_OpenFont(kEmojiFont, kEmojiStrike);
     if (!emoji_) LogOnce(std::string("no emoji font: ") + TTF_GetError());
   }
+  if (!emoji_) WantFaceAt(kEmojiFont, false);
   if (!emoji_ || utf8.empty() || broken_.count("emoji:" + utf8)) return nullptr;
+  const Uint64 started = SDL_GetPerformanceCounter();
   SDL_Surface* s = TTF_RenderUTF8_Blended(emoji_, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+  makingMs_ += MsSince(started);
   SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
   if (s) SDL_FreeSurface(s);
   if (!rgba) {
@@ -879,8 +972,10 @@ FontChain Painter::ChainFor(const Text& t) {
   FontChain chain(std::move(entries), [this, bold](char32_t c) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    LogOnce(std::string("no font draws ") + code);
-    WantFaceFor(c, bold);
+    if (WantFaceFor(c, bold))
+      awaitingFace_ = true;
+    else
+      LogOnce(std::string("no font draws ") + code);
   });
   chain.KeepSizesIn(&fontSizes_);
   return chain;
@@ -896,10 +991,14 @@ int Painter::Advance(const Text& t, char32_t c, int px) {
   return advance;
 }
 
-SDL_Surface* Painter::RenderText(const Text& t, int px, int wrap, int boxH) {
+SDL_Surface* Painter::RenderText(const Text& t, int px, int wrap, int boxH, bool mayWait) {
   FontChain chain = ChainFor(t);
   if (!chain.Primary()) return nullptr;
   const FittedText fitted = RenderFittedText(chain, t.text, px, wrap, boxH, t.align);
+  if (mayWait && awaitingFace_) {
+    if (fitted.surface) SDL_FreeSurface(fitted.surface);
+    return nullptr;
+  }
   if (!fitted.surface) {
     LogOnce("cannot draw text \"" + t.text + "\": " + TTF_GetError());
     return nullptr;

@@ -68,6 +68,9 @@ class Painter {
     std::uint32_t unusedMs = 15000;
     /// An emoji glyph (the source its sizes are scaled from) goes after this long unused.
     std::uint32_t glyphMs = 1000;
+    /// New pictures one draw makes stop once they took this long (0: no limit): the others are
+    /// put off to the next draws, so a screen full of new art does not hold one frame long.
+    double makeBudgetMs = 0;
   };
   /// Counts of the expensive work done so far (tests watch the caches with these).
   struct Stats {
@@ -100,6 +103,9 @@ class Painter {
   /// True when the last draw used a stand-in texture at the wrong size (a picture still being
   /// scaled, or the window just resized); drawing once more when nothing moves makes it sharp.
   bool wantsRedraw() const { return wantsRedraw_; }
+  /// True when the last draw put new pictures off (its time for making them was spent): the
+  /// next draw should come at once.
+  bool deferred() const { return deferred_; }
   /// Lets go what has been unused long enough, as a draw does; for a still screen that draws
   /// nothing for a long time.
   void Sweep();
@@ -110,8 +116,9 @@ class Painter {
   /// font of their own are drawn in its face, and ideographs of texts whose language is not
   /// known in its CJK face. True when it changed (every text is made again).
   bool SetLanguage(std::string_view language);
-  /// True when full faces have taken their subsets' place since the last call: every face is
-  /// opened again and every text made anew.
+  /// True when full faces have taken their subsets' place since the last call (every face is
+  /// opened again and every text and emoji made anew), or a face's fetch failed (the texts that
+  /// waited for it are drawn without it).
   bool TakeNewFaces();
 
   const Stats& stats() const { return stats_; }
@@ -188,6 +195,10 @@ class Painter {
   template <class Make>
   Tex* Get(const std::string& family, Size size, Make&& make, bool standIns = true);
   SDL_Texture* Upload(SDL_Surface* s, bool& opaque);
+  /// True when this draw's time for new pictures is spent.
+  bool OutOfTime() const;
+  /// Marks the item being placed as put off to the next draw.
+  void PutOff();
   void Evict();
 
   SDL_Surface* RenderSvg(const std::string& path, int w, int h);
@@ -199,7 +210,8 @@ class Painter {
   Size EmojiSize(const std::string& utf8);
   SDL_Surface* ScaleGlyph(SDL_Surface* glyph, int w, int h);
   /// The text fitted to a box of `wrap` x `boxH` pixels: wrapped, and shrunk when it must be.
-  SDL_Surface* RenderText(const Text& t, int px, int wrap, int boxH);
+  /// With `mayWait`, null when a face one of its letters needs is on its way (`awaitingFace_`).
+  SDL_Surface* RenderText(const Text& t, int px, int wrap, int boxH, bool mayWait);
   /// A text's font: the resource, or the default font (said once) when it cannot be opened.
   TTF_Font* Font(const std::string& font, bool bold);
   /// A font resource ("" for the system's default); null when it cannot be opened.
@@ -238,11 +250,16 @@ class Painter {
   bool textEmojiTried_ = false;
   std::string language_ = "English";
   unsigned facesSeen_ = 0;  // replacements of subset faces already taken
+  unsigned failedSeen_ = 0;  // failed fetches of faces already taken
+  bool awaitingFace_ = false;  // the text being laid has a letter whose face is on its way
+  std::map<std::string, std::uint32_t> held_;  // texts waiting for a face, since when (ticks)
   std::set<std::string> logged_;
   std::set<std::string> broken_;  // pictures that failed once are not tried every frame
   std::uint64_t drawSerial_ = 0;
   std::uint32_t now_ = 0;
   bool wantsRedraw_ = false;
+  bool deferred_ = false;
+  double makingMs_ = 0;  // spent making new pictures in this draw
   Family* lastFamily_ = nullptr;
   bool lastStandIn_ = false;
   std::set<std::string> noGlyph_;

@@ -18,6 +18,7 @@
 #include "engine/frame_waker.hpp"
 #include "engine/log.hpp"
 #include "engine/render.hpp"
+#include "engine/sdl/art_in_page.hpp"
 #include "engine/sdl/frame_loop.hpp"
 #include "engine/sdl/mixer_audio.hpp"
 #include "engine/sdl/painter.hpp"
@@ -35,6 +36,12 @@ constexpr double kMaxSleep = 5.0;
 constexpr double kMaxOvershoot = 0.1;
 /// How long a picture drawn at a stand-in size waits before it is drawn sharp.
 constexpr double kSharpenAfter = 0.12;
+
+Painter::Options PainterOptions() {
+  Painter::Options o;
+  o.makeBudgetMs = NewPictureBudgetMs();
+  return o;
+}
 
 double Seconds() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -71,7 +78,7 @@ struct Pointer {
 class FrontEnd {
  public:
   FrontEnd(Engine& eng, SDL_Window* win, SDL_Renderer* ren, const std::filesystem::path& assets, bool keepsPixels)
-      : eng_(eng), win_(win), ren_(ren), painter_(ren, assets), keepsPixels_(keepsPixels) {}
+      : eng_(eng), win_(win), ren_(ren), painter_(ren, assets, PainterOptions()), keepsPixels_(keepsPixels) {}
 
   bool closed = false;
   /// A finished network request or an ad's event posts this so that a sleeping window runs a
@@ -242,6 +249,7 @@ class FrontEnd {
     // A picture drawn with a stand-in is made sharp once its size holds; while it keeps changing
     // (a coin turning) the next step comes first, and no frame is spent in between.
     if (painter_.wantsRedraw()) wait = std::min(wait, kSharpenAfter);
+    if (painter_.deferred()) wait = 0;
     return std::clamp(wait, 0.0, kMaxSleep);
   }
 

@@ -8,10 +8,13 @@ font subsets cannot draw, drawn once its full face arrives; the phone turned to 
 back; the level select's page turned by a swipe; the address's level= and language= options; and
 last, a level in progress back as it was after its page is reloaded. The controls of the settings
 and quit dialogs, the more-games panel and the tip page are measured as a finger meets them: each
-at least 44 CSS px each way and 8 px from the next.
+at least 44 CSS px each way and 8 px from the next. Measured and checked too: the page's files
+served compressed as each request accepts, the bytes fetched by the first frame, the longest
+main-thread tasks from home to a level's start (a long-task observer), and a player in Japanese
+whose face, not packed, is awaited without a box.
 
 Chromium is driven over the DevTools protocol on a pipe (no port); the page is served from a
-loopback port of our own. Every wait is on the game's state, with a deadline that fails the test.
+loopback port by the page's own server (scripts/web-serve.py). Every wait is on the game's state, with a deadline that fails the test.
 
 Before the game, the browser build's number-text cases run in a page of their own and must
 write, line for line, what the desktop build's write.
@@ -19,7 +22,10 @@ write, line for line, what the desktop build's write.
 Usage: browser_test.py PAGE_DIR SHOTS_DIR PROMO_SERVER FEEDS_DIR [DESKTOP_CASES PAGE_CASES_JS]
 """
 import functools
+import gzip
+import http.client
 import http.server
+import importlib.util
 import json
 import os
 import shutil
@@ -28,6 +34,7 @@ import sys
 import tempfile
 import threading
 import time
+import zlib
 
 PAGE_DIR = os.path.abspath(sys.argv[1])
 SHOTS = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
@@ -40,25 +47,39 @@ DEADLINE = 90.0  # seconds any one wait may take before the test fails
 FINGER, FINGER_GAP = 44, 8  # CSS px: a control's least size each way, and its least distance from the next
 
 
+# What the page may take before its first frame, in English (bytes on the wire).
+FIRST_FRAME_BYTES = 1_600_000
+# The longest the main thread may be busy at once from the home screen to a level's start.
+LONGEST_TASK_MS = 150
+
+
 class Failure(Exception):
     pass
 
 
-def serve(directory, held=None):
-    """The page's folder on a loopback port; while `held` is unset, the full faces under fonts/
-    (not their list) are answered only once it is set."""
-    class Quiet(http.server.SimpleHTTPRequestHandler):
-        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, '.wasm': 'application/wasm'}
+def web_serve():
+    """The page's own server (scripts/web-serve.py), as a module."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'scripts', 'web-serve.py')
+    spec = importlib.util.spec_from_file_location('web_serve', path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
+
+def serve(directory, held=None, held_cjk=None):
+    """The page's folder on a loopback port, as scripts/web-serve.py serves it; while `held` is
+    unset, the full faces under fonts/ (not their list, nor the scripts' subsets under
+    fonts/part/) are answered only once it is set, and while `held_cjk` is, the CJK subsets."""
+    class Held(web_serve().Handler):
         def do_GET(self):
-            if held is not None and self.path.startswith('/fonts/') and not self.path.endswith('.txt'):
+            if held is not None and self.path.startswith('/fonts/') and not self.path.endswith('.txt') and \
+                    not self.path.startswith('/fonts/part/'):
                 held.wait(DEADLINE)
+            if held_cjk is not None and self.path.startswith('/fonts/part/NotoSansCJK'):
+                held_cjk.wait(DEADLINE)
             super().do_GET()
 
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=directory))
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Held, directory=directory))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -380,8 +401,8 @@ def feeds_with_foreign_title(into):
 
 
 def check_face_on_demand(g, held):
-    """The push window's name is drawn with the no-font box until the full face it asked for
-    arrives, and with the face's letters after."""
+    """The push window's name is held back (and after a while drawn with boxes) until the full
+    face it asked for arrives, and is drawn with the face's letters after."""
     first = '%04X' % ord(FOREIGN_TITLE[0])
     asked = lambda: [k for k, v in g.faces().items() if k.split()[0] == 'U+' + first and v == 'fetching']
     key = g.wait('the push window to ask for a full face for U+' + first, asked)[0]
@@ -396,6 +417,168 @@ def check_face_on_demand(g, held):
         raise Failure('%s is %s after the redraw' % (key, g.faces().get(key)))
     g.shot('push-full-face')
     print('a feed title in a script the subset lacks is drawn once its face arrives (%s)' % key)
+
+
+def check_encodings(server, directory):
+    """The server sends a file's .br or .gz copy to a request that accepts its coding, the file
+    itself to one that accepts neither, each with the file's type and a Vary on the coding."""
+    name = 'tilematch.wasm'
+    path = os.path.join(directory, name)
+    with open(path, 'rb') as f:
+        raw = f.read()
+    for suffix in ('.br', '.gz'):
+        if not os.path.isfile(path + suffix):
+            raise Failure('the build wrote no %s%s beside the page\'s files' % (name, suffix))
+    with open(path + '.br', 'rb') as f:
+        br = f.read()
+    cases = [  # Accept-Encoding, the coding sent
+        ('gzip, deflate, br', 'br'),
+        ('br', 'br'),
+        ('*', 'br'),
+        ('gzip', 'gzip'),
+        ('GZip;q=0.5, deflate', 'gzip'),
+        ('br;q=0, gzip', 'gzip'),
+        ('identity', None),
+        ('br;q=0, gzip;q=0', None),
+        (None, None),
+    ]
+    for accept, want in cases:
+        conn = http.client.HTTPConnection('127.0.0.1', server.server_address[1], timeout=DEADLINE)
+        try:
+            conn.request('GET', '/' + name, headers={'Accept-Encoding': accept} if accept is not None else {})
+            r = conn.getresponse()
+            body = r.read()
+        finally:
+            conn.close()
+        got = r.getheader('Content-Encoding')
+        if r.status != 200 or got != want:
+            raise Failure('Accept-Encoding %r got HTTP %d with Content-Encoding %r, not %r' % (accept, r.status, got, want))
+        if r.getheader('Content-Type') != 'application/wasm' or 'accept-encoding' not in (r.getheader('Vary') or '').lower():
+            raise Failure('Accept-Encoding %r: Content-Type %r, Vary %r' % (accept, r.getheader('Content-Type'), r.getheader('Vary')))
+        if int(r.getheader('Content-Length')) != len(body):
+            raise Failure('Accept-Encoding %r: Content-Length %s for %d bytes' % (accept, r.getheader('Content-Length'), len(body)))
+        plain = {'br': lambda: body == br, 'gzip': lambda: gzip.decompress(body) == raw, None: lambda: body == raw}[want]
+        if not plain():
+            raise Failure('Accept-Encoding %r: the body is not %s as written by the build' % (accept, name))
+    print('the page\'s files are served compressed as each request accepts (%d bytes of wasm as %d with brotli)' % (
+        len(raw), len(br)))
+
+
+# Each main-thread task of 50 ms or more, from the document's start.
+LONG_TASKS = '''
+window.tilematchLongTasks = [];
+try {
+  new PerformanceObserver(function (list) {
+    list.getEntries().forEach(function (e) { window.tilematchLongTasks.push([e.startTime, e.duration]); });
+  }).observe({type: 'longtask', buffered: true});
+} catch (e) {}
+'''
+
+
+def check_first_frame_bytes(g):
+    """What the page fetched by its first frame: under the bound, its big files compressed."""
+    entries = g.b.evaluate('''(function () {
+        var first = window.tilematchFirstFrame();
+        return performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+          .filter(function (e) { return e.startTime <= first; })
+          .map(function (e) { return [e.name, e.transferSize, e.decodedBodySize]; });
+      })()''')
+    total = sum(e[1] for e in entries)
+    for name, sent, size in entries:
+        if name.split('?')[0].endswith(('.wasm', '.data', '.js')) and not sent < size * 0.7:
+            raise Failure('%s came as %d bytes for %d: not compressed' % (name, sent, size))
+    print('%d bytes fetched by the first frame (%s)' % (total, ', '.join(
+        '%s %d' % (e[0].split('/')[-1].split('?')[0], e[1]) for e in entries)))
+    if total > FIRST_FRAME_BYTES:
+        raise Failure('%d bytes fetched by the first frame, more than %d' % (total, FIRST_FRAME_BYTES))
+
+
+def mark(g):
+    """Now, on the page's clock."""
+    return g.b.evaluate('performance.now()')
+
+
+def check_long_tasks(g, phases, seen=()):
+    """The longest main-thread task of each (name, start, end) phase, said with those over the
+    bound (and of the `seen` phases: the page laid out again for a turned phone)."""
+    tasks = g.b.evaluate('window.tilematchLongTasks') or []
+
+    def worst(of):
+        out = []
+        for name, start, end in of:
+            inside = [d for t, d in tasks if start <= t < end]
+            out.append((name, max(inside) if inside else 0))
+        return out
+    checked = worst(phases)
+    print('longest main-thread tasks (of 50 ms or more): ' + ', '.join('%s %.0f ms' % w for w in checked + worst(seen)))
+    # A time is reported, not asserted: it follows the machine and what else runs on it.
+    over = [w for w in checked if w[1] > LONGEST_TASK_MS]
+    if over:
+        print('over the %d ms aimed at: %s' % (LONGEST_TASK_MS, ', '.join('%s %.0f ms' % w for w in over)))
+
+
+def spread(png):
+    """How far apart the most different pixels of a screenshot are, in the channel they differ most."""
+    colours = png_colours(png)
+    return max(max(c[i] for c in colours) - min(c[i] for c in colours) for i in range(3))
+
+
+def png_colours(png):
+    """The distinct pixel values of a screenshot's PNG (8 bits a channel, RGB or RGBA)."""
+    if png[:8] != b'\x89PNG\r\n\x1a\n':
+        raise Failure('a screenshot is not a PNG')
+    at, data, width, height, channels = 8, b'', 0, 0, 0
+    while at < len(png):
+        length = int.from_bytes(png[at:at + 4], 'big')
+        kind, body = png[at + 4:at + 8], png[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b'IHDR':
+            width, height = int.from_bytes(body[0:4], 'big'), int.from_bytes(body[4:8], 'big')
+            if body[8] != 8 or body[9] not in (2, 6) or body[12] != 0:
+                raise Failure('a screenshot PNG of an unexpected kind')
+            channels = 3 if body[9] == 2 else 4
+        elif kind == b'IDAT':
+            data += body
+    raw, stride = zlib.decompress(data), width * channels
+    rows, prev, colours = [], bytearray(stride), set()
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b, c = prev[i], prev[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        colours.update(bytes(line[i:i + channels]) for i in range(0, stride, channels))
+        prev = line
+    return colours
+
+
+def check_language_face_awaited(g, url, held_cjk):
+    """A player in Japanese: the face the language needs is not packed, and while it is on its
+    way the level's caption (on a plain band) shows nothing, no box; once it is there, the
+    caption is drawn in it."""
+    g.b.call('Page.navigate', {'url': url + '&level=1&language=Japanese'})
+    caption = g.wait_for('LevelCaption')
+    asked = g.wait('the caption to ask for the Japanese face',
+                   lambda: [k for k, v in g.faces().items() if v == 'fetching'])
+    waiting = g.steady_pixels(caption)
+    # The caption is light on a dark band: a box in its colour would stand out of the band.
+    if spread(waiting) > 12:
+        raise Failure('the caption shows something (a box?) before its face arrived (%s; colours %d apart)' % (
+            ', '.join(asked), spread(waiting)))
+    held_cjk.set()
+    g.wait('the Japanese face in place', lambda: all(g.faces().get(k) == 'loaded' for k in asked))
+    drawn = g.wait('the caption drawn', lambda: [p for p in [g.steady_pixels(caption)] if p != waiting])[0]
+    if spread(drawn) < 30:
+        raise Failure('the caption is not drawn once its face arrived (colours %d apart)' % spread(drawn))
+    print('in Japanese the caption waited for its face (%d letters asked for it), then was drawn in it' % len(asked))
 
 
 def check_number_texts(b):
@@ -413,7 +596,8 @@ def check_number_texts(b):
         try:
             b.call('Page.navigate', {'url': 'http://127.0.0.1:%d/index.html' % server.server_address[1]})
             g = Game(b)
-            g.wait('the number-text cases to run in the page', lambda: b.evaluate('window.casesExit !== null'))
+            # Until the page is in, the old document has no casesExit either: wait for a number.
+            g.wait('the number-text cases to run in the page', lambda: b.evaluate('typeof window.casesExit === "number"'))
             code = b.evaluate('window.casesExit')
             got = b.evaluate('window.caseLines')
         finally:
@@ -524,8 +708,9 @@ def check_table_after_reload(g, url):
 def main():
     if SHOTS:
         os.makedirs(SHOTS, exist_ok=True)
-    held = threading.Event()
-    server = serve(PAGE_DIR, held)
+    held, held_cjk = threading.Event(), threading.Event()
+    server = serve(PAGE_DIR, held, held_cjk)
+    check_encodings(server, PAGE_DIR)
     work = tempfile.mkdtemp(prefix='tilematch-feeds-')
     if PROMO_SERVER:
         feeds_with_foreign_title(os.path.join(work, 'feeds'))
@@ -542,15 +727,18 @@ def main():
         if DESKTOP_CASES and PAGE_CASES_JS:
             check_number_texts(b)
         g = Game(b)
+        b.call('Page.addScriptToEvaluateOnNewDocument', {'source': LONG_TASKS})
         b.call('Page.navigate', {'url': url})
         g.wait('the page to start the game', lambda: g.state() is not None)
         g.wait_for('AcceptButton')
         g.shot('consent')
         g.tap_until('AcceptButton', 'home', lambda: g.objects('PlayButton'))
+        home = mark(g)
         g.wait('the consent to be stored', g.synced)
         g.shot('home')
         first_frame = b.evaluate('window.tilematchFirstFrame()')
         print('first frame %.0f ms after the navigation started' % first_frame)
+        check_first_frame_bytes(g)
         if promo:
             # The sample feeds carry a push campaign: its window comes over the home screen.
             g.wait('the push window', g.dialogs)
@@ -578,14 +766,20 @@ def main():
             check_finger_targets(g, 'the more-games panel', ['Close', 'Twitter', 'Facebook'], paper='Paper')
             g.back()
             g.wait('Back to close the more-games panel', lambda: not g.dialogs())
+        turn = mark(g)
         check_turning(g)
+        play = mark(g)
         g.tap_until('PlayButton', 'level select', lambda: level_one_button(g))
         g.shot('level-select')
         check_page_swipe(g)
+        level = mark(g)
         # A first level opens with the tip page.
         g.tap_until('LevelButton', 'the tip page of level 1', lambda: g.objects('TipClose'), pick=top_left)
         check_finger_targets(g, 'the tip page', ['PictPrev', 'PictNext', 'TipPrev', 'TipNext', 'TipCheck', 'TipClose'])
         g.tap_until('TipClose', 'level 1', lambda: not g.objects('TipClose') and g.objects('Hint'))
+        time.sleep(1.0)  # the cards fly in
+        check_long_tasks(g, [('home', home, turn), ('level select', play, level), ('a level\'s start', level, mark(g))],
+                         [('the phone turned and back', turn, play)])
         g.shot('level')
         b.call('Performance.enable')
         busy = lambda: {m['name']: m['value'] for m in b.call('Performance.getMetrics')['metrics']}['TaskDuration']
@@ -630,11 +824,13 @@ def main():
         kept('closing and reopening the browser')
         check_address_options(g, url)
         check_table_after_reload(g, url)
+        check_language_face_awaited(g, url, held_cjk)
         b.close()
     finally:
         if promo:
             promo.stop()
         held.set()
+        held_cjk.set()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
         shutil.rmtree(work, ignore_errors=True)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "engine/engine.hpp"
@@ -112,6 +113,48 @@ TEST_F(PainterTest, AfterAResizeArtIsRasterisedAtTheNewSizeOnceItHolds) {
   const int x0 = 360 - 100;  // left edge of the art
   EXPECT_TRUE(ColorIs(pic, x0 + 10, y, 0, 0, 0, 10));
   EXPECT_TRUE(ColorIs(pic, x0 + 21, y, 255, 255, 255, 10));
+}
+
+TEST_F(PainterTest, NewArtBeyondOneDrawsTimeComesInTheNextDrawsEachMadeOnce) {
+  auto pixels = [&] {
+    SDL_RenderFlush(ren);
+    const auto* bytes = static_cast<const Uint8*>(target->pixels);
+    return std::vector<Uint8>(bytes, bytes + static_cast<std::size_t>(target->pitch) * target->h);
+  };
+  std::vector<Uint8> whole;
+  {
+    sdl::Painter all(ren, dir.path);
+    Draw(all);
+    EXPECT_FALSE(all.deferred());
+    whole = pixels();
+  }
+  // A budget any one picture spends: each draw makes one new picture and puts the rest off.
+  sdl::Painter::Options tight;
+  tight.makeBudgetMs = 1e-9;
+  for (bool keepsPixels : {false, true}) {
+    SCOPED_TRACE(keepsPixels ? "repainting what changed" : "drawing everything");
+    SDL_SetRenderDrawColor(ren, 0, 0, 0, 0);
+    SDL_RenderClear(ren);
+    sdl::Painter p(ren, dir.path, tight);
+    Draw(p);
+    EXPECT_TRUE(p.deferred());
+    EXPECT_NE(pixels(), whole);
+    int draws = 1;
+    while (p.deferred() && draws < 20) {
+      if (keepsPixels)
+        p.DrawChanges(BuildDrawList(scene), View(1.0f));
+      else
+        Draw(p);
+      ++draws;
+    }
+    EXPECT_FALSE(p.deferred());
+    EXPECT_GE(draws, 4);  // the art, the dot, the pear and the label: one a draw
+    EXPECT_EQ(pixels(), whole);
+    EXPECT_EQ(p.stats().svgRenders, 1);
+    EXPECT_EQ(p.stats().imageLoads, 1);
+    EXPECT_EQ(p.stats().emojiRenders, 1);
+    EXPECT_EQ(p.stats().textRenders, 1);
+  }
 }
 
 TEST_F(PainterTest, AScaleAnimationDoesNotRasteriseEveryFrame) {
@@ -456,11 +499,13 @@ TEST_F(PainterTest, AFaceReplacedInItsFileIsOpenedAgainAndItsTextsRemade) {
   std::filesystem::rename(dir.path / "fonts/Swap.ttf.full", dir.path / "fonts/Swap.ttf");
   EXPECT_EQ(pixels(p), asRegular) << "a face changed before its replacement was said";
   const int renders = p.stats().textRenders;
+  const int art = p.stats().svgRenders;
   sdl::NoteFacesReplaced();
   EXPECT_TRUE(p.TakeNewFaces());
   EXPECT_FALSE(p.TakeNewFaces()) << "one replacement, taken twice";
   EXPECT_EQ(pixels(p), asBold);
   EXPECT_EQ(p.stats().textRenders, renders + 1);
+  EXPECT_EQ(p.stats().svgRenders, art) << "the art is not drawn with the faces: it keeps its textures";
 }
 
 TEST_F(PainterTest, IdeographsTakeTheFaceOfTheTextsLanguage) {
