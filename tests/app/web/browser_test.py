@@ -310,6 +310,18 @@ class Game:
             params['clip'] = {'x': rect['x'], 'y': rect['y'], 'width': rect['w'], 'height': rect['h'], 'scale': 1}
         return base64.b64decode(self.b.call('Page.captureScreenshot', params)['data'])
 
+    def steady_rect(self, name):
+        """The rectangle of `name` once two looks 0.3 s apart agree (the screen is laid out)."""
+        last = None
+        end = time.monotonic() + DEADLINE
+        while time.monotonic() < end:
+            now = self.objects(name)
+            if now and now == last:
+                return now[0]
+            last = now
+            time.sleep(0.3)
+        raise Failure('%s never held still' % name)
+
     def steady_pixels(self, rect):
         """The pixels of `rect` once two looks 0.3 s apart agree (a window fading in has settled)."""
         last = None
@@ -565,14 +577,16 @@ def check_language_face_awaited(g, url, held_cjk):
     way the level's caption (on a plain band) shows nothing, no box; once it is there, the
     caption is drawn in it."""
     g.b.call('Page.navigate', {'url': url + '&level=1&language=Japanese'})
-    caption = g.wait_for('LevelCaption')
+    g.wait_for('LevelCaption')
     asked = g.wait('the caption to ask for the Japanese face',
                    lambda: [k for k, v in g.faces().items() if v == 'fetching'])
+    # Where the caption stands once the screen is laid out for the window's shape.
+    caption = g.steady_rect('LevelCaption')
     waiting = g.steady_pixels(caption)
     # The caption is light on a dark band: a box in its colour would stand out of the band.
     if spread(waiting) > 12:
-        raise Failure('the caption shows something (a box?) before its face arrived (%s; colours %d apart)' % (
-            ', '.join(asked), spread(waiting)))
+        raise Failure('the caption shows something (a box?) before its face arrived (%s; colours %d apart; %r)' % (
+            ', '.join(asked), spread(waiting), caption))
     held_cjk.set()
     g.wait('the Japanese face in place', lambda: all(g.faces().get(k) == 'loaded' for k in asked))
     drawn = g.wait('the caption drawn', lambda: [p for p in [g.steady_pixels(caption)] if p != waiting])[0]
@@ -694,7 +708,11 @@ def check_table_after_reload(g, url):
     g.tap_until('LevelButton', 'level 1', lambda: g.objects('Hint'), pick=top_left)
     play_level_with_hints(g, most=2)
     g.tap_until('PauseButton', 'the pause dialog', lambda: 'Pause' in g.dialogs())
-    g.wait('the table to be stored', lambda: g.synced() and (kept_table(g.store()) or {}).get('cards') == 36)
+    # A hint's pair tapped while the last one still shrinks is not taken: count what the table says.
+    on_table = g.state().get('cards')
+    if not on_table or on_table >= 40:
+        raise Failure('no pair was taken on level 1: %r' % g.state())
+    g.wait('the table to be stored', lambda: g.synced() and (kept_table(g.store()) or {}).get('cards') == on_table)
     kept = kept_table(g.store())
     g.b.call('Page.reload')
     shown = g.wait('the table after the reload', lambda: (g.state() or {}).get('dialogs') == ['Pause'] and g.state())
