@@ -81,7 +81,7 @@ TEST(DebianPackage, BuildsFromACleanCopyAndLintianAcceptsIt) {
   }
   // The unpacked program finds its library and assets from its own place, as the installed one does.
   EXPECT_EQ(RunShell(Quote(program) + " --version").out, "tilematch " TM_VERSION "\n");
-  const auto run = RunShell(Quote(program) + " --headless --offline --run-seconds 2 --data-dir " + Quote(t.path() / "data") + " 2>&1");
+  const auto run = RunShell(Quote(program) + " --verbose --headless --offline --run-seconds 2 --data-dir " + Quote(t.path() / "data") + " 2>&1");
   EXPECT_EQ(run.code, 0) << run.out;
   EXPECT_NE(run.out.find("assets from " + (root / "usr/share/tilematch/assets").string()), std::string::npos) << run.out;
 }

@@ -26,7 +26,7 @@ std::optional<RendererPath> FromEnvironment() {
   const std::string s = Lower(v);
   if (s == "software") return RendererPath::Software;
   if (s == "accelerated") return RendererPath::Accelerated;
-  Log("TILEMATCH_RENDERER=" + std::string(v) + " is neither software nor accelerated; ignored");
+  LogWarning("TILEMATCH_RENDERER=" + std::string(v) + " is neither software nor accelerated; ignored");
   return std::nullopt;
 }
 
@@ -72,7 +72,7 @@ std::optional<WindowRect> ReadGeometry(const std::filesystem::path& file) {
   const std::size_t n = std::fread(buf, 1, sizeof buf, f);
   std::fclose(f);
   auto r = ParseGeometry(std::string_view(buf, n));
-  if (!r) Log("window geometry in " + file.string() + " is not \"x y width height\"; using the first size");
+  if (!r) LogWarning("window geometry in " + file.string() + " is not \"x y width height\"; using the first size");
   return r;
 }
 
@@ -171,7 +171,7 @@ std::shared_ptr<PreparedWindow> Open(const WindowOptions& opt) {
   // trip to the X server and one over the session bus) only to have it switched back on.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (!StartVideo()) {
-    Log(std::string("cannot open a window: ") + SDL_GetError());
+    LogError(std::string("cannot open a window: ") + SDL_GetError());
     return out;
   }
   out->videoStarted = true;
@@ -202,7 +202,7 @@ std::shared_ptr<PreparedWindow> Open(const WindowOptions& opt) {
   }
   if (win && !ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
   if (!win || !ren) {
-    Log(std::string("cannot open a window: ") + SDL_GetError());
+    LogError(std::string("cannot open a window: ") + SDL_GetError());
     if (win) SDL_DestroyWindow(win);
     return out;
   }

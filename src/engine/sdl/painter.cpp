@@ -183,7 +183,7 @@ std::size_t Painter::textureCount() const {
 }
 
 void Painter::LogOnce(const std::string& what) {
-  if (logged_.insert(what).second) Log(what);
+  if (logged_.insert(what).second) LogWarning(what);
 }
 
 void Painter::BeginDraw() {

@@ -58,7 +58,7 @@ void WriteGeometry(const std::filesystem::path& file, const WindowRect& r) {
   if (ok) std::filesystem::rename(temp, file, ec);
   if (!ok || ec) {
     std::filesystem::remove(temp, ec);
-    Log("cannot keep the window geometry in " + file.string());
+    LogWarning("cannot keep the window geometry in " + file.string());
   }
 }
 
@@ -304,11 +304,11 @@ class FrontEnd {
     }
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, vp.pixelW, vp.pixelH, 24, SDL_PIXELFORMAT_RGB24);
     if (!shot) {
-      Log(std::string("no screenshot: ") + SDL_GetError());
+      LogError(std::string("no screenshot: ") + SDL_GetError());
     } else if (SDL_RenderReadPixels(ren_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
-      Log(std::string("no screenshot: ") + SDL_GetError());
+      LogError(std::string("no screenshot: ") + SDL_GetError());
     } else if (IMG_SavePNG(shot, file.c_str()) != 0) {
-      Log("cannot save the screenshot to " + file + ": " + IMG_GetError());
+      LogError("cannot save the screenshot to " + file + ": " + IMG_GetError());
     } else {
       Log("screenshot saved to " + file);
     }
@@ -372,7 +372,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
   // Text and pictures start with the first window that draws them, and stop when it closes.
   if (!window->drawingStarted) {
     window->drawingStarted = true;
-    if (TTF_Init() != 0) Log(std::string("no text drawing: ") + TTF_GetError());
+    if (TTF_Init() != 0) LogError(std::string("no text drawing: ") + TTF_GetError());
     window->atClose.push_back(&TTF_Quit);
     IMG_Init(IMG_INIT_PNG);
     window->atClose.push_back(&IMG_Quit);
@@ -385,7 +385,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
     SDL_SetWindowIcon(win, icon);
     SDL_FreeSurface(icon);
   } else {
-    Log("no window icon: " + iconFile.string() + ": " + IMG_GetError());
+    LogWarning("no window icon: " + iconFile.string() + ": " + IMG_GetError());
   }
   SDL_Renderer* const ren = window->ren;
   SDL_RendererInfo info{};

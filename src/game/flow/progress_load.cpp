@@ -127,10 +127,10 @@ Progress LoadProgress(engine::PreferenceStore& store, int maxLevel) {
       const std::string kept = std::to_string(part->keptLevels) + (part->keptLevels == 1 ? " level" : " levels");
       if (const std::optional<std::string> key = KeepRecord(store)) {
         pref::Set(store, pref::UserData, BuildUserData(part->progress.AllMapData));
-        engine::Log("Progress: " + from + "; kept the " + kept + " before it, the old value (" + KindOf(*stored) +
+        engine::LogWarning("Progress: " + from + "; kept the " + kept + " before it, the old value (" + KindOf(*stored) +
                     ") is kept under " + *key);
       } else {
-        engine::Log("Progress: " + from + " and no copy of it could be kept, so it is left as stored; this run " +
+        engine::LogWarning("Progress: " + from + " and no copy of it could be kept, so it is left as stored; this run " +
                     "plays from the " + kept + " before it");
       }
       LogLoaded(part->progress);
@@ -152,10 +152,10 @@ Progress LoadProgress(engine::PreferenceStore& store, int maxLevel) {
   // is written over it.
   if (const std::optional<std::string> key = KeepRecord(store)) {
     pref::Set(store, pref::UserData, fresh);
-    engine::Log("Progress: USER_DATA could not be read (" + reason + "); the old value (" + KindOf(*stored) +
+    engine::LogWarning("Progress: USER_DATA could not be read (" + reason + "); the old value (" + KindOf(*stored) +
                 ") is kept under " + *key + " and a fresh record is used");
   } else {
-    engine::Log("Progress: USER_DATA could not be read (" + reason +
+    engine::LogWarning("Progress: USER_DATA could not be read (" + reason +
                 ") and no copy of it could be kept, so it is left as stored; this run plays from a fresh record");
   }
   return progress;
