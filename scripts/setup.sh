@@ -13,9 +13,9 @@ packages=(
   fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core fonts-noto-cjk
 )
 if [ "$preset" != release ]; then
-  # Tests also need a display server, Mono for the ads settings interop, clang for the fuzzers,
+  # Tests also need a display server and a window manager to put windows on it, Mono for the ads settings interop, clang for the fuzzers,
   # the desktop's validators for the install test, the Debian tools for the package test.
-  packages+=(xvfb xauth mono-mcs mono-runtime clang libclang-rt-14-dev desktop-file-utils appstream
+  packages+=(xvfb xauth openbox xdotool mono-mcs mono-runtime clang libclang-rt-14-dev desktop-file-utils appstream
     debhelper lintian build-essential)
 fi
 

@@ -22,6 +22,7 @@
 #include "engine/sdl/mixer_audio.hpp"
 #include "engine/sdl/painter.hpp"
 #include "engine/sdl/viewport.hpp"
+#include "engine/sdl/window_gone.hpp"
 
 namespace engine::sdl {
 namespace {
@@ -47,7 +48,7 @@ WindowRect Geometry(SDL_Window* win) {
   return r;
 }
 
-void WriteGeometry(const std::filesystem::path& file, const WindowRect& r) {
+void WriteGeometry(const std::filesystem::path& file, const WindowState& r) {
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   const std::filesystem::path temp = file.string() + ".tmp";
@@ -70,8 +71,12 @@ struct Pointer {
 /// The window, its renderer and painter, and the translation of SDL events into engine input.
 class FrontEnd {
  public:
-  FrontEnd(Engine& eng, SDL_Window* win, SDL_Renderer* ren, const std::filesystem::path& assets, bool keepsPixels)
-      : eng_(eng), win_(win), ren_(ren), painter_(ren, assets), keepsPixels_(keepsPixels) {}
+  FrontEnd(Engine& eng, SDL_Window* win, SDL_Renderer* ren, const std::filesystem::path& assets, bool keepsPixels,
+           const WindowRect& normal, bool frameToFit)
+      : eng_(eng), win_(win), ren_(ren), painter_(ren, assets), keepsPixels_(keepsPixels), windowed_(normal),
+        windowedBefore_(normal) {
+    if (frameToFit) frameWanted_ = normal;
+  }
 
   bool closed = false;
   /// A finished network request or an ad's event posts this so that a sleeping window runs a
@@ -111,6 +116,13 @@ class FrontEnd {
 
   /// Feeds one event to the engine. True when it should lead to a frame soon.
   bool Handle(const SDL_Event& e) {
+    if (!closed && WindowGone(&e)) {
+      // Destroyed from outside: the game ends as when the player closes the window.
+      LogWarning("the window was destroyed from outside; the game closes");
+      eng_.Quit();
+      closed = true;
+      return true;
+    }
     switch (e.type) {
       case SDL_QUIT:
         // Closed from the window manager (or ended by a signal): the game quits as the quit
@@ -119,8 +131,16 @@ class FrontEnd {
         closed = true;
         return true;
       case SDL_WINDOWEVENT:
+        if (frameWanted_) {
+          WindowRect placed;
+          if (FitFrame(win_, *frameWanted_, placed)) {
+            windowed_ = windowedBefore_ = placed;
+            frameWanted_.reset();
+          }
+        }
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
+            Log("the window was closed");
             eng_.Quit();
             closed = true;
             return true;
@@ -134,10 +154,14 @@ class FrontEnd {
             NoteWindowed();
             redraw_ = true;
             return true;
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            // The new size may have come before the word that it is a maximised one.
+            if (windowed_ == Geometry(win_)) windowed_ = windowedBefore_;
+            redraw_ = true;
+            return true;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_MAXIMIZED:
             redraw_ = true;
             return true;
           default:
@@ -227,10 +251,12 @@ class FrontEnd {
     redraw_ = true;
   }
 
-  /// The window's place when it is neither fullscreen nor maximised: what the next run opens with.
-  const WindowRect& Windowed() {
+  /// What the next run opens with: the window's place when it is neither fullscreen nor
+  /// maximised, and whether it is either now.
+  WindowState State() {
     NoteWindowed();
-    return windowed_;
+    const Uint32 flags = SDL_GetWindowFlags(win_);
+    return {windowed_, (flags & SDL_WINDOW_MAXIMIZED) != 0, Fullscreen()};
   }
 
   /// Seconds until the next frame is wanted with no input: the next tween or routine, at once for
@@ -319,7 +345,10 @@ class FrontEnd {
  private:
   void NoteWindowed() {
     if (SDL_GetWindowFlags(win_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) return;
-    windowed_ = Geometry(win_);
+    const WindowRect now = Geometry(win_);
+    if (now == windowed_) return;
+    windowedBefore_ = windowed_;
+    windowed_ = now;
   }
   static bool SameView(const Viewport& a, const Viewport& b) {
     return a.pixelW == b.pixelW && a.pixelH == b.pixelH && a.canvas == b.canvas;
@@ -350,7 +379,10 @@ class FrontEnd {
   Painter painter_;
   bool keepsPixels_;
   Pointer pointer_;
-  WindowRect windowed_ = Geometry(win_);
+  WindowRect windowed_;
+  WindowRect windowedBefore_;
+  /// Where the client area goes once the window manager has told the frame's size.
+  std::optional<WindowRect> frameWanted_;
   bool redraw_ = true;
   std::optional<std::uint64_t> shown_;
   std::optional<Viewport> shownView_;
@@ -378,6 +410,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
     window->atClose.push_back(&IMG_Quit);
   }
   SDL_Window* const win = window->win;
+  WatchForWindowGone(win);
   // The program's icon on the window, for desktops that take it from there (X11's task bars);
   // others find it through the desktop entry that the window class names.
   const std::filesystem::path iconFile = opt.assetsRoot / "desktop" / (std::string(platform::kDesktopAppId) + ".svg");
@@ -404,8 +437,10 @@ int Run(Engine& eng, const WindowOptions& opt) {
 
   int exitCode = 0;
   {
-    FrontEnd fe(eng, win, ren, opt.assetsRoot, (info.flags & SDL_RENDERER_SOFTWARE) != 0);
-    if (opt.fullscreen) fe.SetFullscreen(true);
+    const WindowRect normal = window->normal.w > 0 ? window->normal : Geometry(win);
+    FrontEnd fe(eng, win, ren, opt.assetsRoot, (info.flags & SDL_RENDERER_SOFTWARE) != 0, normal,
+                window->frameToFit);
+    if (opt.fullscreen || window->startFullscreen) fe.SetFullscreen(true);
     fe.wakeEvent = SDL_RegisterEvents(1);
     if (fe.wakeEvent != static_cast<Uint32>(-1)) {
       // SDL_PushEvent is safe from any thread and wakes SDL_WaitEventTimeout.
@@ -435,6 +470,8 @@ int Run(Engine& eng, const WindowOptions& opt) {
       bool Step(double planned) override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) fe.Handle(e);
+        // Errors about a window already gone may come before its event does.
+        if (!fe.closed && WindowGone()) fe.Handle(SDL_Event{});
         if (fe.closed || eng.quitRequested()) return false;
         if (opt.beforeFrame) {
           const FrameInput in = opt.beforeFrame();
@@ -461,7 +498,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
       Vec2 CanvasToPoint(Vec2 p) override { return fe.Current().CanvasToPoint(p); }
       void Finish() override {
         if (opt.screenshot) fe.Screenshot(*opt.screenshot);
-        if (opt.geometryFile) WriteGeometry(*opt.geometryFile, fe.Windowed());
+        if (opt.geometryFile) WriteGeometry(*opt.geometryFile, fe.State());
         if (eng.services.http) eng.services.http->SetWakeHook({});
         SetFrameWaker({});
       }
@@ -469,6 +506,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
     RunFrames(frames);
   }
 
+  if (WindowGone()) window->gone = true;
   if (mixer) mixer->StopAll();
   eng.services.audio = previous;
   mixer.reset();
