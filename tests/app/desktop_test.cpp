@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -67,6 +68,53 @@ TEST(Terminal, WhatGoesWrongStillShowsByDefault) {
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("Preferences: "), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("LoadLanguage"), std::string::npos) << r.out;
+}
+
+/// The options a text lists, each with its value's name ("--seed N"): the lines of `text` that
+/// start with `indent` and then "--", up to the first gap of two spaces.
+std::vector<std::string> OptionsIn(const std::string& text, const std::string& indent) {
+  std::vector<std::string> out;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(indent + "--", 0) != 0) continue;
+    std::string entry = line.substr(indent.size());
+    entry = entry.substr(0, entry.find("  "));
+    while (!entry.empty() && entry.back() == ' ') entry.pop_back();
+    out.push_back(entry);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+/// The options of a rendered manual page's section: each tag at column 7, alone on its line, or,
+/// when it is short, sharing it with the start of its description at column 14.
+std::vector<std::string> OptionsOfPage(const std::string& section) {
+  std::vector<std::string> lines, out;
+  std::istringstream in(section);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::string tag(7, ' '), text(14, ' ');
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind(tag + "--", 0) != 0) continue;
+    const bool alone = i + 1 < lines.size() && lines[i + 1].rfind(text, 0) == 0 && lines[i + 1].size() > text.size();
+    std::string entry = alone ? lines[i].substr(tag.size()) : lines[i].substr(tag.size(), text.size() - tag.size() - 1);
+    while (!entry.empty() && entry.back() == ' ') entry.pop_back();
+    out.push_back(entry);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(ManualPage, ListsEveryOptionOfHelpAndNoOther) {
+  const Result help = test_support::RunShell(TM_TILEMATCH " --help");
+  ASSERT_EQ(help.code, 0);
+  const std::vector<std::string> fromHelp = OptionsIn(help.out, "  ");
+  ASSERT_GT(fromHelp.size(), 20u) << help.out;
+  const Result page = test_support::RunShell("LC_ALL=C MANWIDTH=200 man -l " TM_MAN_PAGE " 2>&1");
+  ASSERT_EQ(page.code, 0) << page.out;
+  const auto from = page.out.find("\nOPTIONS\n"), to = page.out.find("\nCOMMANDS\n");
+  ASSERT_NE(from, std::string::npos) << page.out;
+  ASSERT_NE(to, std::string::npos) << page.out;
+  EXPECT_EQ(OptionsOfPage(page.out.substr(from, to - from)), fromHelp);
 }
 
 /// An X server of the test's own with a window manager on it (openbox, as a desktop has one).

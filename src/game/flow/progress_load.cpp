@@ -29,7 +29,10 @@ std::string KindOf(const Entry& e) {
 
 std::string BackupKey(int n) {
   std::string key(kBackupBase);
-  if (n > 1) key += "_" + std::to_string(n);
+  if (n > 1) {
+    key += '_';
+    key += std::to_string(n);
+  }
   return key;
 }
 

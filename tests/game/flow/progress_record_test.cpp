@@ -145,7 +145,9 @@ TEST(UnreadableRecord, ItsReadableStartIsWhatTheEntriesBeforeTheFirstBadOneSay) 
       ASSERT_EQ(maps[i].Level, static_cast<int>(i) + 1);
       ASSERT_EQ(maps[i].Star, 0);
       ASSERT_EQ(maps[i].Score, 0);
-      if (i > static_cast<std::size_t>(c.kept)) ASSERT_TRUE(maps[i].IsLock) << "level " << i + 1;
+      if (i > static_cast<std::size_t>(c.kept)) {
+        ASSERT_TRUE(maps[i].IsLock) << "level " << i + 1;
+      }
     }
     // The kept levels are written back exactly as they were stored.
     std::size_t end = 0;
