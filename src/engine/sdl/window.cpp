@@ -420,6 +420,9 @@ int Run(Engine& eng, const WindowOptions& opt) {
   } else {
     LogWarning("no window icon: " + iconFile.string() + ": " + IMG_GetError());
   }
+  // Said once; a warning when the player's own language is among them.
+  if (const MissingScripts missing = FindMissingScripts(opt.assetsRoot, eng.services.device.language); !missing.line.empty())
+    LogAt(missing.languageNeedsOne ? LogLevel::Warning : LogLevel::Debug, missing.line);
   SDL_Renderer* const ren = window->ren;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(ren, &info);
