@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   const app::ParseResult parsed = app::ParseOptions(args);
   if (auto code = app::AnswerWithoutGame(parsed, std::cout, std::cerr)) return *code;
   const app::Options& o = parsed.options;
+  app::ApplyLogLevel(o);
   app::Launch launch;
   std::error_code ec;
   // A missing library is told before any window opens.

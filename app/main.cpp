@@ -201,6 +201,7 @@ extern "C" __attribute__((visibility("default"))) int tilematch_game_main(int ar
 
   const app::ParseResult parsed = app::ParseOptions(args);
   if (auto code = app::AnswerWithoutGame(parsed, std::cout, std::cerr)) return *code;
+  app::ApplyLogLevel(parsed.options);
   const int code = Run(parsed.options, launch);
   // The scene is gone; stop the ads SDK's thread and forget the ads state before static teardown.
   AdMobWrapper::ResetAds();

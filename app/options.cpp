@@ -64,6 +64,7 @@ std::string Usage() {
          "  --ads-test-mode 0|1   use the ads SDK's test identifiers\n"
          "  --promo-server URL    base URL of the cross-promotion server (./play starts one)\n"
          "  --referral TEXT       what the install referral answers (the desktop has none)\n"
+         "  --verbose             every log line on stderr (also TILEMATCH_LOG=debug); else warnings\n"
          "  --version             the program's version\n"
          "  --help                this text\n";
 }
@@ -93,6 +94,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.fullscreen = true;
     } else if (a == "--offline") {
       o.offline = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--demo") {
       o.demo = true;
     } else if (a == "--accept-privacy-policy") {

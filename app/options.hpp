@@ -17,9 +17,10 @@ struct Options {
   std::optional<std::string> screenshot;
   std::optional<double> runSeconds;
   bool fullscreen = false;
-  bool demo = false;
+  bool demo = false;     ///< the engine's own check scene instead of the game
+  bool verbose = false;  ///< every log line on standard error, not only warnings and errors
   bool offline = false;  ///< send and fetch nothing: the cross-promotion runs as with no connection
-  bool acceptPrivacyPolicy = false;  ///< the player accepts the privacy policy on the command line                 ///< the engine's own check scene instead of the game
+  bool acceptPrivacyPolicy = false;  ///< the player accepts the privacy policy on the command line
   std::optional<int> level;          ///< open the play screen on this level
   std::optional<std::pair<int, int>> autoplay;  ///< levels for the bot
   bool autoplayKeys = false;         ///< the bot plays with the keyboard

@@ -32,6 +32,10 @@ std::optional<int> AnswerWithoutGame(const ParseResult& parsed, std::ostream& ou
   return std::nullopt;
 }
 
+void ApplyLogLevel(const Options& o) {
+  if (o.verbose) engine::SetLogLevel(engine::LogLevel::Debug);
+}
+
 bool WantsWindow(const Options& o) { return !o.headless && !o.autoplay; }
 
 std::optional<int> ApplyLanguage(const Options& o, engine::platform::DeviceInfo& device, std::ostream& err) {

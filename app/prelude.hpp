@@ -28,6 +28,9 @@ bool IsSubcommand(const std::vector<std::string>& args);
 /// Usage errors (status 2), --help and --version (status 0): answered here. nullopt: go on.
 std::optional<int> AnswerWithoutGame(const ParseResult& parsed, std::ostream& out, std::ostream& err);
 
+/// --verbose shows every log line; otherwise TILEMATCH_LOG or warnings and errors alone.
+void ApplyLogLevel(const Options& o);
+
 /// A run in a window (neither headless nor the bot).
 bool WantsWindow(const Options& o);
 

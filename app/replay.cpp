@@ -338,7 +338,14 @@ std::string Number(double v) {
 
 float Distance(engine::Vec2 a, engine::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-std::string PointText(engine::Vec2 p) { return "[" + Number(p.x) + ", " + Number(p.y) + "]"; }
+std::string PointText(engine::Vec2 p) {
+  std::string s = "[";
+  s += Number(p.x);
+  s += ", ";
+  s += Number(p.y);
+  s += ']';
+  return s;
+}
 
 }  // namespace
 

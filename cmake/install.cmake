@@ -27,10 +27,12 @@ if(TARGET tilematch-fetch)
   install(TARGETS tilematch-fetch RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tilematch)
 endif()
 
-# The desktop files have places of their own (the icon stays too: the window shows it); notes and
-# the settings tool's JSON are not game data.
+# The desktop files have places of their own (the icon stays too: the window shows it); notes, the
+# settings tool's JSON and the sample promotion server's feeds and pictures are not game data.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/tilematch/assets
+  PATTERN "crosspromo/server" EXCLUDE
+  PATTERN "crosspromo/server-art" EXCLUDE
   PATTERN "*.desktop" EXCLUDE
   PATTERN "*.metainfo.xml.in" EXCLUDE
   PATTERN "*.md" EXCLUDE
@@ -40,5 +42,12 @@ install(FILES ${PROJECT_BINARY_DIR}/tilematch.6 DESTINATION ${CMAKE_INSTALL_MAND
 
 install(FILES ${TM_DESKTOP_DIR}/${TM_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TM_DESKTOP_DIR}/${TM_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The PNG sizes, drawn from the SVG at build time (tools/icon-png), for desktops that take no SVG.
+if(TARGET desktop-icons)
+  foreach(size ${TM_ICON_SIZES})
+    install(FILES ${PROJECT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${TM_APP_ID}.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+endif()
 configure_file(${TM_DESKTOP_DIR}/${TM_APP_ID}.metainfo.xml.in ${PROJECT_BINARY_DIR}/${TM_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/${TM_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -19,7 +19,7 @@ say() { echo "web-deps: $*" >&2; }
 ensure_deb_src() {
   if [[ $(apt-cache showsrc zlib 2>/dev/null) == *"Version:"* ]]; then return; fi
   if [ "$(id -u)" -ne 0 ]; then
-    say "no deb-src entries; as root add a deb-src line for each deb line and run apt-get update"
+    say "no deb-src entries; add them as root with: sudo '$here/scripts/web-deps.sh' --deb-src"
     exit 1
   fi
   say "adding deb-src entries next to the binary ones"
@@ -36,6 +36,11 @@ ensure_deb_src() {
   apt-get update -qq
 }
 
+# scripts/setup.sh runs this step alone, with the packages it installs.
+if [ "${1:-}" = --deb-src ]; then
+  ensure_deb_src
+  exit 0
+fi
 ensure_deb_src
 emcc_version=$(emcc --version | head -n 1)
 key_text="$emcc_version"$'\n'"$(sha256sum "$0" | cut -d' ' -f1)"

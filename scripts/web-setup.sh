@@ -6,6 +6,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(emscripten chromium python3-fonttools python3-brotli vorbis-tools tcl dpkg-dev cmake ninja-build python3)
+# scripts/setup.sh asks for these with the rest of what the tests need.
+if [ "${1:-}" = --packages ]; then echo "${packages[*]}"; exit 0; fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

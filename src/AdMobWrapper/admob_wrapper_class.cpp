@@ -24,7 +24,7 @@ bool AdMobWrapperClass::LoadDataFromFile() {
   auto data = Serializer::LoadSettings(services_.loadResource, &why);
   if (!data) {
     // Without settings no ad component can run; say so whatever the debug switch.
-    engine::Log("Ads settings not loaded, ads stay off: " + why);
+    engine::LogWarning("Ads settings not loaded, ads stay off: " + why);
     return false;
   }
   if (TestModeOverride && data->TestMode != *TestModeOverride) {
@@ -49,7 +49,7 @@ bool AdMobWrapperClass::SaveDataToFile() {
   if (!adMobData) return false;
   std::string why;
   if (!Serializer::SaveSettings(*adMobData, services_.dataFolder, &why)) {
-    engine::Log("Ads settings not saved: " + why);
+    engine::LogWarning("Ads settings not saved: " + why);
     return false;
   }
   return true;

@@ -337,7 +337,7 @@ std::optional<LocalDateTime> ParseLenient(const Culture& c, std::string_view inp
     while (!w.empty() && IsSpace(w.front())) w.erase(w.begin());
     while (!w.empty() && IsSpace(w.back())) w.pop_back();
     for (std::size_t at = text.find(w); !w.empty() && at != std::string::npos; at = text.find(w))
-      text.replace(at, w.size(), " ");
+      text.replace(at, w.size(), 1, ' ');
   }
 
   struct Number {

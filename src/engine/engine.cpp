@@ -43,7 +43,7 @@ int Engine::ScenePosition(std::string_view name) const {
 
 void Engine::LoadScene(int position) {
   if (position < 0 || position >= static_cast<int>(registry_.size())) {
-    Log("scene " + std::to_string(position) + " is not registered");
+    LogError("scene " + std::to_string(position) + " is not registered");
     return;
   }
   pendingScene_ = position;
@@ -55,7 +55,7 @@ void Engine::LoadScene(int position) {
 void Engine::LoadScene(std::string_view name) {
   const int pos = ScenePosition(name);
   if (pos < 0) {
-    Log("scene \"" + std::string(name) + "\" is not registered");
+    LogError("scene \"" + std::string(name) + "\" is not registered");
     return;
   }
   LoadScene(pos);

@@ -29,7 +29,7 @@ float ApplyEase(Ease e, float t) {
 }
 
 void Routine::promise_type::unhandled_exception() {
-  Log("routine ended by an exception");
+  LogError("routine ended by an exception");
   std::terminate();
 }
 

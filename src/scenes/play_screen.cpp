@@ -38,7 +38,6 @@ constexpr Vec2 kTableCentre{0, -12};
 constexpr Vec2 kLayerStep{-8, 10};
 
 constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kInk{0.27f, 0.16f, 0.08f, 1};
 constexpr Color kBand{0.12f, 0.07f, 0.04f, 0.38f};
 
 GameObject* Obj(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size) {

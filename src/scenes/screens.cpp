@@ -40,7 +40,6 @@ using engine::widgets::kInk;
 using engine::widgets::kWhite;
 using engine::widgets::TextStyle;
 
-constexpr Color kCream{1, 0.92f, 0.7f, 1};
 constexpr Color kShadowInk{0.35f, 0.18f, 0.05f, 1};
 
 TextStyle Ink(float size, bool bold = false) { return {.size = size, .color = kInk, .bold = bold}; }

@@ -78,7 +78,9 @@ TEST(ShippedFilesTest, EveryLanguageHasAFileWithEveryEnglishKey) {
         ADD_FAILURE() << "not translated: " << key;
         continue;
       }
-      if (texts.count(key)) EXPECT_EQ(texts[key], it->second) << key << ": the file is not written from its table";
+      if (texts.count(key)) {
+        EXPECT_EQ(texts[key], it->second) << key << ": the file is not written from its table";
+      }
     }
   }
 }

@@ -148,7 +148,7 @@ TEST_F(Installed, RunsHeadlessOnItsInstalledAssetsFromAnotherFolder) {
   EXPECT_EQ(version.code, 0) << version.out;
   EXPECT_EQ(version.out, "tilematch " TM_VERSION "\n");
 
-  Result run = Game("--headless --run-seconds 6 --seed 3 --data-dir " + Quote(root_ / "data"));
+  Result run = Game("--verbose --headless --run-seconds 6 --seed 3 --data-dir " + Quote(root_ / "data"));
   ASSERT_EQ(run.code, 0) << run.out;
   const std::string assets = (share() / "tilematch" / "assets").string();
   EXPECT_NE(run.out.find("Resources: assets from " + assets), std::string::npos) << run.out;

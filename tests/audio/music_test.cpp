@@ -257,7 +257,7 @@ struct ProgramRun {
 // that long after the game scene has come up.
 ProgramRun RunProgramFor(const fs::path& dir, double seconds, std::optional<double> restSeconds = std::nullopt) {
   const fs::path raw = dir / "sound.raw";
-  const std::string cmd = "exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string() +
+  const std::string cmd = "exec env TILEMATCH_LOG=debug SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string() +
                           " " + TM_TILEMATCH + " --accept-privacy-policy --data-dir " + dir.string() + " > " +
                           (dir / "log").string() + " 2>&1";
   ProgramRun r;

@@ -120,7 +120,9 @@ struct PushInGameTest : ::testing::Test {
   // One frame; the window never shows its title's key.
   void Step() {
     eng.Frame(1.0 / 60.0);
-    if (Shown()) EXPECT_NE(Window()->FindDeep("Title")->GetComponent<engine::Text>()->text, "CrossPromoNewGame");
+    if (Shown()) {
+      EXPECT_NE(Window()->FindDeep("Title")->GetComponent<engine::Text>()->text, "CrossPromoNewGame");
+    }
   }
 };
 

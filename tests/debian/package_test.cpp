@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -44,7 +45,9 @@ TEST(DebianPackage, BuildsFromACleanCopyAndLintianAcceptsIt) {
   ASSERT_EQ(copied.code, 0) << copied.out;
   ASSERT_FALSE(fs::exists(copy / "build"));
 
-  const auto build = RunShell("cd " + Quote(copy) + " && DEB_BUILD_OPTIONS=parallel=6 dpkg-buildpackage -b -us -uc 2>&1");
+  const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+  const auto build = RunShell("cd " + Quote(copy) + " && DEB_BUILD_OPTIONS=parallel=" + std::to_string(cores) +
+                              " dpkg-buildpackage -b -us -uc 2>&1");
   ASSERT_EQ(build.code, 0) << build.out.substr(build.out.size() > 6000 ? build.out.size() - 6000 : 0);
   const fs::path deb = t.path() / ("tilematch_" TM_VERSION "_" + RunShell("dpkg --print-architecture").out);
   const fs::path debFile = deb.string().substr(0, deb.string().size() - 1) + ".deb";
@@ -57,14 +60,28 @@ TEST(DebianPackage, BuildsFromACleanCopyAndLintianAcceptsIt) {
     if (line.rfind("W: ", 0) == 0) std::cout << "lintian: " << line << "\n";
   }
 
+  // The faces every text needs are required; those of other scripts (most of the size) are
+  // recommended, and the game says what it cannot draw without them.
   const auto depends = RunShell("dpkg-deb -f " + Quote(debFile) + " Depends");
-  for (const char* font : {"fonts-noto-core", "fonts-noto-cjk", "fonts-noto-color-emoji", "fonts-dejavu-core"})
+  const auto recommends = RunShell("dpkg-deb -f " + Quote(debFile) + " Recommends");
+  for (const char* font : {"fonts-noto-color-emoji", "fonts-dejavu-core"})
     EXPECT_NE(depends.out.find(font), std::string::npos) << depends.out;
+  for (const char* font : {"fonts-noto-core", "fonts-noto-cjk"}) {
+    EXPECT_EQ(depends.out.find(font), std::string::npos) << depends.out;
+    EXPECT_NE(recommends.out.find(font), std::string::npos) << recommends.out;
+  }
+  std::cout << "Installed-Size: " << RunShell("dpkg-deb -f " + Quote(debFile) + " Installed-Size").out
+            << "Depends: " << depends.out << "Recommends: " << recommends.out;
   const auto listing = RunShell("dpkg-deb -c " + Quote(debFile));
   for (const std::string& line : Lines(listing.out)) {
     EXPECT_NE(line[0], 'l') << "the package ships a link: " << line;
     EXPECT_EQ(line.find("/fonts/"), std::string::npos) << line;
+    EXPECT_EQ(line.find("crosspromo/server"), std::string::npos) << "the sample server's files: " << line;
   }
+  for (const char* size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256", "512x512"})
+    EXPECT_NE(listing.out.find("./usr/share/icons/hicolor/" + std::string(size) + "/apps/org.tilematch.TileMatch.png"),
+              std::string::npos)
+        << size;
 
   const fs::path root = t.path() / "root";
   ASSERT_EQ(RunShell("dpkg-deb -x " + Quote(debFile) + " " + Quote(root)).code, 0);
@@ -81,7 +98,7 @@ TEST(DebianPackage, BuildsFromACleanCopyAndLintianAcceptsIt) {
   }
   // The unpacked program finds its library and assets from its own place, as the installed one does.
   EXPECT_EQ(RunShell(Quote(program) + " --version").out, "tilematch " TM_VERSION "\n");
-  const auto run = RunShell(Quote(program) + " --headless --offline --run-seconds 2 --data-dir " + Quote(t.path() / "data") + " 2>&1");
+  const auto run = RunShell(Quote(program) + " --verbose --headless --offline --run-seconds 2 --data-dir " + Quote(t.path() / "data") + " 2>&1");
   EXPECT_EQ(run.code, 0) << run.out;
   EXPECT_NE(run.out.find("assets from " + (root / "usr/share/tilematch/assets").string()), std::string::npos) << run.out;
 }

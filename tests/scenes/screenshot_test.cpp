@@ -352,7 +352,7 @@ TEST_F(Screens, ALandscapeWindowShowsTheArtToItsEdges) {
     ASSERT_TRUE(s.ok());
     ASSERT_EQ(s.w(), 1280);
     ASSERT_EQ(s.h(), 720);
-    for (const auto [x, y] : {std::pair{2, 2}, {1277, 2}, {2, 360}, {1277, 360}, {2, 717}, {1277, 717}, {200, 600}}) {
+    for (const auto& [x, y] : {std::pair{2, 2}, {1277, 2}, {2, 360}, {1277, 360}, {2, 717}, {1277, 717}, {200, 600}}) {
       const Pixel p = s.AtPixel(x, y);
       const bool frame = std::abs(p.r - 38) < 6 && std::abs(p.g - 27) < 6 && std::abs(p.b - 22) < 6;
       const bool bare = std::abs(p.r - 18) < 6 && std::abs(p.g - 13) < 6 && std::abs(p.b - 11) < 6;

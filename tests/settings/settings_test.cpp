@@ -104,7 +104,7 @@ TEST(Settings, InASmallWindowTheGrownSlidersSpanTheirTracks) {
   const engine::Rect track = g.Find("MusicTrack")->WorldRect();
   const float left = track.x - track.w / 2, right = track.x + track.w / 2;
   EXPECT_NEAR(g.Find("MusicControl")->WorldPosition().x, left + track.w * 0.25f, 0.01f);
-  for (const auto [to, volume] : {std::pair{right, 1.0f}, {left, 0.0f}, {track.x, 0.5f}}) {
+  for (const auto& [to, volume] : {std::pair{right, 1.0f}, {left, 0.0f}, {track.x, 0.5f}}) {
     DragKnob(g, "MusicControl", to);
     EXPECT_NEAR(g.store.GetFloat("MUSIC_VOLUME", -1), volume, 1e-4f) << to;
   }

@@ -198,7 +198,7 @@ class SimInterstitial final : public InterstitialAd, public std::enable_shared_f
     core_->showing = Core::Showing{FullScreenKind::Interstitial, adUnitId, weak_from_this(), {}, serial};
     std::weak_ptr<SimInterstitial> weak = weak_from_this();
     Core& core = *core_;
-    core_->PostLocked({}, [&core, weak] {
+    core_->PostLocked({}, [weak] {
       if (auto self = weak.lock(); self && self->Alive()) self->OnAdOpening.Raise();
     });
     if (core_->options.headless)

@@ -125,7 +125,7 @@ void HelperHttp::Work() {
     link.reset();
     pid_ = 0;
     const std::string error = "the network helper " + what + " (" + fate + ")";
-    Log(error);
+    LogWarning(error);
     for (const auto& [id, request] : inFlight) Publish(id, Failure(error));
     inFlight.clear();
   };
@@ -275,7 +275,7 @@ void HelperHttp::Work() {
         if (auto failed = start()) {
           const std::string error = "cannot start the network helper " + options_.helper + ": " + *failed;
           // One line for a helper that is not there, not one per request.
-          if (!startFailing) Log(error);
+          if (!startFailing) LogWarning(error);
           startFailing = true;
           Publish(req.id, Failure(error));
           continue;

@@ -44,7 +44,7 @@ std::filesystem::path DataHome() {
 std::filesystem::path DefaultDataDir() {
   const std::filesystem::path base = DataHome();
   if (base.empty()) {
-    Log("Data folder: no home folder known, using ./tilematch-data");
+    LogWarning("Data folder: no home folder known, using ./tilematch-data");
     return std::filesystem::path("tilematch-data");
   }
   return base / kDesktopAppId;
@@ -72,7 +72,7 @@ std::filesystem::path AdoptOldDataDir(const std::filesystem::path& dataDir, cons
   fs::rename(oldDir, dataDir, ec);
   if (ec) {
     if (fs::exists(dataDir) && !fs::exists(oldDir)) return dataDir;  // another copy moved it first
-    Log("Data folder: cannot move " + oldDir.string() + " to " + dataDir.string() + " (" + ec.message() +
+    LogWarning("Data folder: cannot move " + oldDir.string() + " to " + dataDir.string() + " (" + ec.message() +
         "), using it where it is");
     return oldDir;
   }

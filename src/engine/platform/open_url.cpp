@@ -47,7 +47,7 @@ void ReapInBackground(pid_t pid) {
     }).detach();
   } catch (const std::system_error&) {
     // Without a thread the child stays a zombie until the game exits; it holds no resources.
-    Log("OpenUrl: could not start a thread to collect the launched program");
+    LogWarning("OpenUrl: could not start a thread to collect the launched program");
   }
 }
 
@@ -181,7 +181,7 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    Log("OpenUrl: could not start " + argv[0] + ": " + std::strerror(rc));
+    LogWarning("OpenUrl: could not start " + argv[0] + ": " + std::strerror(rc));
     return false;
   }
   ReapInBackground(pid);
@@ -232,12 +232,12 @@ bool OpenUrl(std::string_view url) {
   std::string target(url);
   switch (ClassifyUrl(url)) {
     case UrlKind::Refused:
-      Log("OpenUrl: refused \"" + Printable(url) + "\": only http, https and market links are opened");
+      LogWarning("OpenUrl: refused \"" + Printable(url) + "\": only http, https and market links are opened");
       return false;
     case UrlKind::Store: {
       auto link = DesktopStoreLink(url, SoftwareCentre());
       if (!link) {
-        Log("OpenUrl: refused \"" + Printable(url) + "\": the store link names no application or search");
+        LogWarning("OpenUrl: refused \"" + Printable(url) + "\": the store link names no application or search");
         return false;
       }
       target = std::move(*link);

@@ -60,7 +60,7 @@ std::optional<Out> ReadWhole(const Resources& res, std::string_view path, std::u
   if (!fs::is_regular_file(*file, ec)) {
     // Asking for a file that is not there is how callers probe for optional data (a language
     // without its own file), so only a path that exists as something else is worth a line.
-    if (fs::exists(*file, ec)) Log("Resources: \"" + std::string(path) + "\" is not a regular file");
+    if (fs::exists(*file, ec)) LogWarning("Resources: \"" + std::string(path) + "\" is not a regular file");
     return std::nullopt;
   }
   if (const std::uintmax_t size = fs::file_size(*file, ec); !ec && size > maxBytes) {
@@ -70,7 +70,7 @@ std::optional<Out> ReadWhole(const Resources& res, std::string_view path, std::u
     static std::set<std::string> said;
     std::lock_guard lock(mutex);
     if (said.insert(std::string(path)).second)
-      Log("Resources: \"" + std::string(path) + "\" is " + std::to_string(size) + " bytes, more than the " +
+      LogWarning("Resources: \"" + std::string(path) + "\" is " + std::to_string(size) + " bytes, more than the " +
           std::to_string(maxBytes) + " such a file may hold; not read");
     return std::nullopt;
   }
@@ -80,7 +80,7 @@ std::optional<Out> ReadWhole(const Resources& res, std::string_view path, std::u
   while (in && (in.read(buf, sizeof buf), in.gcount() > 0))
     data.insert(data.end(), buf, buf + in.gcount());
   if (!in.is_open() || in.bad()) {
-    Log("Resources: could not read \"" + std::string(path) + "\"");
+    LogWarning("Resources: could not read \"" + std::string(path) + "\"");
     return std::nullopt;
   }
   return data;
@@ -115,7 +115,7 @@ Resources Resources::Locate(const std::optional<fs::path>& option, const fs::pat
     if (IsDir(root))
       Log("Resources: assets from " + root.string() + " (" + why + ")");
     else
-      Log("Resources: assets folder " + root.string() + " (" + why + ") does not exist");
+      LogWarning("Resources: assets folder " + root.string() + " (" + why + ") does not exist");
     return Resources(std::move(root));
   };
   // An explicit choice is kept even when wrong, so a typo shows up as missing files and a log
@@ -128,13 +128,13 @@ Resources Resources::Locate(const std::optional<fs::path>& option, const fs::pat
     if (IsDir(dir)) return chosen(dir, "found");
   std::string looked;
   for (const fs::path& dir : dirs) looked += (looked.empty() ? "" : ", ") + dir.string();
-  Log("Resources: no assets folder found; looked in " + looked);
+  LogError("Resources: no assets folder found; looked in " + looked);
   return Resources(dirs.empty() ? fs::path("assets") : dirs.front());
 }
 
 std::optional<fs::path> Resources::Resolve(std::string_view path) const {
   auto refuse = [&](const char* why) -> std::optional<fs::path> {
-    Log("Resources: refused \"" + std::string(path) + "\": " + why);
+    LogWarning("Resources: refused \"" + std::string(path) + "\": " + why);
     return std::nullopt;
   };
   if (path.empty()) return refuse("empty path");

@@ -26,7 +26,7 @@ std::optional<RendererPath> FromEnvironment() {
   const std::string s = Lower(v);
   if (s == "software") return RendererPath::Software;
   if (s == "accelerated") return RendererPath::Accelerated;
-  Log("TILEMATCH_RENDERER=" + std::string(v) + " is neither software nor accelerated; ignored");
+  LogWarning("TILEMATCH_RENDERER=" + std::string(v) + " is neither software nor accelerated; ignored");
   return std::nullopt;
 }
 
@@ -56,6 +56,8 @@ constexpr int kScreenMargin = 24;
 constexpr int kTitleBar = 32;
 constexpr int kMaxFirstHeight = 960;
 
+}  // namespace
+
 std::vector<WindowRect> UsableAreas() {
   std::vector<WindowRect> areas;
   for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
@@ -65,20 +67,30 @@ std::vector<WindowRect> UsableAreas() {
   return areas;
 }
 
-std::optional<WindowRect> ReadGeometry(const std::filesystem::path& file) {
+namespace {
+
+std::optional<WindowState> ReadGeometry(const std::filesystem::path& file) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) return std::nullopt;  // first run
   char buf[128];
   const std::size_t n = std::fread(buf, 1, sizeof buf, f);
   std::fclose(f);
   auto r = ParseGeometry(std::string_view(buf, n));
-  if (!r) Log("window geometry in " + file.string() + " is not \"x y width height\"; using the first size");
+  if (!r) LogWarning("window geometry in " + file.string() + " is not \"x y width height\"; using the first size");
   return r;
 }
 
 }  // namespace
 
 WindowRect FirstWindow(const WindowRect& usable) {
+  if (usable.w > usable.h) {
+    // The landscape layout: the display's own shape at four fifths of each side, and room for
+    // a title bar above it.
+    WindowRect r{0, 0, usable.w * 4 / 5, std::min(usable.h * 4 / 5, usable.h - 2 * kScreenMargin - kTitleBar)};
+    r.x = usable.x + (usable.w - r.w) / 2;
+    r.y = usable.y + kTitleBar + (usable.h - kTitleBar - r.h) / 2;
+    return r;
+  }
   const int roomW = usable.w - 2 * kScreenMargin;
   const int roomH = usable.h - 2 * kScreenMargin - kTitleBar;
   // Whole multiples of 9 x 16, so the canvas fills the window without bars.
@@ -89,24 +101,29 @@ WindowRect FirstWindow(const WindowRect& usable) {
   return r;
 }
 
-WindowRect PlaceRemembered(const WindowRect& saved, const std::vector<WindowRect>& usable) {
+WindowRect PlaceRemembered(const WindowRect& saved, const std::vector<WindowRect>& usable, FrameExtents frame) {
   if (usable.empty()) return saved;
+  // The frame is what has to fit; the client area is what is kept.
+  WindowRect outer{saved.x - frame.left, saved.y - frame.top, saved.w + frame.left + frame.right,
+                   saved.h + frame.top + frame.bottom};
   auto overlap = [&](const WindowRect& a) {
-    const long w = std::min(saved.x + saved.w, a.x + a.w) - std::max(saved.x, a.x);
-    const long h = std::min(saved.y + saved.h, a.y + a.h) - std::max(saved.y, a.y);
+    const long w = std::min(outer.x + outer.w, a.x + a.w) - std::max(outer.x, a.x);
+    const long h = std::min(outer.y + outer.h, a.y + a.h) - std::max(outer.y, a.y);
     return w > 0 && h > 0 ? w * h : 0L;
   };
   const WindowRect* area = &usable.front();
   for (const WindowRect& a : usable)
     if (overlap(a) > overlap(*area)) area = &a;
-  if (saved.w > area->w || saved.h > area->h) return FirstWindow(*area);
-  WindowRect r = saved;
-  r.x = std::clamp(r.x, area->x, area->x + area->w - r.w);
-  r.y = std::clamp(r.y, area->y, area->y + area->h - r.h);
-  return r;
+  constexpr int kLeast = 64;
+  outer.w = std::min(outer.w, std::max(area->w, kLeast + frame.left + frame.right));
+  outer.h = std::min(outer.h, std::max(area->h, kLeast + frame.top + frame.bottom));
+  outer.x = std::clamp(outer.x, area->x, std::max(area->x, area->x + area->w - outer.w));
+  outer.y = std::clamp(outer.y, area->y, std::max(area->y, area->y + area->h - outer.h));
+  return {outer.x + frame.left, outer.y + frame.top, outer.w - frame.left - frame.right,
+          outer.h - frame.top - frame.bottom};
 }
 
-std::optional<WindowRect> ParseGeometry(std::string_view text) {
+std::optional<WindowState> ParseGeometry(std::string_view text) {
   int v[4];
   const char* p = text.data();
   const char* end = p + text.size();
@@ -116,17 +133,41 @@ std::optional<WindowRect> ParseGeometry(std::string_view text) {
     if (ec != std::errc() || next == p) return std::nullopt;
     p = next;
   }
-  while (p < end && (*p == ' ' || *p == '\n' || *p == '\r')) ++p;
+  WindowState s;
+  for (;;) {
+    while (p < end && *p == ' ') ++p;
+    const char* word = p;
+    while (p < end && *p != ' ' && *p != '\n' && *p != '\r') ++p;
+    const std::string_view w(word, static_cast<std::size_t>(p - word));
+    if (w.empty()) break;
+    if (w == "maximized") s.maximized = true;
+    else if (w == "fullscreen") s.fullscreen = true;
+    else return std::nullopt;
+  }
+  while (p < end && (*p == '\n' || *p == '\r')) ++p;
   if (p != end) return std::nullopt;
   constexpr int kFar = 1 << 20;
-  const WindowRect r{v[0], v[1], v[2], v[3]};
+  s.rect = {v[0], v[1], v[2], v[3]};
+  const WindowRect& r = s.rect;
   if (r.w < 64 || r.h < 64 || r.w > 16384 || r.h > 16384 || std::abs(r.x) > kFar || std::abs(r.y) > kFar)
     return std::nullopt;
-  return r;
+  return s;
 }
 
-std::string FormatGeometry(const WindowRect& r) {
-  return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) + " " + std::to_string(r.h) + "\n";
+std::string FormatGeometry(const WindowState& s) {
+  const WindowRect& r = s.rect;
+  return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) + " " + std::to_string(r.h) +
+         (s.maximized ? " maximized" : "") + (s.fullscreen ? " fullscreen" : "") + "\n";
+}
+
+bool FitFrame(SDL_Window* win, const WindowRect& wanted, WindowRect& placed) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(win, &top, &left, &bottom, &right) != 0 || !(top || left || bottom || right))
+    return false;
+  placed = PlaceRemembered(wanted, UsableAreas(), {top, left, bottom, right});
+  if (placed.w != wanted.w || placed.h != wanted.h) SDL_SetWindowSize(win, placed.w, placed.h);
+  SDL_SetWindowPosition(win, placed.x, placed.y);
+  return true;
 }
 
 RendererPath PickRenderer(std::optional<RendererPath> forced) {
@@ -143,6 +184,7 @@ RendererPath PickRenderer(std::optional<RendererPath> forced) {
 
 PreparedWindow::~PreparedWindow() {
   for (auto it = atClose.rbegin(); it != atClose.rend(); ++it) (*it)();
+  if (gone) return;
   if (ren) SDL_DestroyRenderer(ren);
   if (win) SDL_DestroyWindow(win);
   if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -171,7 +213,7 @@ std::shared_ptr<PreparedWindow> Open(const WindowOptions& opt) {
   // trip to the X server and one over the session bus) only to have it switched back on.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (!StartVideo()) {
-    Log(std::string("cannot open a window: ") + SDL_GetError());
+    LogError(std::string("cannot open a window: ") + SDL_GetError());
     return out;
   }
   out->videoStarted = true;
@@ -185,12 +227,17 @@ std::shared_ptr<PreparedWindow> Open(const WindowOptions& opt) {
   const std::vector<WindowRect> areas = UsableAreas();
   const WindowRect primary = areas.empty() ? WindowRect{0, 0, 1024, 768} : areas.front();
   WindowRect place = FirstWindow(primary);
-  if (auto saved = opt.geometryFile ? ReadGeometry(*opt.geometryFile) : std::nullopt) {
-    place = PlaceRemembered(*saved, areas);
+  const std::optional<WindowState> saved = opt.geometryFile ? ReadGeometry(*opt.geometryFile) : std::nullopt;
+  if (saved) {
+    place = PlaceRemembered(saved->rect, areas);
+    if (saved->maximized) flags |= SDL_WINDOW_MAXIMIZED;
+    out->startFullscreen = saved->fullscreen;
   } else if (opt.width > 0 && opt.height > 0) {
     place = {primary.x + (primary.w - opt.width) / 2, primary.y + (primary.h - opt.height) / 2, opt.width, opt.height};
   }
   SDL_Window* win = SDL_CreateWindow(opt.title.c_str(), place.x, place.y, place.w, place.h, flags);
+  out->normal = place;
+  out->frameToFit = !(flags & SDL_WINDOW_MAXIMIZED);
   SDL_Renderer* ren = nullptr;
   if (win && path == RendererPath::Accelerated) {
     ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -202,7 +249,7 @@ std::shared_ptr<PreparedWindow> Open(const WindowOptions& opt) {
   }
   if (win && !ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
   if (!win || !ren) {
-    Log(std::string("cannot open a window: ") + SDL_GetError());
+    LogError(std::string("cannot open a window: ") + SDL_GetError());
     if (win) SDL_DestroyWindow(win);
     return out;
   }

@@ -59,24 +59,48 @@ struct WindowOptions {
   std::function<FrameInput()> beforeFrame;
 };
 
-/// A window's place on the desktop, in screen coordinates.
+/// A window's place on the desktop, in screen coordinates. For the game's window it is always the
+/// client area (what the game draws in), never the window manager's frame around it.
 struct WindowRect {
   int x = 0, y = 0, w = 0, h = 0;
   bool operator==(const WindowRect&) const = default;
 };
 
-/// The first window on a display whose usable area (without panels) is `usable`: the largest
-/// 9:16 window that leaves a margin all round, never above 540 x 960, centred.
+/// What the geometry file keeps: the window as it is when neither maximised nor fullscreen, and
+/// whether it was either when the game closed.
+struct WindowState {
+  WindowRect rect;
+  bool maximized = false;
+  bool fullscreen = false;
+  bool operator==(const WindowState&) const = default;
+};
+
+/// What a window manager's frame adds on each side of the client area.
+struct FrameExtents {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+/// The first window on a display whose usable area (without panels) is `usable`, centred: the
+/// largest 9:16 window that leaves a margin all round (never above 540 x 960) on a portrait
+/// display; on a landscape one a landscape window of about 80 % of the area.
 WindowRect FirstWindow(const WindowRect& usable);
 
-/// A remembered window brought onto today's displays: kept where it fully lies inside one
-/// usable area; moved inside the area it overlaps most (or the first) when it sticks out;
-/// replaced by FirstWindow there when it no longer fits at all.
-WindowRect PlaceRemembered(const WindowRect& saved, const std::vector<WindowRect>& usable);
+/// A remembered window brought onto today's displays, frame included: kept where it fully lies
+/// inside one usable area; moved inside the area it overlaps most (or the first) when it sticks
+/// out; shrunk to the area, as little as need be, when it is larger.
+WindowRect PlaceRemembered(const WindowRect& saved, const std::vector<WindowRect>& usable, FrameExtents frame = {});
 
-/// "x y w h" as the geometry file holds it; nullopt for anything else or absurd sizes.
-std::optional<WindowRect> ParseGeometry(std::string_view text);
-std::string FormatGeometry(const WindowRect& r);
+/// The usable area of each display, the primary first.
+std::vector<WindowRect> UsableAreas();
+
+/// The client area at `wanted` with its frame inside the usable area, once the frame is known:
+/// true when done (or nothing to do), false while the window manager has not told the frame yet.
+bool FitFrame(SDL_Window* win, const WindowRect& wanted, WindowRect& placed);
+
+/// "x y w h", then "maximized" and/or "fullscreen", as the geometry file holds it; nullopt for
+/// anything else or absurd sizes.
+std::optional<WindowState> ParseGeometry(std::string_view text);
+std::string FormatGeometry(const WindowState& s);
 
 /// The window and its renderer, with SDL's video started; closes all on destruction.
 class PreparedWindow {
@@ -88,6 +112,17 @@ class PreparedWindow {
 
   SDL_Window* win = nullptr;
   SDL_Renderer* ren = nullptr;
+  /// Where the window was placed, as it is when neither maximised nor fullscreen, and whether the
+  /// remembered state asks for fullscreen.
+  WindowRect normal;
+  bool startFullscreen = false;
+  /// A window manager puts its frame where the window asked to be, so the client area lands
+  /// lower and to the right by the frame's size. The frame is known only once the window manager
+  /// has said so (after the window shows); then `normal` is put right (see FitFrame).
+  bool frameToFit = false;
+  /// Destroyed from outside: nothing more is asked of it (hiding it first, as closing does,
+  /// would wait for an answer that never comes).
+  bool gone = false;
   bool videoStarted = false;
   /// Text and picture drawing started for this window (by Run, in the game).
   bool drawingStarted = false;

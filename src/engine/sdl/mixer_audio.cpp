@@ -38,14 +38,14 @@ std::string ClipFile(const std::filesystem::path& root, const std::string& clip)
 
 std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(std::filesystem::path assetsRoot, int channels) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log(std::string("no sound: ") + SDL_GetError());
+    LogWarning(std::string("no sound: ") + SDL_GetError());
     return nullptr;
   }
   Mix_Init(MIX_INIT_OGG);  // WAV needs nothing; OGG music only when the decoder is there
   // One channel: every sound of the game is mono, and a stereo device would only mix each
   // sample twice and keep each effect twice over. The desktop plays it on both speakers.
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 1, kBufferFrames) != 0) {
-    Log(std::string("no sound: ") + Mix_GetError());
+    LogWarning(std::string("no sound: ") + Mix_GetError());
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
@@ -96,7 +96,7 @@ Mix_Chunk* MixerAudioDevice::Chunk(const std::string& clip) {
   Mix_Chunk* c = Mix_LoadWAV(ClipFile(root_, clip).c_str());
   if (!c) {
     missing_.insert(clip);
-    Log("cannot play " + clip + ": " + Mix_GetError());
+    LogWarning("cannot play " + clip + ": " + Mix_GetError());
     return nullptr;
   }
   // The conversion to the device's format works in a buffer several times the result's size;
@@ -133,7 +133,7 @@ int MixerAudioDevice::Play(const std::string& clip, float volume, bool loop) {
   // The volume goes on before the first sample is mixed.
   Mix_Volume(ch, MixVolume(volume));
   if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
-    Log("cannot play " + clip + ": " + Mix_GetError());
+    LogWarning("cannot play " + clip + ": " + Mix_GetError());
     return 0;
   }
   Wake();
@@ -151,7 +151,7 @@ int MixerAudioDevice::PlayStream(const std::string& clip, float volume, bool loo
     music_ = Mix_LoadMUS(ClipFile(root_, clip).c_str());
     if (!music_) {
       missing_.insert(clip);
-      Log("cannot play " + clip + ": " + Mix_GetError());
+      LogWarning("cannot play " + clip + ": " + Mix_GetError());
       return 0;
     }
     musicClip_ = clip;
@@ -159,7 +159,7 @@ int MixerAudioDevice::PlayStream(const std::string& clip, float volume, bool loo
   Mix_VolumeMusic(MixVolume(volume));
   musicVoice_ = 0;
   if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
-    Log("cannot play " + clip + ": " + Mix_GetError());
+    LogWarning("cannot play " + clip + ": " + Mix_GetError());
     return 0;
   }
   Wake();

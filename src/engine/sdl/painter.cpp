@@ -132,6 +132,39 @@ std::filesystem::path FontFile(const std::filesystem::path& root, const std::str
   return own;
 }
 
+MissingScripts FindMissingScripts(const std::filesystem::path& root, std::string_view language,
+                                  const std::vector<std::filesystem::path>& systemDirs) {
+  struct Script {
+    const char* face;
+    const char* names;
+    const char* package;
+    std::vector<std::string_view> languages;
+  };
+  const Script scripts[] = {
+      {kCjkFaces, "Chinese, Japanese, Korean", "fonts-noto-cjk",
+       {"Chinese", "ChineseSimplified", "ChineseTraditional", "Japanese", "Korean"}},
+      {kThaiFace, "Thai", "fonts-noto-core", {"Thai"}},
+      {kArabicFace, "Arabic", "fonts-noto-core", {"Arabic"}},
+      {kHebrewFace, "Hebrew", "fonts-noto-core", {"Hebrew"}},
+  };
+  auto present = [&](const std::string& face) {
+    std::error_code ec;
+    if (systemDirs.empty()) return std::filesystem::exists(FontFile(root, face), ec);
+    if (std::filesystem::exists(root / face, ec)) return true;
+    for (const auto& dir : systemDirs)
+      if (std::filesystem::exists(dir / std::filesystem::path(face).filename(), ec)) return true;
+    return false;
+  };
+  MissingScripts out;
+  for (const Script& s : scripts) {
+    if (present(s.face)) continue;
+    out.line += std::string(out.line.empty() ? "" : "; ") + s.names + " (" + s.package + ")";
+    for (std::string_view l : s.languages) out.languageNeedsOne = out.languageNeedsOne || l == language;
+  }
+  if (!out.line.empty()) out.line = "Fonts: texts in " + out.line + " cannot be drawn: that font package is not installed";
+  return out;
+}
+
 Painter::Painter(SDL_Renderer* renderer, std::filesystem::path assetsRoot)
     : Painter(renderer, std::move(assetsRoot), Options{}) {}
 
@@ -225,7 +258,7 @@ std::size_t Painter::textureCount() const {
 }
 
 void Painter::LogOnce(const std::string& what) {
-  if (logged_.insert(what).second) Log(what);
+  if (logged_.insert(what).second) LogWarning(what);
 }
 
 void Painter::BeginDraw() {

@@ -54,6 +54,17 @@ inline constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoCo
 /// The emoji font is a bitmap font with a single strike at this size.
 inline constexpr int kEmojiStrike = 109;
 
+/// The scripts whose faces this machine lacks (their font packages are only recommended), as one
+/// log line, and whether `language` is written in one of them; an empty line when all are there.
+/// The faces are looked for as FontFile does, the system's part in `systemDirs` (empty: the font
+/// packages' folders).
+struct MissingScripts {
+  std::string line;
+  bool languageNeedsOne = false;
+};
+MissingScripts FindMissingScripts(const std::filesystem::path& assetsRoot, std::string_view language,
+                                  const std::vector<std::filesystem::path>& systemDirs = {});
+
 /// The packaged face (a resource under the assets) of a language's texts, by its English name;
 /// Latin, Greek and Cyrillic share one.
 std::string LanguageFace(std::string_view language);

@@ -23,6 +23,7 @@
 #include "engine/sdl/mixer_audio.hpp"
 #include "engine/sdl/painter.hpp"
 #include "engine/sdl/viewport.hpp"
+#include "engine/sdl/window_gone.hpp"
 
 namespace engine::sdl {
 namespace {
@@ -54,7 +55,7 @@ WindowRect Geometry(SDL_Window* win) {
   return r;
 }
 
-void WriteGeometry(const std::filesystem::path& file, const WindowRect& r) {
+void WriteGeometry(const std::filesystem::path& file, const WindowState& r) {
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   const std::filesystem::path temp = file.string() + ".tmp";
@@ -65,7 +66,7 @@ void WriteGeometry(const std::filesystem::path& file, const WindowRect& r) {
   if (ok) std::filesystem::rename(temp, file, ec);
   if (!ok || ec) {
     std::filesystem::remove(temp, ec);
-    Log("cannot keep the window geometry in " + file.string());
+    LogWarning("cannot keep the window geometry in " + file.string());
   }
 }
 
@@ -77,8 +78,12 @@ struct Pointer {
 /// The window, its renderer and painter, and the translation of SDL events into engine input.
 class FrontEnd {
  public:
-  FrontEnd(Engine& eng, SDL_Window* win, SDL_Renderer* ren, const std::filesystem::path& assets, bool keepsPixels)
-      : eng_(eng), win_(win), ren_(ren), painter_(ren, assets, PainterOptions()), keepsPixels_(keepsPixels) {}
+  FrontEnd(Engine& eng, SDL_Window* win, SDL_Renderer* ren, const std::filesystem::path& assets, bool keepsPixels,
+           const WindowRect& normal, bool frameToFit)
+      : eng_(eng), win_(win), ren_(ren), painter_(ren, assets, PainterOptions()), keepsPixels_(keepsPixels), windowed_(normal),
+        windowedBefore_(normal) {
+    if (frameToFit) frameWanted_ = normal;
+  }
 
   bool closed = false;
   /// A finished network request or an ad's event posts this so that a sleeping window runs a
@@ -118,6 +123,13 @@ class FrontEnd {
 
   /// Feeds one event to the engine. True when it should lead to a frame soon.
   bool Handle(const SDL_Event& e) {
+    if (!closed && WindowGone(&e)) {
+      // Destroyed from outside: the game ends as when the player closes the window.
+      LogWarning("the window was destroyed from outside; the game closes");
+      eng_.Quit();
+      closed = true;
+      return true;
+    }
     switch (e.type) {
       case SDL_QUIT:
         // Closed from the window manager (or ended by a signal): the game quits as the quit
@@ -126,8 +138,16 @@ class FrontEnd {
         closed = true;
         return true;
       case SDL_WINDOWEVENT:
+        if (frameWanted_) {
+          WindowRect placed;
+          if (FitFrame(win_, *frameWanted_, placed)) {
+            windowed_ = windowedBefore_ = placed;
+            frameWanted_.reset();
+          }
+        }
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
+            Log("the window was closed");
             eng_.Quit();
             closed = true;
             return true;
@@ -141,10 +161,14 @@ class FrontEnd {
             NoteWindowed();
             redraw_ = true;
             return true;
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            // The new size may have come before the word that it is a maximised one.
+            if (windowed_ == Geometry(win_)) windowed_ = windowedBefore_;
+            redraw_ = true;
+            return true;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_MAXIMIZED:
             redraw_ = true;
             return true;
           default:
@@ -234,10 +258,12 @@ class FrontEnd {
     redraw_ = true;
   }
 
-  /// The window's place when it is neither fullscreen nor maximised: what the next run opens with.
-  const WindowRect& Windowed() {
+  /// What the next run opens with: the window's place when it is neither fullscreen nor
+  /// maximised, and whether it is either now.
+  WindowState State() {
     NoteWindowed();
-    return windowed_;
+    const Uint32 flags = SDL_GetWindowFlags(win_);
+    return {windowed_, (flags & SDL_WINDOW_MAXIMIZED) != 0, Fullscreen()};
   }
 
   /// Seconds until the next frame is wanted with no input: the next tween or routine, at once for
@@ -312,11 +338,11 @@ class FrontEnd {
     }
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, vp.pixelW, vp.pixelH, 24, SDL_PIXELFORMAT_RGB24);
     if (!shot) {
-      Log(std::string("no screenshot: ") + SDL_GetError());
+      LogError(std::string("no screenshot: ") + SDL_GetError());
     } else if (SDL_RenderReadPixels(ren_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
-      Log(std::string("no screenshot: ") + SDL_GetError());
+      LogError(std::string("no screenshot: ") + SDL_GetError());
     } else if (IMG_SavePNG(shot, file.c_str()) != 0) {
-      Log("cannot save the screenshot to " + file + ": " + IMG_GetError());
+      LogError("cannot save the screenshot to " + file + ": " + IMG_GetError());
     } else {
       Log("screenshot saved to " + file);
     }
@@ -327,7 +353,10 @@ class FrontEnd {
  private:
   void NoteWindowed() {
     if (SDL_GetWindowFlags(win_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) return;
-    windowed_ = Geometry(win_);
+    const WindowRect now = Geometry(win_);
+    if (now == windowed_) return;
+    windowedBefore_ = windowed_;
+    windowed_ = now;
   }
   static bool SameView(const Viewport& a, const Viewport& b) {
     return a.pixelW == b.pixelW && a.pixelH == b.pixelH && a.canvas == b.canvas;
@@ -358,7 +387,10 @@ class FrontEnd {
   Painter painter_;
   bool keepsPixels_;
   Pointer pointer_;
-  WindowRect windowed_ = Geometry(win_);
+  WindowRect windowed_;
+  WindowRect windowedBefore_;
+  /// Where the client area goes once the window manager has told the frame's size.
+  std::optional<WindowRect> frameWanted_;
   bool redraw_ = true;
   std::optional<std::uint64_t> shown_;
   std::optional<Viewport> shownView_;
@@ -380,12 +412,13 @@ int Run(Engine& eng, const WindowOptions& opt) {
   // Text and pictures start with the first window that draws them, and stop when it closes.
   if (!window->drawingStarted) {
     window->drawingStarted = true;
-    if (TTF_Init() != 0) Log(std::string("no text drawing: ") + TTF_GetError());
+    if (TTF_Init() != 0) LogError(std::string("no text drawing: ") + TTF_GetError());
     window->atClose.push_back(&TTF_Quit);
     IMG_Init(IMG_INIT_PNG);
     window->atClose.push_back(&IMG_Quit);
   }
   SDL_Window* const win = window->win;
+  WatchForWindowGone(win);
   // The program's icon on the window, for desktops that take it from there (X11's task bars);
   // others find it through the desktop entry that the window class names.
   const std::filesystem::path iconFile = opt.assetsRoot / "desktop" / (std::string(platform::kDesktopAppId) + ".svg");
@@ -393,8 +426,11 @@ int Run(Engine& eng, const WindowOptions& opt) {
     SDL_SetWindowIcon(win, icon);
     SDL_FreeSurface(icon);
   } else {
-    Log("no window icon: " + iconFile.string() + ": " + IMG_GetError());
+    LogWarning("no window icon: " + iconFile.string() + ": " + IMG_GetError());
   }
+  // Said once; a warning when the player's own language is among them.
+  if (const MissingScripts missing = FindMissingScripts(opt.assetsRoot, eng.services.device.language); !missing.line.empty())
+    LogAt(missing.languageNeedsOne ? LogLevel::Warning : LogLevel::Debug, missing.line);
   SDL_Renderer* const ren = window->ren;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(ren, &info);
@@ -412,8 +448,10 @@ int Run(Engine& eng, const WindowOptions& opt) {
 
   int exitCode = 0;
   {
-    FrontEnd fe(eng, win, ren, opt.assetsRoot, (info.flags & SDL_RENDERER_SOFTWARE) != 0);
-    if (opt.fullscreen) fe.SetFullscreen(true);
+    const WindowRect normal = window->normal.w > 0 ? window->normal : Geometry(win);
+    FrontEnd fe(eng, win, ren, opt.assetsRoot, (info.flags & SDL_RENDERER_SOFTWARE) != 0, normal,
+                window->frameToFit);
+    if (opt.fullscreen || window->startFullscreen) fe.SetFullscreen(true);
     fe.wakeEvent = SDL_RegisterEvents(1);
     if (fe.wakeEvent != static_cast<Uint32>(-1)) {
       // SDL_PushEvent is safe from any thread and wakes SDL_WaitEventTimeout.
@@ -443,6 +481,8 @@ int Run(Engine& eng, const WindowOptions& opt) {
       bool Step(double planned) override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) fe.Handle(e);
+        // Errors about a window already gone may come before its event does.
+        if (!fe.closed && WindowGone()) fe.Handle(SDL_Event{});
         if (fe.closed || eng.quitRequested()) return false;
         if (opt.beforeFrame) {
           const FrameInput in = opt.beforeFrame();
@@ -475,7 +515,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
       Vec2 CanvasToPoint(Vec2 p) override { return fe.Current().CanvasToPoint(p); }
       void Finish() override {
         if (opt.screenshot) fe.Screenshot(*opt.screenshot);
-        if (opt.geometryFile) WriteGeometry(*opt.geometryFile, fe.Windowed());
+        if (opt.geometryFile) WriteGeometry(*opt.geometryFile, fe.State());
         if (eng.services.http) eng.services.http->SetWakeHook({});
         SetFrameWaker({});
       }
@@ -483,6 +523,7 @@ int Run(Engine& eng, const WindowOptions& opt) {
     RunFrames(frames);
   }
 
+  if (WindowGone()) window->gone = true;
   if (mixer) mixer->StopAll();
   eng.services.audio = previous;
   mixer.reset();

@@ -666,7 +666,7 @@ std::unique_ptr<SqlitePreferenceStore> InMemory(SqliteOpener& opener, const fs::
   opener.Release();
   if (auto f = opener.Connect(":memory:", false)) {
     // Only with no memory left. The game still starts; every read answers its default.
-    Log("Preferences: cannot even start a store in memory (" + f->message + "); nothing is kept");
+    LogError("Preferences: cannot even start a store in memory (" + f->message + "); nothing is kept");
     opener.Release();
   } else if (!rows.empty()) {
     opener.InsertRows(rows);
@@ -723,7 +723,7 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
     if (!held_.empty()) {
       std::string keys;
       for (const auto& [k, v] : held_) keys += (keys.empty() ? "" : ", ") + Quoted(k);
-      Log("Preferences: " + path_.string() + " could not take the held changes before the game closed (" +
+      LogWarning("Preferences: " + path_.string() + " could not take the held changes before the game closed (" +
           lastFailure_ + "); not written: " + OneLine(keys));
     }
   }
@@ -742,14 +742,14 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
   if (ec) {
-    Log("Preferences: cannot create the folder " + file.parent_path().string() + " (" +
+    LogWarning("Preferences: cannot create the folder " + file.parent_path().string() + " (" +
         OneLine(ec.message()) + "); preferences are kept for this run only");
     return InMemory(opener, file);
   }
   // A salvage cut off between moving the damaged file aside and putting the copy in its place.
   if (!fs::exists(fs::symlink_status(file, ec)) && fs::is_regular_file(salvage, ec)) {
     fs::rename(salvage, file, ec);
-    if (!ec) Log("Preferences: put the rows saved from a damaged store in place at " + where);
+    if (!ec) LogWarning("Preferences: put the rows saved from a damaged store in place at " + where);
   }
   // A pipe, a device or a socket where the store belongs would hold the game up before its
   // first frame: set it aside unopened, as a damaged file is, and start afresh.
@@ -757,11 +757,11 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     const std::string what = odd->string() + " is " + FileKind(*odd) + ", not a store file";
     fs::path movedTo;
     if (std::optional<std::string> err = MoveAside(file, movedTo)) {
-      Log("Preferences: " + what + " and could not be moved aside (" + OneLine(*err) +
+      LogWarning("Preferences: " + what + " and could not be moved aside (" + OneLine(*err) +
           "); preferences are kept for this run only");
       return InMemory(opener, file);
     }
-    Log("Preferences: " + what + "; moved it to " + movedTo.string() + " and started a fresh store");
+    LogWarning("Preferences: " + what + "; moved it to " + movedTo.string() + " and started a fresh store");
   }
 
   const std::intmax_t bytesBefore =
@@ -782,7 +782,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     RawSalvage read = SalvageRows(file, 0);
     if (read.opened) {
       const std::string holder = LockHolder(file);
-      Log("Preferences: " + where + " is locked by another program" + (holder.empty() ? "" : " (" + holder + ")") +
+      LogWarning("Preferences: " + where + " is locked by another program" + (holder.empty() ? "" : " (" + holder + ")") +
           "; read " + std::to_string(read.rows.size()) +
           " keys, play goes on and changes are written to the file as soon as it lets go");
       return InMemory(opener, file, read.rows, true);
@@ -795,11 +795,11 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     RawSalvage read = SalvageRows(file);
     const bool exists = fs::exists(file, ec);
     if (!exists || !read.opened) {
-      Log("Preferences: cannot " + std::string(exists ? "read " : "create ") + where + " (" + f->message +
+      LogWarning("Preferences: cannot " + std::string(exists ? "read " : "create ") + where + " (" + f->message +
           "); preferences are kept for this run only; to keep them: " + HintFor(f->code, f->systemErrno, file));
       return InMemory(opener, file);
     }
-    Log("Preferences: " + where + " can be read but not written (" + f->message + "); read " +
+    LogWarning("Preferences: " + where + " can be read but not written (" + f->message + "); read " +
         std::to_string(read.rows.size()) + " keys, changes are kept for this run only; to keep them: " +
         HintFor(f->code, f->systemErrno, file));
     return InMemory(opener, file, read.rows);
@@ -818,14 +818,14 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
                            (read.unreadable > 0 ? " (" + std::to_string(read.unreadable) + " unreadable)" : "");
   if (copyFailure) {
     fs::remove(salvage, ec);
-    Log("Preferences: " + where + " is damaged (" + f->message + ") and no fresh store can be made beside it (" +
+    LogWarning("Preferences: " + where + " is damaged (" + f->message + ") and no fresh store can be made beside it (" +
         copyFailure->message + "); read " + kept + ", changes are kept for this run only");
     return InMemory(opener, file, read.rows);
   }
   fs::path movedTo;
   if (std::optional<std::string> err = MoveAside(file, movedTo)) {
     fs::remove(salvage, ec);
-    Log("Preferences: " + where + " is damaged (" + f->message + ") and could not be moved aside (" +
+    LogWarning("Preferences: " + where + " is damaged (" + f->message + ") and could not be moved aside (" +
         OneLine(*err) + "); read " + kept + ", changes are kept for this run only");
     return InMemory(opener, file, read.rows);
   }
@@ -834,12 +834,12 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
   if (ec) again = Failure{SQLITE_CANTOPEN, OneLine(ec.message()), false};
   if (!again) again = opener.Connect(where, false);
   if (again) {
-    Log("Preferences: " + where + " was damaged (" + f->message + "), moved it to " + movedTo.string() +
+    LogWarning("Preferences: " + where + " was damaged (" + f->message + "), moved it to " + movedTo.string() +
         ", but the fresh store cannot be opened (" + again->message + "); read " + kept +
         ", changes are kept for this run only");
     return InMemory(opener, file, read.rows);
   }
-  Log("Preferences: " + where + " was damaged (" + f->message + "); kept " + kept +
+  LogWarning("Preferences: " + where + " was damaged (" + f->message + "); kept " + kept +
       " in a fresh store, the damaged file is kept as " + movedTo.string());
   return opener.Take(file, true, false);
 }
@@ -881,7 +881,7 @@ bool SqlitePreferenceStore::HasKey(std::string_view key) {
   BindKey(st_.has, 1, key);
   const int rc = sqlite3_step(st_.has);
   if (rc == SQLITE_ROW) return true;
-  if (rc != SQLITE_DONE) Log("Preferences: reading " + Quoted(key) + " failed: " + OneLine(sqlite3_errmsg(db_)));
+  if (rc != SQLITE_DONE) LogWarning("Preferences: reading " + Quoted(key) + " failed: " + OneLine(sqlite3_errmsg(db_)));
   return false;
 }
 
@@ -894,7 +894,7 @@ std::optional<PreferenceStore::Entry> SqlitePreferenceStore::Find(std::string_vi
   BindKey(st_.get, 1, key);
   const int rc = sqlite3_step(st_.get);
   if (rc == SQLITE_ROW) return EntryOf(std::string(key), ColumnValue(st_.get, 0));
-  if (rc != SQLITE_DONE) Log("Preferences: reading " + Quoted(key) + " failed: " + OneLine(sqlite3_errmsg(db_)));
+  if (rc != SQLITE_DONE) LogWarning("Preferences: reading " + Quoted(key) + " failed: " + OneLine(sqlite3_errmsg(db_)));
   return std::nullopt;
 }
 
@@ -921,7 +921,7 @@ float SqlitePreferenceStore::GetFloat(std::string_view key, float def) {
     BindKey(st_.get, 1, key);
     const int rc = sqlite3_step(st_.get);
     if (rc != SQLITE_ROW) {
-      if (rc != SQLITE_DONE) Log("Preferences: reading " + Quoted(key) + " failed: " + OneLine(sqlite3_errmsg(db_)));
+      if (rc != SQLITE_DONE) LogWarning("Preferences: reading " + Quoted(key) + " failed: " + OneLine(sqlite3_errmsg(db_)));
       return def;
     }
     if (sqlite3_column_type(st_.get, 0) != SQLITE_FLOAT) return def;
@@ -1005,7 +1005,7 @@ bool SqlitePreferenceStore::OpenHeldFile(int waitMs) {
     fileHeld_ = false;
     persistent_ = false;
     writesLost_ = true;
-    Log("Preferences: " + path_.string() + " was let go by the other program but cannot be used (" + f->message +
+    LogWarning("Preferences: " + path_.string() + " was let go by the other program but cannot be used (" + f->message +
         "); changes are kept for this run only");
     if (WriteAllHeld(0) == SQLITE_OK) held_.clear();
     return false;
@@ -1111,16 +1111,16 @@ void SqlitePreferenceStore::Write(std::string_view key, Value v) {
   if (heldLogged_) return;
   heldLogged_ = true;
   if (IsBusyCode(rc)) {
-    Log("Preferences: " + path_.string() +
+    LogWarning("Preferences: " + path_.string() +
         " is locked by another program; changes are held and written as soon as it lets go");
   } else if (lastFailureFull_) {
-    Log("Preferences: writing " + Quoted(key) + " to " + path_.string() + " failed, the disk is full (" +
+    LogWarning("Preferences: writing " + Quoted(key) + " to " + path_.string() + " failed, the disk is full (" +
         lastFailure_ + "); changes are held and written when there is room: " + FullDiskHint(path_));
   } else {
     const int primary = rc & 0xff;
     const bool access = primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH ||
                         primary == SQLITE_CANTOPEN;
-    Log("Preferences: writing " + Quoted(key) + " to " + path_.string() + " failed (" + lastFailure_ +
+    LogWarning("Preferences: writing " + Quoted(key) + " to " + path_.string() + " failed (" + lastFailure_ +
         "); changes are held and written at the next chance" + (access ? "; " + WriteAccessHint(path_) : ""));
   }
 }
@@ -1186,7 +1186,7 @@ std::vector<PreferenceStore::Entry> SqlitePreferenceStore::List() {
     if (auto e = EntryOf(std::move(key), ColumnValue(st_.list, 1))) out.push_back(std::move(*e));
   }
   takeHeldBefore(nullptr);
-  if (rc != SQLITE_DONE) Log("Preferences: listing failed: " + OneLine(sqlite3_errmsg(db_)));
+  if (rc != SQLITE_DONE) LogWarning("Preferences: listing failed: " + OneLine(sqlite3_errmsg(db_)));
   return out;
 }
 

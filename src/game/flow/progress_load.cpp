@@ -29,7 +29,10 @@ std::string KindOf(const Entry& e) {
 
 std::string BackupKey(int n) {
   std::string key(kBackupBase);
-  if (n > 1) key += "_" + std::to_string(n);
+  if (n > 1) {
+    key += '_';
+    key += std::to_string(n);
+  }
   return key;
 }
 
@@ -128,10 +131,10 @@ Progress LoadProgress(engine::PreferenceStore& store, int maxLevel) {
       const std::string kept = std::to_string(readable) + " readable " + (readable == 1 ? "level" : "levels");
       if (const std::optional<std::string> key = KeepRecord(store)) {
         pref::Set(store, pref::UserData, BuildUserData(parsed.progress->AllMapData));
-        engine::Log("Progress: " + which + "; kept the " + kept + ", the old value (" + KindOf(*stored) +
+        engine::LogWarning("Progress: " + which + "; kept the " + kept + ", the old value (" + KindOf(*stored) +
                     ") is kept under " + *key);
       } else {
-        engine::Log("Progress: " + which + " and no copy of it could be kept, so it is left as stored; this run " +
+        engine::LogWarning("Progress: " + which + " and no copy of it could be kept, so it is left as stored; this run " +
                     "plays from the " + kept);
       }
       LogLoaded(*parsed.progress);
@@ -153,10 +156,10 @@ Progress LoadProgress(engine::PreferenceStore& store, int maxLevel) {
   // is written over it.
   if (const std::optional<std::string> key = KeepRecord(store)) {
     pref::Set(store, pref::UserData, fresh);
-    engine::Log("Progress: USER_DATA could not be read (" + reason + "); the old value (" + KindOf(*stored) +
+    engine::LogWarning("Progress: USER_DATA could not be read (" + reason + "); the old value (" + KindOf(*stored) +
                 ") is kept under " + *key + " and a fresh record is used");
   } else {
-    engine::Log("Progress: USER_DATA could not be read (" + reason +
+    engine::LogWarning("Progress: USER_DATA could not be read (" + reason +
                 ") and no copy of it could be kept, so it is left as stored; this run plays from a fresh record");
   }
   return progress;

@@ -257,7 +257,8 @@ TEST(FetchHelper, GoesWithItsGame) {
   while (read(shellOut, &ch, 1) == 1 && ch != '\n') line += ch;
   const int held = std::atoi(line.c_str());
   ASSERT_GT(held, 0) << line;
-  ASSERT_TRUE(WaitFor([&] { return ReadSome(shellOut).find('\001') != std::string::npos; }))
+  const int heldOut = shellOut;  // Clang 14 captures no structured binding
+  ASSERT_TRUE(WaitFor([&] { return ReadSome(heldOut).find('\001') != std::string::npos; }))
       << "the helper never said hello";
   ASSERT_EQ(kill(shell, SIGKILL), 0);
   ASSERT_EQ(waitpid(shell, &status, 0), shell);

@@ -560,3 +560,31 @@ TEST_F(PainterTest, AWindowCutsWhatItHoldsAndATextShrinksWithItsObject) {
   const int wFull = full.second - full.first, wHalf = half.second - half.first;
   EXPECT_NEAR(wHalf, wFull / 2, 4) << "from " << wFull;
 }
+
+// The CJK, Thai, Arabic and Hebrew faces come from recommended packages: a machine without them
+// names the scripts it cannot draw, once, and says whether the player's language is one of them.
+TEST(MissingScriptsTest, TheScriptsWithoutAFaceAreNamedWithTheirPackage) {
+  sdltest::TempDir t;
+  const std::filesystem::path system = t.path / "system";
+  std::filesystem::create_directories(system);
+  const std::vector<std::filesystem::path> dirs = {system};
+
+  const engine::sdl::MissingScripts none = engine::sdl::FindMissingScripts(t.path, "Thai", dirs);
+  EXPECT_EQ(none.line,
+            "Fonts: texts in Chinese, Japanese, Korean (fonts-noto-cjk); Thai (fonts-noto-core); Arabic (fonts-noto-core); "
+            "Hebrew (fonts-noto-core) cannot be drawn: that font package is not installed");
+  EXPECT_TRUE(none.languageNeedsOne);
+  EXPECT_FALSE(engine::sdl::FindMissingScripts(t.path, "English", dirs).languageNeedsOne);
+
+  // What the system has, or the assets carry, is not named.
+  for (const char* face : {"NotoSansThai-Regular.ttf", "NotoSansArabic-Regular.ttf", "NotoSansHebrew-Regular.ttf"})
+    t.Write(std::string("system/") + face, "x");
+  const engine::sdl::MissingScripts cjk = engine::sdl::FindMissingScripts(t.path, "Japanese", dirs);
+  EXPECT_EQ(cjk.line, "Fonts: texts in Chinese, Japanese, Korean (fonts-noto-cjk) cannot be drawn: that font package is not installed");
+  EXPECT_TRUE(cjk.languageNeedsOne);
+  std::filesystem::create_directories(t.path / "fonts");
+  t.Write("fonts/NotoSansCJK-Regular.ttc", "x");
+  EXPECT_EQ(engine::sdl::FindMissingScripts(t.path, "Japanese", dirs).line, "");
+  // This machine has the packages the suite's set-up installs.
+  EXPECT_EQ(engine::sdl::FindMissingScripts(t.path / "nowhere", "Thai").line, "");
+}

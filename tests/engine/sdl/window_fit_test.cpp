@@ -21,26 +21,32 @@ using engine::sdl::WindowRect;
 
 namespace {
 
-std::string Show(const WindowRect& r) { return engine::sdl::FormatGeometry(r); }
+std::string Show(const WindowRect& r) { return engine::sdl::FormatGeometry({r}); }
 
-TEST(WindowFit, FirstWindowIsTheLargestPortraitThatFitsWithAMargin) {
+TEST(WindowFit, FirstWindowTakesTheDisplaysShape) {
   struct Case {
     WindowRect usable;
     WindowRect want;
   };
   const std::vector<Case> cases = {
-      {{0, 0, 1920, 1080}, {690, 76, 540, 960}},     // room to spare: the full first size
-      {{0, 0, 1366, 768}, {489, 56, 387, 688}},      // a laptop: smaller, whole window on screen
-      {{0, 27, 1366, 741}, {498, 85, 369, 656}},     // the same with a top panel
-      {{1920, 0, 2560, 1440}, {2930, 256, 540, 960}},  // a second monitor to the right
-      {{0, 0, 800, 480}, {287, 56, 225, 400}},
+      // Landscape displays: a landscape window of four fifths of each side.
+      {{0, 0, 1920, 1080}, {192, 124, 1536, 864}},
+      {{0, 0, 1366, 768}, {137, 93, 1092, 614}},       // a laptop
+      {{0, 0, 1024, 600}, {102, 76, 819, 480}},        // a netbook
+      {{0, 27, 1366, 741}, {137, 117, 1092, 592}},     // the same laptop with a top panel
+      {{1920, 0, 2560, 1440}, {2176, 160, 2048, 1152}},  // a second monitor to the right
+      {{0, 0, 800, 480}, {80, 64, 640, 384}},
+      // Portrait displays: the largest 9:16 window that leaves a margin, at most 540 x 960.
+      {{0, 0, 1080, 1920}, {270, 496, 540, 960}},
+      {{0, 0, 600, 1000}, {43, 60, 513, 912}},
       {{0, 0, 300, 2000}, {24, 792, 252, 448}},      // narrow: the width decides
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Show(c.usable));
     const WindowRect r = engine::sdl::FirstWindow(c.usable);
     EXPECT_EQ(Show(r), Show(c.want));
-    EXPECT_EQ(r.w * 16, r.h * 9) << "9:16, so the canvas fills it without bars";
+    if (c.usable.w > c.usable.h) EXPECT_GT(r.w, r.h) << "the landscape layout";
+    else EXPECT_EQ(r.w * 16, r.h * 9) << "9:16, so the canvas fills it without bars";
     EXPECT_GE(r.x, c.usable.x);
     EXPECT_GE(r.y - 32, c.usable.y) << "the title bar stays on screen";
     EXPECT_LE(r.x + r.w, c.usable.x + c.usable.w);
@@ -62,9 +68,9 @@ TEST(WindowFit, RememberedWindowIsKeptMovedOnScreenOrRefitted) {
       {"hanging off the right: pulled in", {1800, 100, 540, 960}, {{0, 0, 1920, 1080}}, {1380, 100, 540, 960}},
       {"above the top: pulled down", {100, -300, 450, 800}, two, {100, 0, 450, 800}},
       {"its monitor is gone: moved to the primary", {4000, 100, 450, 800}, two, {1470, 100, 450, 800}},
-      {"taller than the screen now: refitted", {1500, 90, 540, 960}, {{0, 0, 1366, 768}}, {489, 56, 387, 688}},
-      {"mostly on the small monitor, too tall for it: refitted there", {2000, 10, 540, 960}, two,
-       {2409, 56, 387, 688}},
+      {"taller than the screen now: shrunk to it", {1500, 90, 540, 960}, {{0, 0, 1366, 768}}, {826, 0, 540, 768}},
+      {"mostly on the small monitor, too tall for it: shrunk there", {2000, 10, 540, 960}, two,
+       {2000, 0, 540, 768}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -72,11 +78,36 @@ TEST(WindowFit, RememberedWindowIsKeptMovedOnScreenOrRefitted) {
   }
 }
 
+// With a window manager's frame (a title bar of 22 px, 1 px borders) the frame has to fit, and the
+// client area is what is placed: a window that fits stays exactly where it was.
+TEST(WindowFit, TheFrameFitsInsideTheUsableAreaAndTheClientAreaKeepsItsPlace) {
+  const engine::sdl::FrameExtents frame{22, 1, 1, 1};
+  const std::vector<WindowRect> laptop = {{0, 0, 1366, 768}};
+  struct Case {
+    const char* what;
+    WindowRect saved, want;
+  };
+  const std::vector<Case> cases = {
+      {"fits, frame and all: kept", {491, 79, 387, 688}, {491, 79, 387, 688}},
+      {"its frame sticks out below: moved up", {491, 100, 387, 688}, {491, 79, 387, 688}},
+      {"its title bar is above the screen: moved down", {100, 0, 450, 600}, {100, 22, 450, 600}},
+      {"as large as the screen: shrunk by the frame", {0, 0, 1366, 768}, {1, 22, 1364, 745}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Show(engine::sdl::PlaceRemembered(c.saved, laptop, frame)), Show(c.want));
+  }
+}
+
 TEST(WindowFit, GeometryFileReadsWhatItWritesAndRefusesAnythingElse) {
-  const WindowRect r{-1200, 35, 540, 960};
-  EXPECT_EQ(engine::sdl::ParseGeometry(engine::sdl::FormatGeometry(r)), r);
-  EXPECT_EQ(engine::sdl::ParseGeometry("10 20 300 400"), (WindowRect{10, 20, 300, 400}));
+  using engine::sdl::WindowState;
+  for (const WindowState& s : {WindowState{{-1200, 35, 540, 960}}, WindowState{{10, 20, 800, 450}, true, false},
+                               WindowState{{10, 20, 800, 450}, false, true}, WindowState{{10, 20, 800, 450}, true, true}})
+    EXPECT_EQ(engine::sdl::ParseGeometry(engine::sdl::FormatGeometry(s)), s) << engine::sdl::FormatGeometry(s);
+  EXPECT_EQ(engine::sdl::ParseGeometry("10 20 300 400"), (WindowState{{10, 20, 300, 400}}));
+  EXPECT_EQ(engine::sdl::ParseGeometry("10 20 300 400 maximized\n"), (WindowState{{10, 20, 300, 400}, true}));
   for (const char* bad : {"", "10 20 300", "10 20 300 400 5", "10 20 300 400x", "a b c d", "10 20 0 400",
+                          "10 20 300 400 tall", "10 20 300 400 maximizedfullscreen", "10 20 300 400\nmaximized",
                           "10 20 300 -400", "10 20 99999 400", "10 99999999 300 400", "10 20 3000000000 400",
                           "10,20,300,400"})
     EXPECT_EQ(engine::sdl::ParseGeometry(bad), std::nullopt) << bad;
@@ -138,13 +169,12 @@ TEST_F(WindowOnScreen, FirstRunFitsALaptopScreenAndADesktopMonitor) {
     ASSERT_EQ(r.code, 0) << r.out;
     ASSERT_EQ(r.reports.size(), 1u) << r.out;
     const WindowRect got = r.reports[0];
-    EXPECT_EQ(got.w * 16, got.h * 9) << Show(got);
     EXPECT_GE(got.y, 32) << "room for the title bar: " << Show(got);
     EXPECT_LE(got.y + got.h, h) << "the bottom bar is on screen: " << Show(got);
     EXPECT_LE(got.x + got.w, w) << Show(got);
     EXPECT_GE(got.x, 0) << Show(got);
-    if (h >= 1080) EXPECT_EQ(Show(got), Show({690, 76, 540, 960}));
-    else EXPECT_GE(got.h, 600) << "as large as the screen allows: " << Show(got);
+    EXPECT_GT(got.w, got.h) << "a landscape screen opens the landscape layout: " << Show(got);
+    EXPECT_EQ(got.w, w * 4 / 5) << Show(got);
     EXPECT_EQ(Saved(), Show(got)) << "the next run starts from here";
     // The desktop matches the window to its entry by this class.
     EXPECT_NE(r.out.find("class " + engine::sdl::WindowOptions{}.windowClass + "\n"), std::string::npos) << r.out;
@@ -173,7 +203,7 @@ TEST_F(WindowOnScreen, SizeAndPlaceAreRememberedAcrossRuns) {
   ProbeRun damaged = Run("1920x1080", "report@10");
   ASSERT_EQ(damaged.code, 0) << damaged.out;
   ASSERT_EQ(damaged.reports.size(), 1u) << damaged.out;
-  EXPECT_EQ(Show(damaged.reports[0]), Show({690, 76, 540, 960}));
+  EXPECT_EQ(Show(damaged.reports[0]), Show({192, 124, 1536, 864}));
   EXPECT_NE(damaged.out.find("window geometry in"), std::string::npos) << damaged.out;
 }
 
@@ -190,7 +220,7 @@ TEST_F(WindowOnScreen, FullscreenFillsTheScreenWithoutAWindowManager) {
   ASSERT_EQ(started.reports.size(), 1u) << started.out;
   EXPECT_EQ(Show(started.reports[0]), Show({0, 0, 1920, 1080}));
   // Leaving the game in fullscreen remembers the window it came from, not the screen's size.
-  EXPECT_EQ(Saved(), Show({690, 76, 540, 960}));
+  EXPECT_EQ(Saved(), "192 124 1536 864 fullscreen\n");
 }
 
 // The window opens without the keyboard's compose table (it costs half the video's start), yet

@@ -87,6 +87,8 @@ inline pid_t Start(const std::vector<std::string>& args, const fs::path& scratch
   if (other) {
     if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(126);
   }
+  // These tests read the game's diagnostic lines.
+  setenv("TILEMATCH_LOG", "debug", 1);
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);

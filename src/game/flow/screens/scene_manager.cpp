@@ -77,7 +77,7 @@ MapData* SceneManager::SelectLevel(int level) {
   const int count = static_cast<int>(AllMapData.size());
   const int clamped = std::clamp(level, 1, count);
   if (clamped != level) {
-    engine::Log("level " + std::to_string(level) + " does not exist; playing level " + std::to_string(clamped));
+    engine::LogWarning("level " + std::to_string(level) + " does not exist; playing level " + std::to_string(clamped));
   }
   CurrentMapData = &AllMapData[static_cast<std::size_t>(clamped - 1)];
   LastLevel = CurrentMapData->Level;

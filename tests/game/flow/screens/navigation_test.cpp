@@ -314,10 +314,13 @@ class Watcher {
     std::set<std::string> layerScreens;
     for (const auto& l : nav.Layers()) {
       const std::string screen = ScreenOf(l.object);
-      if (!screen.empty()) ASSERT_EQ(l.screen, screen) << l.role << " lies on " << screen << "; " << Describe();
+      if (!screen.empty()) {
+        ASSERT_EQ(l.screen, screen) << l.role << " lies on " << screen << "; " << Describe();
+      }
       if (!l.screen.empty()) layerScreens.insert(l.screen);
-      if (!nav.InTransition() || !screens.empty())
+      if (!nav.InTransition() || !screens.empty()) {
         ASSERT_TRUE(l.screen.empty() || nav.Showing(l.screen)) << l.role << " open on hidden " << l.screen << "; " << Describe();
+      }
     }
     ASSERT_LE(layerScreens.size(), 1u) << "dialogs of two screens; " << Describe();
 
@@ -328,7 +331,9 @@ class Watcher {
       ASSERT_EQ(status, GameStatus::Win) << "the win's table plays on; " << Describe();
       ASSERT_FALSE(nav.IsOpen("Settings")) << Describe();
     }
-    if (nav.IsOpen("Pause")) ASSERT_EQ(status, GameStatus::Pause) << Describe();
+    if (nav.IsOpen("Pause")) {
+      ASSERT_EQ(status, GameStatus::Pause) << Describe();
+    }
 
     // The clock never runs behind a dialog (the tip page aside).
     const bool covered = nav.OpenBesides({"Tip"});
