@@ -139,7 +139,9 @@ class UnderWindowManager : public ::testing::Test {
     ::close(fds[0]);
     ASSERT_GT(n, 0) << "Xvfb did not start";
     display_ = ":" + std::string(buf, static_cast<std::size_t>(n)).substr(0, std::string(buf).find('\n'));
-    wm_ = Spawn("exec openbox >/dev/null 2>&1");
+    // The window manager is the machine's: it reads its own settings where the system keeps them,
+    // not in the test's folders.
+    wm_ = Spawn("XDG_CONFIG_DIRS=/etc/xdg XDG_DATA_DIRS=/usr/local/share:/usr/share exec openbox >/dev/null 2>&1");
     ASSERT_EQ(Tool("wm").code, 0) << "openbox did not take the screen";
   }
   void TearDown() override {

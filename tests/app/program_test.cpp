@@ -110,7 +110,7 @@ TEST(Program, MovesTheOldDataFolderOnItsFirstStart) {
 
 TEST(Program, OfflineSaysSoOnceAndNothingAboutFeeds) {
   const fs::path dir = TempDir("offline-log");
-  const Result r = RunProgram("--headless --offline --accept-privacy-policy --run-seconds 3 --data-dir " + dir.string());
+  const Result r = RunProgram("--verbose --headless --offline --accept-privacy-policy --run-seconds 3 --data-dir " + dir.string());
   EXPECT_EQ(r.code, 0) << r.out;
   std::size_t offline = 0;
   std::istringstream lines(r.out);
