@@ -8,6 +8,7 @@
 #include <set>
 
 #include "game/board/grid.hpp"
+#include "game/board/table.hpp"
 #include "table_checks.hpp"
 
 namespace game::board {
@@ -176,7 +177,7 @@ TEST(Laying, ShortLayersArePickedAgainUntilEveryCardIsLaid) {
       SCOPED_TRACE(::testing::Message() << count << " cards, seed " << seed);
       engine::Random rng(seed);
       const Board board = LoopCreateMap({count}, InitListCard(count / 2, 36), rng);
-      EXPECT_EQ(CardCount(board), count);
+      EXPECT_EQ(CardsOnTable(TableOf(board)), count);
       EXPECT_TRUE(ValidTable(board));
     }
   }
@@ -192,7 +193,7 @@ TEST(Laying, GeneratedTablesLayEveryCardAndKeepTheInvariants) {
       engine::Random rng(seed);
       const Board board = SetUpTable(d, level, 36, rng);
       ASSERT_TRUE(ValidTable(board));
-      ASSERT_EQ(CardCount(board), 2 * pairs);
+      ASSERT_EQ(CardsOnTable(TableOf(board)), 2 * pairs);
       // The layer counts are one of the family's entries.
       LayerQuota counts;
       for (const auto& layer : board) counts.push_back(static_cast<int>(layer.size()));
