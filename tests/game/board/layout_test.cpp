@@ -45,16 +45,16 @@ TEST(FilterListIndex, RemovesTheCellAndItsNeighboursWithoutWrapping) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    std::vector<int> candidates = ResetIndexPerLayer({}, 0);
+    CandidateCells candidates(ResetIndexPerLayer({}, 0));
     FilterListIndex(candidates, c.value);
     std::set<int> removed;
     for (int cell = 0; cell < kCellCount; ++cell) removed.insert(cell);
-    for (int cell : candidates) removed.erase(cell);
+    for (int cell : candidates.cells()) removed.erase(cell);
     EXPECT_EQ(removed, c.removed);
   }
-  std::vector<int> few = {5, 200};
+  CandidateCells few({5, 200});
   FilterListIndex(few, 112);  // cells that are not candidates are ignored
-  EXPECT_EQ(few, (std::vector<int>{5, 200}));
+  EXPECT_EQ(few.cells(), (std::vector<int>{5, 200}));
 }
 
 TEST(Candidates, LayerZeroIsTheWholeGrid) {

@@ -89,8 +89,8 @@ void PlayGameController::InitTableWith(const Board& layers) {
 
 void PlayGameController::PrepareTable() {
   choices_ = Host ? Host->Choices() : TableChoices{};
-  // A damaged index (outside the list) gets the first background, as the settings dialog's
-  // guard does: the table is never left on the background of the level before.
+  // The choice is one of the backgrounds; a scene with fewer of them shows its first, so that
+  // the table is never left on the background of the level before.
   int bg = choices_.background;
   if (bg < 0 || bg >= static_cast<int>(BgPlayGame.size())) bg = 0;
   if (BgPlay && !BgPlayGame.empty()) BgPlay->sprite = BgPlayGame[static_cast<std::size_t>(bg)];

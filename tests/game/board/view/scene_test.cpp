@@ -119,6 +119,11 @@ TEST(Table, TileSetOneUsesItsOwnFacesOverlayAndHintMarkers) {
   g.play->InitTable();
   EXPECT_EQ(g.play->MainSpriteCard, g.play->SpriteCard);
   EXPECT_EQ(g.Card(0)->Block->sprite, g.play->Block1);
+
+  // A damaged value is read as the settings dialog shows it: any value but 0 is the second set.
+  g.memory.SetInt("TileSet", 2);
+  g.play->InitTable();
+  EXPECT_EQ(g.play->MainSpriteCard, g.play->SpriteCard1);
 }
 
 TEST(Table, BackgroundFollowsThePreferenceAndABadIndexGetsTheFirst) {
