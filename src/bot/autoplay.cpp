@@ -66,7 +66,8 @@ void Press(engine::Engine& eng, PlayGameController* play, engine::Key key, Level
   ++result.keys;
   if (engine::Button* b = Ringed(eng))
     if (auto* card = b->gameObject()->GetComponent<CardTemplateController>();
-        card && std::find(play->ListCardCanClick.begin(), play->ListCardCanClick.end(), card) == play->ListCardCanClick.end())
+        card && std::find(play->table().freeCards.begin(), play->table().freeCards.end(), card->CurrentCard.Id) ==
+                    play->table().freeCards.end())
       ++result.ringOnLocked;
 }
 
@@ -160,14 +161,15 @@ LevelResult PlayTable(engine::Engine& eng, PlayGameController* play, int level, 
       continue;
     }
     std::vector<int> pictures;
-    for (const CardTemplateController* c : play->ListCardCanClick) pictures.push_back(c->CurrentCard.CardIndex);
+    const std::vector<int>& free = play->table().freeCards;
+    for (int id : free) pictures.push_back(play->View(id)->CurrentCard.CardIndex);
     const auto pair = game::board::FindHintPair(pictures);
     if (!pair) {
       eng.Frame(kFrame);
       continue;
     }
-    CardTemplateController* a = play->ListCardCanClick[static_cast<std::size_t>(pair->first)];
-    CardTemplateController* b = play->ListCardCanClick[static_cast<std::size_t>(pair->second)];
+    CardTemplateController* a = play->View(free[static_cast<std::size_t>(pair->first)]);
+    CardTemplateController* b = play->View(free[static_cast<std::size_t>(pair->second)]);
     if (mode == Play::Keys) {
       KeyCard(eng, play, a, result);
       KeyCard(eng, play, b, result);

@@ -7,6 +7,7 @@
 #include "engine/log.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/board/view/navigation_names.hpp"
+#include "game/flow/pref_keys.hpp"
 #include "game/flow/screens/screen.hpp"
 
 namespace settings {
@@ -15,9 +16,9 @@ using audio::PlaySound;
 using audio::SoundIngame;
 using audio::SoundManager;
 
-namespace {
-constexpr int kBackgrounds = 3;
+namespace pref = game::flow::pref;
 
+namespace {
 bool IsMusicKnob(const engine::GameObject* slide) { return slide && slide->name == "MusicControl"; }
 }  // namespace
 
@@ -43,28 +44,28 @@ void SettingSoundController::Remap(const engine::CloneMap& map) {
 
 void SettingSoundController::InitUI() {
   auto& store = prefs();
-  CurrentPlayBg = store.GetInt("BgPlayGames", 0);
+  CurrentPlayBg = pref::Get(store, pref::BgPlayGames);
   // A damaged index leaves the preview as it was.
-  if (BgPlay && CurrentPlayBg >= 0 && CurrentPlayBg < static_cast<int>(BgPlayGames.size()))
+  if (BgPlay && pref::IsBackground(CurrentPlayBg) && CurrentPlayBg < static_cast<int>(BgPlayGames.size()))
     BgPlay->sprite = BgPlayGames[static_cast<std::size_t>(CurrentPlayBg)];
-  if (store.GetInt("TileSet", 0) != 0) {
+  if (pref::SecondTileSet(store)) {
     if (TileSet) TileSet->sprite = TileSet2;
     IsSet1 = false;
   } else {
     if (TileSet) TileSet->sprite = TileSet1;
     IsSet1 = true;
   }
-  if (!store.HasKey("DefaultHight")) store.SetInt("DefaultHight", 1);
+  if (!pref::Has(store, pref::DefaultHight)) pref::Set(store, pref::DefaultHight, 1);
 
   // The controls show what is stored, not what they showed when the dialog last closed.
-  isDefaultHight = store.GetInt("DefaultHight", 0) != 0;
+  isDefaultHight = pref::HighlightAtStart(store);
   ShowSwitch();
   if (SoundManager* sound = SoundManager::instance) {
     SetPosSlider(MusicKnob, sound->currentMusic);
     SetPosSlider(SoundKnob, sound->currentSound);
   } else {
-    SetPosSlider(MusicKnob, store.GetFloat("MUSIC_VOLUME", 1.0f));
-    SetPosSlider(SoundKnob, store.GetFloat("SOUND_VOLUME", 1.0f));
+    SetPosSlider(MusicKnob, pref::Get(store, pref::MusicVolume));
+    SetPosSlider(SoundKnob, pref::Get(store, pref::SoundVolume));
   }
 }
 
@@ -78,14 +79,14 @@ void SettingSoundController::OnSwitchBg(bool isLeft) {
   PlaySound(SoundIngame::Click);
   if (isLeft) {
     --CurrentPlayBg;
-    if (CurrentPlayBg < 0) CurrentPlayBg = kBackgrounds - 1;
+    if (CurrentPlayBg < 0) CurrentPlayBg = pref::kBackgrounds - 1;
   } else {
     ++CurrentPlayBg;
-    if (CurrentPlayBg > kBackgrounds - 1) CurrentPlayBg = 0;
+    if (CurrentPlayBg > pref::kBackgrounds - 1) CurrentPlayBg = 0;
   }
   // A damaged stored index steps from where the guard of the play screen puts it.
-  if (CurrentPlayBg < 0 || CurrentPlayBg >= kBackgrounds) CurrentPlayBg = 0;
-  prefs().SetInt("BgPlayGames", CurrentPlayBg);
+  if (!pref::IsBackground(CurrentPlayBg)) CurrentPlayBg = 0;
+  pref::Set(prefs(), pref::BgPlayGames, CurrentPlayBg);
   const auto index = static_cast<std::size_t>(CurrentPlayBg);
   if (PlayShown()) {
     game::board::view::PlayGameController* play = Play;
@@ -98,17 +99,17 @@ void SettingSoundController::OnTileSetClick() {
   PlaySound(SoundIngame::Click);
   if (IsSet1) {
     if (TileSet) TileSet->sprite = TileSet2;
-    prefs().SetInt("TileSet", 1);
+    pref::Set(prefs(), pref::TileSet, 1);
   } else {
     if (TileSet) TileSet->sprite = TileSet1;
-    prefs().SetInt("TileSet", 0);
+    pref::Set(prefs(), pref::TileSet, 0);
   }
   IsSet1 = !IsSet1;
 }
 
 void SettingSoundController::OnDefaultHightClick() {
   PlaySound(SoundIngame::Click);
-  prefs().SetInt("DefaultHight", isDefaultHight ? 0 : 1);
+  pref::Set(prefs(), pref::DefaultHight, isDefaultHight ? 0 : 1);
   isDefaultHight = !isDefaultHight;
   ShowSwitch();
 }
@@ -145,9 +146,9 @@ void SettingSoundController::OnEndDrag(engine::GameObject* slide) {
   SoundManager* sound = SoundManager::instance;
   if (IsMusicKnob(slide)) {
     if (sound) sound->SetMusic(v);
-    else prefs().SetFloat("MUSIC_VOLUME", v);
+    else pref::Set(prefs(), pref::MusicVolume, v);
   } else {
-    prefs().SetFloat("SOUND_VOLUME", v);
+    pref::Set(prefs(), pref::SoundVolume, v);
     if (sound) sound->currentSound = v;
   }
 }

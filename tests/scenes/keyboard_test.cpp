@@ -74,13 +74,14 @@ bool TabToCard(engine::Engine& eng, CardTemplateController* card) {
 }
 
 bool IsFree(const PlayGameController* play, const CardTemplateController* c) {
-  return std::find(play->ListCardCanClick.begin(), play->ListCardCanClick.end(), c) != play->ListCardCanClick.end();
+  const std::vector<int>& free = play->table().freeCards;
+  return std::find(free.begin(), free.end(), c->CurrentCard.Id) != free.end();
 }
 
 TEST(KeyboardPlay, TheRingGoesAmongFreeCardsOnlyAndReachesEachOfThem) {
   Game g;
   g.Lay(RowAndStack());
-  ASSERT_EQ(g.play->ListCardCanClick.size(), 4u) << "the fixture has four free cards";
+  ASSERT_EQ(g.play->table().freeCards.size(), 4u) << "the fixture has four free cards";
   EXPECT_EQ(Ringed(g.eng), nullptr) << "no ring before a key";
 
   std::mt19937 walk(5);
@@ -145,7 +146,7 @@ TEST(KeyboardPlay, EnterOnTwoMatchingFreeCardsTakesThemAsTapsWould) {
   auto ringOn = [&](CardTemplateController* target) { return TabToCard(g.eng, target); };
   // The row's two ends show the same picture.
   std::vector<CardTemplateController*> pair;
-  for (CardTemplateController* c : g.play->ListCardCanClick)
+  for (CardTemplateController* c : ViewsOf(g.play, g.play->table().freeCards))
     if (c->CurrentCard.CardIndex == 0) pair.push_back(c);
   ASSERT_EQ(pair.size(), 2u);
   const int points = g.play->CurrentPoint();
@@ -158,7 +159,7 @@ TEST(KeyboardPlay, EnterOnTwoMatchingFreeCardsTakesThemAsTapsWould) {
   EXPECT_EQ(g.play->CurrentPoint(), points + g.play->PointPerMatch());
   EXPECT_EQ(g.Played("match_card"), 1);
   // The middle of the row is free now; the ring may go there.
-  EXPECT_EQ(g.play->ListCardCanClick.size(), 3u);
+  EXPECT_EQ(g.play->table().freeCards.size(), 3u);
 }
 
 // A summary of what the aids change, to compare a key with a tap on its button.
@@ -193,7 +194,7 @@ TEST(KeyboardPlay, AidKeysDoWhatTheirButtonsDo) {
   // Each game first takes the row's pair, so there is a move to undo.
   auto start = [](Game& g) {
     g.Lay(RowAndStack());
-    for (CardTemplateController* c : std::vector<CardTemplateController*>(g.play->ListCardCanClick))
+    for (CardTemplateController* c : ViewsOf(g.play, g.play->table().freeCards))
       if (c->CurrentCard.CardIndex == 0) g.play->OnSelectCardClick(c);
     Wait(g.eng, 1.0);
   };
@@ -332,7 +333,7 @@ TEST(KeyboardScreens, OnTheLevelSelectLeftAndRightTurnPagesWhileTheRingGoesUpAnd
 TEST(KeyboardDialogs, TheWinDialogIsLeftForTheNextLevelFromTheKeyboard) {
   Game g;
   g.Lay(Table({{{0, 62}, {0, 70}}}));
-  const std::vector<CardTemplateController*> pair = g.play->ListCardCanClick;
+  const std::vector<CardTemplateController*> pair = ViewsOf(g.play, g.play->table().freeCards);
   ASSERT_EQ(pair.size(), 2u);
   for (CardTemplateController* c : pair) {
     ASSERT_TRUE(TabToCard(g.eng, c));

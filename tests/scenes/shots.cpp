@@ -181,7 +181,8 @@ int main(int argc, char** argv) {
         continue;
       }
       play->SetCurrentPoint(4000);  // two stars, whatever the drain took meanwhile
-      const auto cards = play->ListCardCanClick;
+      std::vector<game::board::view::CardTemplateController*> cards;
+      for (int id : play->table().freeCards) cards.push_back(play->View(id));
       bool tapped = false;
       for (std::size_t i = 0; i < cards.size() && !tapped; ++i)
         for (std::size_t j = i + 1; j < cards.size() && !tapped; ++j)

@@ -74,63 +74,69 @@ struct HelperHttp::Link {
   explicit Link(std::size_t maxPayload) : in(maxPayload) {}
 };
 
-HelperHttp::HelperHttp(Options options) : options_(std::move(options)) {
-  if (options_.helper.empty()) options_.helper = FindFetchHelper();
-  kick_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  worker_ = std::thread([this] { Work(); });
-}
+// The worker thread's loop: takes requests in, keeps one helper running while they come, and
+// turns its answers into results.
+class HelperHttp::Worker {
+ public:
+  explicit Worker(HelperHttp& owner)
+      : owner_(owner),
+        options_(owner.options_),
+        maxPayload_(std::max(options_.maxTextBytes, options_.maxImageBytes) + fetch::kMaxErrorBytes + 64),
+        answerWithin_(std::chrono::milliseconds(options_.totalTimeoutMs) + kAnswerGrace) {}
 
-HelperHttp::~HelperHttp() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
+  void Run() {
+    std::vector<Request> fresh;
+    for (;;) {
+      {
+        std::lock_guard lock(owner_.mutex_);
+        if (owner_.stop_) break;
+        fresh.swap(owner_.incoming_);
+      }
+      for (Request& req : fresh) Send(req);
+      fresh.clear();
+      if (link_) Flush();
+      const std::optional<int> timeout = Timeout();
+      if (!timeout) continue;
+      if (!Wait(*timeout)) break;
+    }
+    // The game is closing the network: whatever is still under way goes unanswered. A helper
+    // with requests in flight may sit in a name lookup that its exit would wait for; nothing it
+    // holds needs saving, so it is not waited for.
+    if (link_ && !inFlight_.empty()) ::kill(link_->pid, SIGKILL);
+    if (link_) Dismiss();
   }
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t n = write(kick_, &one, sizeof one);
-  worker_.join();
-  close(kick_);
-}
 
-void HelperHttp::Get(std::string url, Want want, Done done) {
-  const std::uint64_t id = inbox_.Expect(std::move(done));
-  {
-    std::lock_guard lock(mutex_);
-    incoming_.push_back({id, want, WireUrl(url)});
-  }
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t n = write(kick_, &one, sizeof one);
-}
-
-
-void HelperHttp::Publish(std::uint64_t id, HttpResult&& r) { inbox_.Publish(id, std::move(r)); }
-
-void HelperHttp::Work() {
-  const std::size_t maxPayload =
-      std::max(options_.maxTextBytes, options_.maxImageBytes) + fetch::kMaxErrorBytes + 64;
-  std::optional<Link> link;
+ private:
   struct InFlight {
     Want want;
     Clock::time_point due;  // past this the helper is taken for stuck
   };
-  std::unordered_map<std::uint64_t, InFlight> inFlight;  // sent to the helper, not yet answered
-  const auto answerWithin = std::chrono::milliseconds(options_.totalTimeoutMs) + kAnswerGrace;
-  Clock::time_point lastActivity = Clock::now();
-  bool startFailing = false;  // the last start failed and said so in the log
 
-  // Fails what the helper had and lets it go; the next request starts another.
-  auto lose = [&](const std::string& what, bool kill) {
-    if (kill) ::kill(link->pid, SIGKILL);
-    const std::string fate = Reap(link->pid, kExitGrace);
-    close(link->fd);
-    link.reset();
-    pid_ = 0;
-    const std::string error = "the network helper " + what + " (" + fate + ")";
-    LogWarning(error);
-    for (const auto& [id, request] : inFlight) Publish(id, Failure(error));
-    inFlight.clear();
-  };
+  // Queues one request for the helper, starting one if none runs.
+  void Send(Request& req) {
+    // The helper takes such an address for a garbled message and would fail the others too.
+    if (req.url.size() > fetch::kMaxUrlBytes) {
+      owner_.Publish(req.id, Failure("the address is longer than " + std::to_string(fetch::kMaxUrlBytes) + " bytes"));
+      return;
+    }
+    if (!link_) {
+      if (auto failed = Start()) {
+        const std::string error = "cannot start the network helper " + options_.helper + ": " + *failed;
+        // One line for a helper that is not there, not one per request.
+        if (!startFailing_) LogWarning(error);
+        startFailing_ = true;
+        owner_.Publish(req.id, Failure(error));
+        return;
+      }
+      startFailing_ = false;
+    }
+    fetch::AppendGet(link_->out, {req.id, req.want, std::move(req.url)});
+    lastActivity_ = Clock::now();
+    inFlight_.emplace(req.id, InFlight{req.want, lastActivity_ + answerWithin_});
+  }
 
-  auto start = [&]() -> std::optional<std::string> {
+  // Spawns the helper on a fresh socket; what went wrong, if anything.
+  std::optional<std::string> Start() {
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
       return std::string("cannot make its socket: ") + std::strerror(errno);
@@ -160,64 +166,77 @@ void HelperHttp::Work() {
       close(sv[0]);
       return std::string(std::strerror(rc));
     }
-    link.emplace(maxPayload);
-    link->pid = pid;
-    link->fd = sv[0];
-    fetch::AppendConfig(link->out, fetch::ConfigFrom(options_));
-    pid_ = pid;
-    ++starts_;
+    link_.emplace(maxPayload_);
+    link_->pid = pid;
+    link_->fd = sv[0];
+    fetch::AppendConfig(link_->out, fetch::ConfigFrom(options_));
+    owner_.pid_ = pid;
+    ++owner_.starts_;
     return std::nullopt;
-  };
+  }
+
+  // Fails what the helper had and lets it go; the next request starts another.
+  void Lose(const std::string& what, bool kill) {
+    if (kill) ::kill(link_->pid, SIGKILL);
+    const std::string fate = Reap(link_->pid, kExitGrace);
+    close(link_->fd);
+    link_.reset();
+    owner_.pid_ = 0;
+    const std::string error = "the network helper " + what + " (" + fate + ")";
+    LogWarning(error);
+    for (const auto& [id, request] : inFlight_) owner_.Publish(id, Failure(error));
+    inFlight_.clear();
+  }
 
   // Closes the helper's stdin, which tells it to go, and waits for it.
-  auto dismiss = [&] {
-    shutdown(link->fd, SHUT_WR);
-    Reap(link->pid, kExitGrace);
-    close(link->fd);
-    link.reset();
-    pid_ = 0;
-  };
+  void Dismiss() {
+    shutdown(link_->fd, SHUT_WR);
+    Reap(link_->pid, kExitGrace);
+    close(link_->fd);
+    link_.reset();
+    owner_.pid_ = 0;
+  }
 
-  auto flush = [&] {
-    while (link && link->sent < link->out.size()) {
-      const ssize_t n = send(link->fd, link->out.data() + link->sent, link->out.size() - link->sent,
+  void Flush() {
+    while (link_ && link_->sent < link_->out.size()) {
+      const ssize_t n = send(link_->fd, link_->out.data() + link_->sent, link_->out.size() - link_->sent,
                              MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
       // Its end is closed: it is on its way out, and says how as it goes.
-      if (n <= 0) return lose("stopped", false);
-      link->sent += static_cast<std::size_t>(n);
+      if (n <= 0) return Lose("stopped", false);
+      link_->sent += static_cast<std::size_t>(n);
     }
-    if (link) {
-      link->out.clear();
-      link->sent = 0;
+    if (link_) {
+      link_->out.clear();
+      link_->sent = 0;
     }
-  };
+  }
 
-  auto limitFor = [&](Want want) -> std::size_t {
+  std::size_t LimitFor(Want want) const {
     switch (want) {
       case Want::Text: return options_.maxTextBytes;
       case Want::Image: return options_.maxImageBytes;
       case Want::Nothing: return 0;
     }
     return 0;
-  };
+  }
 
   // Turns one whole frame from the helper into a result; false when it makes no sense.
-  auto take = [&](std::string_view payload) -> bool {
-    if (!link->greeted) {
+  bool Take(std::string_view payload) {
+    if (!link_->greeted) {
       const auto version = fetch::ParseHello(payload);
       if (!version || *version != fetch::kVersion) return false;
-      link->greeted = true;
+      link_->greeted = true;
       return true;
     }
-    auto r = fetch::ParseResult(payload, maxPayload);
+    auto r = fetch::ParseResult(payload, maxPayload_);
     if (!r) return false;
-    const auto it = inFlight.find(r->id);
-    if (it == inFlight.end() || r->body.size() > limitFor(it->second.want)) return false;
+    const auto it = inFlight_.find(r->id);
+    if (it == inFlight_.end() || r->body.size() > LimitFor(it->second.want)) return false;
     const Want want = it->second.want;
-    inFlight.erase(it);
-    lastActivity = Clock::now();
+    inFlight_.erase(it);
+    lastActivity_ = Clock::now();
     HttpResult result;
     result.status = r->status;
     if (!r->ok) {
@@ -238,92 +257,99 @@ void HelperHttp::Work() {
       result.ok = true;
       if (want == Want::Text) result.body = std::move(r->body);
     }
-    Publish(r->id, std::move(result));
+    owner_.Publish(r->id, std::move(result));
     return true;
-  };
+  }
 
-  auto receive = [&] {
+  void Receive() {
     char buf[65536];
-    while (link) {
-      const ssize_t n = recv(link->fd, buf, sizeof buf, MSG_DONTWAIT);
+    while (link_) {
+      const ssize_t n = recv(link_->fd, buf, sizeof buf, MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-      if (n <= 0) return lose("stopped", false);
-      link->in.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
+      if (n <= 0) return Lose("stopped", false);
+      link_->in.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
       std::string_view payload;
       fetch::FrameReader::Status status;
-      while ((status = link->in.Next(payload)) == fetch::FrameReader::Status::Frame)
-        if (!take(payload)) return lose("sent a garbled message", true);
-      if (status == fetch::FrameReader::Status::Garbled) return lose("sent a garbled message", true);
+      while ((status = link_->in.Next(payload)) == fetch::FrameReader::Status::Frame)
+        if (!Take(payload)) return Lose("sent a garbled message", true);
+      if (status == fetch::FrameReader::Status::Garbled) return Lose("sent a garbled message", true);
     }
-  };
+  }
 
-  std::vector<Request> fresh;
-  for (;;) {
-    {
-      std::lock_guard lock(mutex_);
-      if (stop_) break;
-      fresh.swap(incoming_);
+  // How long to sleep: until the helper has been idle long enough to go, or an answer is
+  // overdue (-1: until woken). Nothing when that moment has come, and the helper was let go.
+  std::optional<int> Timeout() {
+    if (!link_) return -1;
+    std::optional<Clock::time_point> next;
+    if (inFlight_.empty() && link_->out.empty()) next = lastActivity_ + options_.idle;
+    for (const auto& [id, request] : inFlight_)
+      if (!next || request.due < *next) next = request.due;
+    if (!next) return -1;
+    const auto left = *next - Clock::now();
+    if (left <= Clock::duration::zero()) {
+      if (inFlight_.empty())
+        Dismiss();
+      else
+        Lose("did not answer in time", true);
+      return std::nullopt;
     }
-    for (Request& req : fresh) {
-      // The helper takes such an address for a garbled message and would fail the others too.
-      if (req.url.size() > fetch::kMaxUrlBytes) {
-        Publish(req.id, Failure("the address is longer than " + std::to_string(fetch::kMaxUrlBytes) + " bytes"));
-        continue;
-      }
-      if (!link) {
-        if (auto failed = start()) {
-          const std::string error = "cannot start the network helper " + options_.helper + ": " + *failed;
-          // One line for a helper that is not there, not one per request.
-          if (!startFailing) LogWarning(error);
-          startFailing = true;
-          Publish(req.id, Failure(error));
-          continue;
-        }
-        startFailing = false;
-      }
-      fetch::AppendGet(link->out, {req.id, req.want, std::move(req.url)});
-      lastActivity = Clock::now();
-      inFlight.emplace(req.id, InFlight{req.want, lastActivity + answerWithin});
-    }
-    fresh.clear();
-    if (link) flush();
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+  }
 
-    // Sleeps until the helper has been idle long enough to go, or an answer is overdue.
-    int timeout = -1;
-    if (link) {
-      std::optional<Clock::time_point> next;
-      if (inFlight.empty() && link->out.empty()) next = lastActivity + options_.idle;
-      for (const auto& [id, request] : inFlight)
-        if (!next || request.due < *next) next = request.due;
-      if (next) {
-        const auto left = *next - Clock::now();
-        if (left <= Clock::duration::zero()) {
-          if (inFlight.empty())
-            dismiss();
-          else
-            lose("did not answer in time", true);
-          continue;
-        }
-        timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-      }
-    }
-    pollfd fds[2] = {{kick_, POLLIN, 0}, {link ? link->fd : -1, 0, 0}};
-    if (link) fds[1].events = static_cast<short>(POLLIN | (link->out.empty() ? 0 : POLLOUT));
-    if (poll(fds, link ? 2 : 1, timeout) < 0 && errno != EINTR) break;
+  // Sleeps on the kick and the helper's socket, then serves the socket; false when poll fails.
+  bool Wait(int timeout) {
+    pollfd fds[2] = {{owner_.kick_, POLLIN, 0}, {link_ ? link_->fd : -1, 0, 0}};
+    if (link_) fds[1].events = static_cast<short>(POLLIN | (link_->out.empty() ? 0 : POLLOUT));
+    if (poll(fds, link_ ? 2 : 1, timeout) < 0 && errno != EINTR) return false;
     if (fds[0].revents & POLLIN) {
       std::uint64_t n = 0;
-      [[maybe_unused]] const ssize_t got = read(kick_, &n, sizeof n);
+      [[maybe_unused]] const ssize_t got = read(owner_.kick_, &n, sizeof n);
     }
-    if (link && (fds[1].revents & POLLOUT)) flush();
-    if (link && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) receive();
+    if (link_ && (fds[1].revents & POLLOUT)) Flush();
+    if (link_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) Receive();
+    return true;
   }
-  // The game is closing the network: whatever is still under way goes unanswered. A helper with
-  // requests in flight may sit in a name lookup that its exit would wait for; nothing it holds
-  // needs saving, so it is not waited for.
-  if (link && !inFlight.empty()) ::kill(link->pid, SIGKILL);
-  if (link) dismiss();
+
+  HelperHttp& owner_;
+  const Options& options_;
+  const std::size_t maxPayload_;
+  const std::chrono::milliseconds answerWithin_;
+  std::optional<Link> link_;
+  std::unordered_map<std::uint64_t, InFlight> inFlight_;  // sent to the helper, not yet answered
+  Clock::time_point lastActivity_ = Clock::now();
+  bool startFailing_ = false;  // the last start failed and said so in the log
+};
+
+HelperHttp::HelperHttp(Options options) : options_(std::move(options)) {
+  if (options_.helper.empty()) options_.helper = FindFetchHelper();
+  kick_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  worker_ = std::thread([this] { Worker(*this).Run(); });
 }
+
+HelperHttp::~HelperHttp() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = write(kick_, &one, sizeof one);
+  worker_.join();
+  close(kick_);
+}
+
+void HelperHttp::Get(std::string url, Want want, Done done) {
+  const std::uint64_t id = inbox_.Expect(std::move(done));
+  {
+    std::lock_guard lock(mutex_);
+    incoming_.push_back({id, want, WireUrl(url)});
+  }
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = write(kick_, &one, sizeof one);
+}
+
+
+void HelperHttp::Publish(std::uint64_t id, HttpResult&& r) { inbox_.Publish(id, std::move(r)); }
 
 std::string FindFetchHelper() {
   if (const char* named = std::getenv("TILEMATCH_FETCH"); named && *named) return named;

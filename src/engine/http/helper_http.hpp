@@ -57,7 +57,7 @@ class HelperHttp final : public Http {
     std::string url;
   };
   struct Link;
-  void Work();
+  class Worker;
   void Publish(std::uint64_t id, HttpResult&& r);
 
   Options options_;

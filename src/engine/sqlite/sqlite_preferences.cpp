@@ -1,9 +1,6 @@
 #include "engine/sqlite/sqlite_preferences.hpp"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -11,17 +8,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <system_error>
 
 #include "engine/log.hpp"
-#include "engine/number_text.hpp"
+#include "engine/sqlite/sqlite_calls.hpp"
+#include "engine/sqlite/store_file.hpp"
 
 namespace engine::sqlite {
 namespace fs = std::filesystem;
-using Value = SqlitePreferenceStore::Value;
+using namespace detail;
 
 namespace {
 
@@ -33,8 +30,6 @@ constexpr const char* kCreateTable =
     " value ANY NOT NULL"
     ") STRICT, WITHOUT ROWID";
 
-// Opening may wait a moment for the prefs command or another program reading the file.
-constexpr int kOpenBusyTimeoutMs = 2000;
 // The game's own start waits less: past that it plays on and keeps trying while the player plays.
 constexpr int kStartBusyTimeoutMs = 1000;
 // The write-ahead log is folded back into the file after every long value (the progress record)
@@ -49,151 +44,6 @@ constexpr int kReadBusyTimeoutMs = 100;
 constexpr auto kRetryEvery = std::chrono::milliseconds(250);
 // At exit the frame no longer matters: wait this long for the file before giving up on held values.
 constexpr int kCloseBusyTimeoutMs = 2000;
-
-struct Failure {
-  int code = SQLITE_OK;
-  std::string message;
-  /// The file itself is the problem (not a database, corrupt, someone else's tables), as
-  /// opposed to the folder, permissions or a lock.
-  bool fileUnusable = false;
-  int systemErrno = 0;  ///< the operating system's error behind it, when there was one
-};
-
-bool IsUnusableCode(int code) {
-  const int primary = code & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
-}
-
-bool IsBusyCode(int code) {
-  const int primary = code & 0xff;
-  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-/// A write refused for want of room: SQLite's own code, or an I/O error whose cause was the disk.
-bool IsFullCode(int code, int systemErrno) {
-  return (code & 0xff) == SQLITE_FULL ||
-         ((code & 0xff) == SQLITE_IOERR && (systemErrno == ENOSPC || systemErrno == EDQUOT));
-}
-
-/// Log lines are one line each: a report of several lines (SQLite's integrity check) is joined.
-std::string OneLine(std::string_view text, std::size_t maxChars = 240) {
-  std::string out;
-  bool space = false;
-  for (char c : text) {
-    if (c == '\n' || c == '\r' || c == '\t') {
-      space = !out.empty();
-      continue;
-    }
-    if (space) out += out.back() == ';' ? " " : "; ";
-    space = false;
-    out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
-  }
-  if (out.size() > maxChars) {
-    out.resize(maxChars);
-    out += "...";
-  }
-  return out;
-}
-
-Failure FailureOf(sqlite3* db, int code) {
-  Failure f;
-  f.code = code;
-  f.message = OneLine(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-  f.fileUnusable = IsUnusableCode(code);
-  f.systemErrno = db ? sqlite3_system_errno(db) : 0;
-  return f;
-}
-
-std::optional<Failure> Exec(sqlite3* db, const char* sql) {
-  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return FailureOf(db, rc);
-  return std::nullopt;
-}
-
-/// The first column of the first `maxRows` rows of a query, joined with newlines.
-std::optional<Failure> QueryText(sqlite3* db, const char* sql, std::string& out, int maxRows = 1) {
-  sqlite3_stmt* stmt = nullptr;
-  out.clear();
-  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-  if (rc != SQLITE_OK) return FailureOf(db, rc);
-  for (int row = 0; row < maxRows && (rc = sqlite3_step(stmt)) == SQLITE_ROW; ++row) {
-    const auto* text = sqlite3_column_text(stmt, 0);
-    if (row > 0) out += '\n';
-    out.append(text ? reinterpret_cast<const char*>(text) : "",
-               static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
-  }
-  if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
-  std::optional<Failure> result;
-  if (rc != SQLITE_OK) result = FailureOf(db, rc);
-  sqlite3_finalize(stmt);
-  return result;
-}
-
-/// Resets a statement and its bindings when leaving the operation that used it.
-class StatementUse {
- public:
-  explicit StatementUse(sqlite3_stmt* s) : s_(s) {}
-  ~StatementUse() {
-    sqlite3_reset(s_);
-    sqlite3_clear_bindings(s_);
-  }
-  StatementUse(const StatementUse&) = delete;
-  StatementUse& operator=(const StatementUse&) = delete;
-
- private:
-  sqlite3_stmt* s_;
-};
-
-int BindKey(sqlite3_stmt* stmt, int index, std::string_view key) {
-  return sqlite3_bind_text(stmt, index, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-}
-
-int BindValue(sqlite3_stmt* stmt, int index, const Value& v) {
-  switch (v.type) {
-    case SQLITE_INTEGER: return sqlite3_bind_int64(stmt, index, v.i);
-    case SQLITE_FLOAT: return sqlite3_bind_double(stmt, index, v.d);
-    case SQLITE_BLOB:
-      return sqlite3_bind_blob(stmt, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
-    default:
-      return sqlite3_bind_text(stmt, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
-  }
-}
-
-std::string ColumnBytes(sqlite3_stmt* stmt, int col, bool asText) {
-  const void* p = asText ? static_cast<const void*>(sqlite3_column_text(stmt, col)) : sqlite3_column_blob(stmt, col);
-  const int n = sqlite3_column_bytes(stmt, col);
-  return p && n > 0 ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
-}
-
-Value ColumnValue(sqlite3_stmt* stmt, int col) {
-  Value v;
-  v.type = sqlite3_column_type(stmt, col);
-  switch (v.type) {
-    case SQLITE_INTEGER: v.i = sqlite3_column_int64(stmt, col); break;
-    case SQLITE_FLOAT: v.d = sqlite3_column_double(stmt, col); break;
-    case SQLITE_TEXT: v.bytes = ColumnBytes(stmt, col, true); break;
-    case SQLITE_BLOB: v.bytes = ColumnBytes(stmt, col, false); break;
-    default: break;
-  }
-  return v;
-}
-
-std::string FloatText(double d) {
-  const bool fitsFloat = !std::isfinite(d) || std::fabs(d) <= std::numeric_limits<float>::max();
-  return fitsFloat ? ShortestNumberText(static_cast<float>(d)) : ShortestNumberText(d);
-}
-
-/// The entry a listing shows; nothing for NULL, which no store of ours holds.
-std::optional<PreferenceStore::Entry> EntryOf(std::string key, const Value& v) {
-  using Type = PreferenceStore::Type;
-  switch (v.type) {
-    case SQLITE_INTEGER: return PreferenceStore::Entry{std::move(key), Type::Int, std::to_string(v.i)};
-    case SQLITE_FLOAT: return PreferenceStore::Entry{std::move(key), Type::Float, FloatText(v.d)};
-    case SQLITE_TEXT: return PreferenceStore::Entry{std::move(key), Type::String, v.bytes};
-    case SQLITE_BLOB: return PreferenceStore::Entry{std::move(key), Type::Bytes, v.bytes};
-    default: return std::nullopt;
-  }
-}
 
 std::optional<Value> ValueOf(const PreferenceStore::Entry& e) {
   using Type = PreferenceStore::Type;
@@ -219,10 +69,6 @@ std::optional<Value> ValueOf(const PreferenceStore::Entry& e) {
   return v;
 }
 
-void CloseDb(sqlite3* db) {
-  if (db) sqlite3_close_v2(db);
-}
-
 std::string Quoted(std::string_view key) {
   std::string s;
   s.reserve(key.size() + 2);
@@ -230,241 +76,7 @@ std::string Quoted(std::string_view key) {
   return s;
 }
 
-fs::path WithSuffix(const fs::path& p, std::string_view suffix) {
-  fs::path out = p;
-  out += std::string(suffix);
-  return out;
-}
-
-/// The files SQLite keeps beside a store: the write-ahead log, its index, the rollback journal.
-constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
-
-/// The first of the store's files that is there but is no regular file (a pipe, a device, a
-/// socket): SQLite would wait on a pipe for good. A folder at the store's own path is left to
-/// the caller. Nothing is opened.
-std::optional<fs::path> NonRegularPart(const fs::path& file) {
-  std::error_code ec;
-  const fs::file_status main = fs::status(file, ec);
-  if (fs::exists(main) && !fs::is_regular_file(main) && !fs::is_directory(main)) return file;
-  for (const char* suffix : kCompanions) {
-    const fs::path p = WithSuffix(file, suffix);
-    const fs::file_status st = fs::status(p, ec);
-    if (fs::exists(st) && !fs::is_regular_file(st)) return p;
-  }
-  return std::nullopt;
-}
-
-std::string FileKind(const fs::path& p) {
-  std::error_code ec;
-  switch (fs::status(p, ec).type()) {
-    case fs::file_type::fifo: return "a pipe";
-    case fs::file_type::socket: return "a socket";
-    case fs::file_type::character: return "a character device";
-    case fs::file_type::block: return "a block device";
-    case fs::file_type::directory: return "a folder";
-    default: return "no regular file";
-  }
-}
-
-fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
-
-bool OnReadOnlyMount(const fs::path& dir) {
-  struct statvfs vfs {};
-  return ::statvfs(dir.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
-}
-
-/// "sqlite3, process 4242": who holds a lock on the store, from the locks on the file itself
-/// (SQLite locks bytes of the file, or of its "-shm" index in WAL mode). Empty when that is not
-/// known. Only for a file this process holds no lock on: closing a descriptor of a file drops
-/// every lock the process has on it.
-std::string LockHolder(const fs::path& file) {
-  struct Range {
-    fs::path path;
-    off_t start, length;
-  };
-  const Range ranges[] = {{file, 0x40000000, 512}, {WithSuffix(file, "-shm"), 120, 8}};
-  for (const Range& r : ranges) {
-    std::error_code ec;
-    if (!fs::is_regular_file(r.path, ec)) continue;
-    const int fd = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = r.start;
-    lock.l_len = r.length;
-    const int rc = ::fcntl(fd, F_GETLK, &lock);
-    ::close(fd);
-    if (rc != 0 || lock.l_type == F_UNLCK || lock.l_pid <= 0) continue;
-    std::ifstream comm("/proc/" + std::to_string(lock.l_pid) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return (name.empty() ? "" : OneLine(name, 40) + ", ") + "process " + std::to_string(lock.l_pid);
-  }
-  return {};
-}
-
-/// What the header says about a file SQLite will only read: a write version above 2 asks for a
-/// newer SQLite than any there is.
-std::string ReadOnlyHeaderReason(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  char header[20] = {};
-  if (in.read(header, sizeof header) && static_cast<unsigned char>(header[18]) > 2)
-    return "its header asks for a newer SQLite to write it (write version " +
-           std::to_string(static_cast<unsigned char>(header[18])) + ")";
-  return "SQLite opens it for reading only";
-}
-
-/// A path as a SQLite URI, so that the file can be opened with options such as immutable=1.
-std::string FileUri(const fs::path& file, const char* query) {
-  std::error_code ec;
-  const std::string path = fs::absolute(file, ec).string();
-  std::string uri = "file:";
-  static const char* hex = "0123456789ABCDEF";
-  for (unsigned char c : path) {
-    if (c == '%' || c == '?' || c == '#' || c < 0x21 || c > 0x7e) {
-      uri += '%';
-      uri += hex[c >> 4];
-      uri += hex[c & 15];
-    } else {
-      uri += static_cast<char>(c);
-    }
-  }
-  return uri + "?" + query;
-}
-
-/// A connection that only reads: through the log like any reader when it can, else the file
-/// alone (a folder without write access cannot hold the log's shared-memory index).
-sqlite3* OpenForReading(const fs::path& file, std::string& error, int busyMs = kOpenBusyTimeoutMs) {
-  if (const std::optional<fs::path> odd = NonRegularPart(file)) {
-    error = odd->string() + " is " + FileKind(*odd) + ", not a store file";
-    return nullptr;
-  }
-  for (const char* query : {"mode=ro", "immutable=1"}) {
-    sqlite3* db = nullptr;
-    const std::string uri = FileUri(file, query);
-    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (rc == SQLITE_OK) {
-      sqlite3_extended_result_codes(db, 1);
-      sqlite3_busy_timeout(db, busyMs);
-      // Lets a file cut short be read up to where it ends, instead of refused whole. The
-      // connection cannot write, so the schema cannot be changed through it.
-      sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
-      // The first read of the file: opening alone reads nothing.
-      std::string ignored;
-      const auto f = QueryText(db, "SELECT count(*) FROM sqlite_schema", ignored);
-      if (!f) return db;
-      error = f->message;
-      // A file that is not a database fails the same way without the log: no second try.
-      if (f->fileUnusable) {
-        CloseDb(db);
-        return nullptr;
-      }
-    } else {
-      error = OneLine(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    }
-    CloseDb(db);
-  }
-  return nullptr;
-}
-
-struct Row {
-  std::string key;
-  Value value;
-};
-
-/// Every row of `prefs` that can be read, each key on its own; see SalvageStore.
-std::vector<Row> ReadRows(sqlite3* db, int& unreadable) {
-  std::set<std::string> keys;
-  // One scan of keys; with `stopAtKnown` it ends where it meets a key an earlier scan had.
-  const auto scan = [&](const char* sql, const std::string* from, bool stopAtKnown) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return false;
-    if (from) BindKey(stmt, 1, *from);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) continue;
-      if (!keys.insert(ColumnBytes(stmt, 0, true)).second && stopAtKnown) {
-        rc = SQLITE_DONE;
-        break;
-      }
-    }
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE;
-  };
-  // Keys sit at the start of each row, so listing them reads no overflow page of a long value.
-  if (!scan("SELECT key FROM prefs ORDER BY key", nullptr, false)) {
-    // A damaged page ends a scan: come in from the other end, then from every first byte of
-    // the key range, so that the rows beyond the damage are reached too.
-    scan("SELECT key FROM prefs ORDER BY key DESC", nullptr, true);
-    for (int b = 1; b < 256; ++b) {
-      const std::string from(1, static_cast<char>(b));
-      scan("SELECT key FROM prefs WHERE key >= ?1 ORDER BY key", &from, true);
-    }
-  }
-  std::vector<Row> rows;
-  sqlite3_stmt* get = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &get, nullptr) != SQLITE_OK) {
-    unreadable += static_cast<int>(keys.size());
-    return rows;
-  }
-  for (const std::string& key : keys) {
-    BindKey(get, 1, key);
-    const int rc = sqlite3_step(get);
-    if (rc == SQLITE_ROW && sqlite3_column_type(get, 0) != SQLITE_NULL) {
-      rows.push_back({key, ColumnValue(get, 0)});
-    } else {
-      ++unreadable;
-    }
-    sqlite3_reset(get);
-    sqlite3_clear_bindings(get);
-  }
-  sqlite3_finalize(get);
-  return rows;
-}
-
-/// What is wrong with an open file, in one line; empty when it passes its check.
-std::string CheckProblem(sqlite3* db) {
-  std::string answer;
-  if (auto f = QueryText(db, "PRAGMA quick_check", answer, 3)) return f->message;
-  if (answer == "ok") return {};
-  return "integrity check: " + OneLine(answer);
-}
-
-struct RawSalvage {
-  std::vector<Row> rows;
-  bool opened = false;
-  int unreadable = 0;
-  std::string problem;
-};
-
-RawSalvage SalvageRows(const fs::path& file, int busyMs = kOpenBusyTimeoutMs) {
-  RawSalvage out;
-  std::string error;
-  sqlite3* db = OpenForReading(file, error, busyMs);
-  if (!db) {
-    out.problem = error;
-    return out;
-  }
-  out.opened = true;
-  out.problem = CheckProblem(db);
-  out.rows = ReadRows(db, out.unreadable);
-  CloseDb(db);
-  return out;
-}
-
 }  // namespace
-
-SalvagedStore SalvageStore(const fs::path& file) {
-  RawSalvage raw = SalvageRows(file);
-  SalvagedStore out;
-  out.opened = raw.opened;
-  out.unreadableKeys = raw.unreadable;
-  out.problem = std::move(raw.problem);
-  for (Row& r : raw.rows)
-    if (auto e = EntryOf(std::move(r.key), r.value)) out.entries.push_back(std::move(*e));
-  return out;
-}
 
 /// Opening and checking a connection, shared by the ways to open a store.
 struct SqliteOpener {
@@ -622,42 +234,6 @@ struct SqliteOpener {
 
 namespace {
 
-/// "<file>.damaged", or the first "<file>.damaged.N" not taken: an earlier damaged file is
-/// kept too.
-std::optional<fs::path> FreeDamagedName(const fs::path& file) {
-  std::error_code ec;
-  for (int n = 0; n < 1000; ++n) {
-    const fs::path candidate = WithSuffix(file, n == 0 ? ".damaged" : ".damaged." + std::to_string(n));
-    bool free = !fs::exists(fs::symlink_status(candidate, ec));
-    for (const char* suffix : kCompanions) free = free && !fs::exists(fs::symlink_status(WithSuffix(candidate, suffix), ec));
-    if (free) return candidate;
-  }
-  return std::nullopt;
-}
-
-/// Moves the file and its log companions aside; the error text when that failed.
-std::optional<std::string> MoveAside(const fs::path& file, fs::path& movedTo) {
-  std::optional<fs::path> target = FreeDamagedName(file);
-  if (!target) return "too many damaged copies already";
-  std::error_code ec;
-  // Unsaved commits of the damaged file live in its -wal: keep them with it, under the name
-  // SQLite looks for. The companions go first: a -wal or journal left behind would be read into
-  // the fresh store that takes the file's place.
-  for (const char* suffix : kCompanions) {
-    const fs::path from = WithSuffix(file, suffix);
-    if (!fs::exists(fs::symlink_status(from, ec))) continue;
-    fs::rename(from, WithSuffix(*target, suffix), ec);
-    if (ec) return from.string() + ": " + ec.message();
-  }
-  // Only a companion may be in the way; the file itself may be absent then.
-  if (fs::exists(fs::symlink_status(file, ec))) {
-    fs::rename(file, *target, ec);
-    if (ec) return ec.message();
-  }
-  movedTo = *target;
-  return std::nullopt;
-}
-
 /// A store in memory for this run, holding `rows` to begin with. With `fileHeld`, the file was
 /// held by another program: the store opens it at the first chance and writes every change of
 /// the run there.
@@ -674,35 +250,6 @@ std::unique_ptr<SqlitePreferenceStore> InMemory(SqliteOpener& opener, const fs::
   if (fileHeld) return opener.Take(file, true, false, false, true);
   // Every set of this run is lost at exit: each key says so once.
   return opener.Take(file, false, false, true);
-}
-
-/// How a player gives the game its file back, for the log.
-std::string WriteAccessHint(const fs::path& file) {
-  std::error_code ec;
-  const fs::path dir = FolderOf(file);
-  // First: on a read-only disk every permission looks wrong, and none is.
-  if (OnReadOnlyMount(dir))
-    return "the disk holding " + dir.string() + " is mounted read-only: mount it read-write, or use --data-dir to pick another";
-  struct stat st {};
-  if (::stat(file.c_str(), &st) == 0 && st.st_uid != ::geteuid())
-    return "the file belongs to another user: run the game as that user, or take it over with chown";
-  if (::access(dir.c_str(), W_OK) != 0)
-    return "the folder " + dir.string() + " is not writable: chmod u+w on it, or use --data-dir to pick another";
-  if (fs::exists(file, ec) && ::access(file.c_str(), R_OK) != 0)
-    return "the file is not readable: chmod u+rw " + file.string();
-  if (fs::exists(file, ec) && ::access(file.c_str(), W_OK) != 0)
-    return "the file is not writable: chmod u+w " + file.string();
-  return "check the permissions of " + dir.string() + " and the files in it, or use --data-dir to pick another";
-}
-
-std::string FullDiskHint(const fs::path& file) {
-  return "free some space on the disk holding " + FolderOf(file).string() + ", or use --data-dir to pick another";
-}
-
-/// The hint for a store that cannot be written, by what stood in the way.
-std::string HintFor(int code, int systemErrno, const fs::path& file) {
-  if (IsFullCode(code, systemErrno)) return "the disk is full: " + FullDiskHint(file);
-  return WriteAccessHint(file);
 }
 
 }  // namespace

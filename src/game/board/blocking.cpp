@@ -48,17 +48,6 @@ CellSet HemmedBy(const CellSet& layer) {
 
 bool CheckCardInTopLayer(int p, const Layer& s) { return CoveredBy(CellsOf(s)).Holds(p); }
 
-bool CheckCardInLayer(int p, const Layer& s) { return HemmedBy(CellsOf(s)).Holds(p); }
-
-bool IsCovered(const CardBase& card, const LayerPositions& positions) {
-  // A layer emptied by play covers nothing, but the layers above it still count.
-  for (int above = card.CardLayer + 1; above < kMaxLayers; ++above) {
-    if (above >= static_cast<int>(positions.size())) break;
-    if (CheckCardInTopLayer(card.Position, positions[static_cast<std::size_t>(above)])) return true;
-  }
-  return false;
-}
-
 LockMasks LockMasksOf(std::span<const CellSet> layers) {
   LockMasks m;
   CellSet above;  // what the layers above the current one overlap, up to layer 3

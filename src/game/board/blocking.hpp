@@ -33,20 +33,13 @@ CellSet CellsOf(const Layer& layer);
 /// The cells a layer's cards overlap: the eight cells around each card (not the card's own).
 CellSet CoveredBy(const CellSet& layer);
 /// The cells whose card, lying on this layer, would be hemmed in by the layer's cards on both
-/// sides.
+/// sides: cards two columns away, rows differing by at most one. Cards in the two leftmost and
+/// the two rightmost columns are never hemmed in.
 CellSet HemmedBy(const CellSet& layer);
 
 /// True when a card of the layer whose positions are `layer` lies on one of the eight cells
 /// around `position`, i.e. overlaps the card there.
 bool CheckCardInTopLayer(int position, const Layer& layer);
-
-/// True when cards of the card's own layer, at positions `ownLayer`, touch it on both sides:
-/// two columns away, rows differing by at most one. Cards in the two leftmost and the two
-/// rightmost columns are never hemmed in.
-bool CheckCardInLayer(int position, const Layer& ownLayer);
-
-/// The covered test over the layers above a card's own, up to layer 3.
-bool IsCovered(const CardBase& card, const LayerPositions& positions);
 
 /// For every layer of a table, the cells where a card of that layer is locked: overlapped by a
 /// card of a layer above (up to layer 3), or hemmed in on both sides within its own layer.

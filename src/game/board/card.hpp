@@ -15,15 +15,7 @@ struct CardBase {
 
 /// Positions of the cards of one layer, in list order.
 using Layer = std::vector<int>;
-/// Entry L lists the positions of the cards on layer L (the board's position index).
-using LayerPositions = std::vector<Layer>;
 /// Entry L lists the cards now lying on layer L, in list order.
 using Board = std::vector<std::vector<CardBase>>;
-
-/// The position index of a board: same layers, same order.
-LayerPositions PositionsOf(const Board& board);
-
-/// Number of cards on the board.
-int CardCount(const Board& board);
 
 }  // namespace game::board

@@ -57,39 +57,43 @@ std::vector<int> ResetIndexPerLayer(const Board& board, int layer) {
   return candidates;
 }
 
-void FilterListIndex(std::vector<int>& candidates, int value) {
-  std::erase_if(candidates, [value](int cell) { return cell == value || AreNeighbours(cell, value); });
+CandidateCells::CandidateCells(std::vector<int> cells) : cells_(std::move(cells)) {
+  where_.fill(-1);
+  std::size_t kept = 0;
+  for (int cell : cells_) {
+    if (!InGrid(cell) || where_[static_cast<std::size_t>(cell)] >= 0) continue;  // each cell once
+    where_[static_cast<std::size_t>(cell)] = static_cast<int>(kept);
+    cells_[kept++] = cell;
+  }
+  cells_.resize(kept);
 }
 
-std::vector<int> PickLayer(std::vector<int> candidates, int quota, engine::Random& rng) {
-  // Every pick is uniform over the candidates left, whatever their order; so a cell leaves the
-  // list by swapping in the last candidate, and `where` finds a cell's place without a search.
-  std::array<int, kCellCount> where;
-  where.fill(-1);
-  std::size_t kept = 0;
-  for (int cell : candidates) {
-    if (!InGrid(cell) || where[static_cast<std::size_t>(cell)] >= 0) continue;  // each cell once
-    where[static_cast<std::size_t>(cell)] = static_cast<int>(kept);
-    candidates[kept++] = cell;
-  }
-  candidates.resize(kept);
-  const auto drop = [&](int cell) {
-    const int at = where[static_cast<std::size_t>(cell)];
-    if (at < 0) return;
-    const int last = candidates.back();
-    candidates[static_cast<std::size_t>(at)] = last;
-    where[static_cast<std::size_t>(last)] = at;
-    candidates.pop_back();
-    where[static_cast<std::size_t>(cell)] = -1;
-  };
+void CandidateCells::Remove(int cell) {
+  if (!InGrid(cell)) return;
+  const int at = where_[static_cast<std::size_t>(cell)];
+  if (at < 0) return;
+  const int last = cells_.back();
+  cells_[static_cast<std::size_t>(at)] = last;
+  where_[static_cast<std::size_t>(last)] = at;
+  cells_.pop_back();
+  where_[static_cast<std::size_t>(cell)] = -1;
+}
+
+void FilterListIndex(CandidateCells& candidates, int value) {
+  candidates.Remove(value);
+  for (int n : Neighbours(value)) candidates.Remove(n);
+}
+
+std::vector<int> PickLayer(std::vector<int> list, int quota, engine::Random& rng) {
+  CandidateCells candidates(std::move(list));
   std::vector<int> cells;
   cells.reserve(static_cast<std::size_t>(std::max(quota, 0)));
   for (int attempt = 0; attempt < quota; ++attempt) {
-    if (candidates.empty()) break;  // every later attempt fails too
-    const int cell = candidates[static_cast<std::size_t>(rng.Range(static_cast<int>(candidates.size())))];
+    const std::vector<int>& left = candidates.cells();
+    if (left.empty()) break;  // every later attempt fails too
+    const int cell = left[static_cast<std::size_t>(rng.Range(static_cast<int>(left.size())))];
     cells.push_back(cell);
-    drop(cell);
-    for (int n : Neighbours(cell)) drop(n);
+    FilterListIndex(candidates, cell);
   }
   return cells;
 }

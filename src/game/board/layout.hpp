@@ -3,10 +3,12 @@
 // layer, the random picking of its cells and the laying of cards from the pool onto them.
 // Each step is a plain function, so the play controller can follow it; LoopCreateMap and
 // SetUpTable put the steps together and guarantee that every card is laid.
+#include <array>
 #include <vector>
 
 #include "engine/random.hpp"
 #include "game/board/card.hpp"
+#include "game/board/grid.hpp"
 
 namespace game::board {
 
@@ -39,8 +41,23 @@ std::vector<CardBase> InitListCard(int pairs, int faceCount);
 /// are never neighbours, a cell of the layer below is never a candidate.
 std::vector<int> ResetIndexPerLayer(const Board& board, int layer);
 
+/// The candidate cells of a layer while its cells are picked: each in-grid cell once, in list
+/// order to begin with. A cell leaves by taking the last one's place, so that removing one costs
+/// no search; picks stay uniform over the cells left, whatever their order.
+class CandidateCells {
+ public:
+  explicit CandidateCells(std::vector<int> cells);
+  const std::vector<int>& cells() const { return cells_; }
+  /// Takes `cell` out; a cell that is not a candidate is ignored.
+  void Remove(int cell);
+
+ private:
+  std::vector<int> cells_;
+  std::array<int, kCellCount> where_;  ///< each cell's place in cells_, -1 when it is none
+};
+
 /// Removes a cell and its eight neighbours from the candidates; other cells are ignored.
-void FilterListIndex(std::vector<int>& candidates, int value);
+void FilterListIndex(CandidateCells& candidates, int value);
 
 /// Picks the cells of one layer: exactly `quota` attempts, each taking a candidate at a uniformly
 /// random index and filtering it out with its neighbours. An attempt with no candidate left fails

@@ -79,4 +79,17 @@ bool Has(engine::PreferenceStore& s, const Key& k) {
   return s.HasKey(k.name);
 }
 
+/// How many play backgrounds there are: BgPlayGames names one of 0 to kBackgrounds - 1.
+inline constexpr int kBackgrounds = 3;
+inline bool IsBackground(int index) { return index >= 0 && index < kBackgrounds; }
+/// The play background chosen; a damaged index (none of the backgrounds) reads as the first.
+inline int Background(engine::PreferenceStore& s) {
+  const int index = Get(s, BgPlayGames);
+  return IsBackground(index) ? index : 0;
+}
+/// The second tile set is chosen: any value but 0, as the settings dialog shows it.
+inline bool SecondTileSet(engine::PreferenceStore& s) { return Get(s, TileSet) != 0; }
+/// A table starts in highlight mode.
+inline bool HighlightAtStart(engine::PreferenceStore& s) { return Get(s, DefaultHight) != 0; }
+
 }  // namespace game::flow::pref

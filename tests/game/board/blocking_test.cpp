@@ -24,6 +24,13 @@ std::vector<bool> FreeFlags(const Board& board) {
   return flags;
 }
 
+// Whether a card at `cell` is hemmed in by cards of its own layer at `others`, on the table the
+// game plays.
+bool HemmedIn(int cell, std::vector<int> others) {
+  others.insert(others.begin(), cell);
+  return !FreeFlags(MakeBoard({others})).front();
+}
+
 TEST(SideRule, MiddleOfThreeInARowIsLocked) {
   // Row 2, columns 2, 4 and 6.
   EXPECT_EQ(FreeFlags(MakeBoard({{32, 34, 36}})), (std::vector<bool>{true, false, true}));
@@ -31,7 +38,7 @@ TEST(SideRule, MiddleOfThreeInARowIsLocked) {
 
 TEST(SideRule, TouchFromTheLowerLeftCountsAsLeftSide) {
   // 47 is row 3, column 2: two columns left of 34 and one row down.
-  EXPECT_TRUE(CheckCardInLayer(34, {36, 47}));
+  EXPECT_TRUE(HemmedIn(34, {36, 47}));
   EXPECT_EQ(FreeFlags(MakeBoard({{34, 36, 47}})), (std::vector<bool>{false, true, true}));
 }
 
@@ -42,19 +49,19 @@ TEST(SideRule, EachTouchingCellOnEachSide) {
   for (int l : left) {
     for (int r : right) {
       SCOPED_TRACE(::testing::Message() << "left " << l << " right " << r);
-      EXPECT_TRUE(CheckCardInLayer(p, {l, r}));
-      EXPECT_FALSE(CheckCardInLayer(p, {l}));
-      EXPECT_FALSE(CheckCardInLayer(p, {r}));
+      EXPECT_TRUE(HemmedIn(p, {l, r}));
+      EXPECT_FALSE(HemmedIn(p, {l}));
+      EXPECT_FALSE(HemmedIn(p, {r}));
     }
   }
 }
 
 TEST(SideRule, OneMoreColumnOrRowFreesTheCard) {
   const int p = 112;
-  EXPECT_FALSE(CheckCardInLayer(p, {p - 3, p + 2}));
-  EXPECT_FALSE(CheckCardInLayer(p, {p - 2, p + 3}));
-  EXPECT_FALSE(CheckCardInLayer(p, {p - 2, p + 2 + 30}));  // two rows down
-  EXPECT_FALSE(CheckCardInLayer(p, {p - 2 - 30, p + 2}));  // two rows up
+  EXPECT_FALSE(HemmedIn(p, {p - 3, p + 2}));
+  EXPECT_FALSE(HemmedIn(p, {p - 2, p + 3}));
+  EXPECT_FALSE(HemmedIn(p, {p - 2, p + 2 + 30}));  // two rows down
+  EXPECT_FALSE(HemmedIn(p, {p - 2 - 30, p + 2}));  // two rows up
 }
 
 TEST(SideRule, OuterTwoColumnsAreNeverHemmedIn) {
@@ -63,12 +70,12 @@ TEST(SideRule, OuterTwoColumnsAreNeverHemmedIn) {
   for (int col : {0, 1, 13, 14}) {
     const int p = Cell(7, col);
     SCOPED_TRACE(::testing::Message() << "column " << col);
-    EXPECT_FALSE(CheckCardInLayer(p, {p - 2, p + 13, p - 17, p + 2, p + 17, p - 13}));
+    EXPECT_FALSE(HemmedIn(p, {p - 2, p + 13, p - 17, p + 2, p + 17, p - 13}));
   }
   for (int col : {2, 12}) {
     const int p = Cell(7, col);
     SCOPED_TRACE(::testing::Message() << "column " << col);
-    EXPECT_TRUE(CheckCardInLayer(p, {p - 2, p + 2}));
+    EXPECT_TRUE(HemmedIn(p, {p - 2, p + 2}));
   }
 }
 

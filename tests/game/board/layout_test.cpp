@@ -8,6 +8,7 @@
 #include <set>
 
 #include "game/board/grid.hpp"
+#include "game/board/table.hpp"
 #include "table_checks.hpp"
 
 namespace game::board {
@@ -44,16 +45,16 @@ TEST(FilterListIndex, RemovesTheCellAndItsNeighboursWithoutWrapping) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    std::vector<int> candidates = ResetIndexPerLayer({}, 0);
+    CandidateCells candidates(ResetIndexPerLayer({}, 0));
     FilterListIndex(candidates, c.value);
     std::set<int> removed;
     for (int cell = 0; cell < kCellCount; ++cell) removed.insert(cell);
-    for (int cell : candidates) removed.erase(cell);
+    for (int cell : candidates.cells()) removed.erase(cell);
     EXPECT_EQ(removed, c.removed);
   }
-  std::vector<int> few = {5, 200};
+  CandidateCells few({5, 200});
   FilterListIndex(few, 112);  // cells that are not candidates are ignored
-  EXPECT_EQ(few, (std::vector<int>{5, 200}));
+  EXPECT_EQ(few.cells(), (std::vector<int>{5, 200}));
 }
 
 TEST(Candidates, LayerZeroIsTheWholeGrid) {
@@ -176,7 +177,7 @@ TEST(Laying, ShortLayersArePickedAgainUntilEveryCardIsLaid) {
       SCOPED_TRACE(::testing::Message() << count << " cards, seed " << seed);
       engine::Random rng(seed);
       const Board board = LoopCreateMap({count}, InitListCard(count / 2, 36), rng);
-      EXPECT_EQ(CardCount(board), count);
+      EXPECT_EQ(CardsOnTable(TableOf(board)), count);
       EXPECT_TRUE(ValidTable(board));
     }
   }
@@ -192,7 +193,7 @@ TEST(Laying, GeneratedTablesLayEveryCardAndKeepTheInvariants) {
       engine::Random rng(seed);
       const Board board = SetUpTable(d, level, 36, rng);
       ASSERT_TRUE(ValidTable(board));
-      ASSERT_EQ(CardCount(board), 2 * pairs);
+      ASSERT_EQ(CardsOnTable(TableOf(board)), 2 * pairs);
       // The layer counts are one of the family's entries.
       LayerQuota counts;
       for (const auto& layer : board) counts.push_back(static_cast<int>(layer.size()));

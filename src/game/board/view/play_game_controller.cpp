@@ -70,7 +70,6 @@ void PlayGameController::Remap(const engine::CloneMap& map) {
   for (auto*& g : TemplateGroup) g = map.Map(g);
   for (auto*& o : AllCard) o = map.Map(o);
   for (auto*& v : views_) v = map.Map(v);
-  MirrorTable();
 }
 
 // ---- Set-up -------------------------------------------------------------------------------
@@ -90,8 +89,8 @@ void PlayGameController::InitTableWith(const Board& layers) {
 
 void PlayGameController::PrepareTable() {
   choices_ = Host ? Host->Choices() : TableChoices{};
-  // A damaged index (outside the list) gets the first background, as the settings dialog's
-  // guard does: the table is never left on the background of the level before.
+  // The choice is one of the backgrounds; a scene with fewer of them shows its first, so that
+  // the table is never left on the background of the level before.
   int bg = choices_.background;
   if (bg < 0 || bg >= static_cast<int>(BgPlayGame.size())) bg = 0;
   if (BgPlay && !BgPlayGame.empty()) BgPlay->sprite = BgPlayGame[static_cast<std::size_t>(bg)];
@@ -125,7 +124,8 @@ void PlayGameController::LoadMapData(const Board* given) {
   if (choices_.highlight) {
     ApplyHighlight();
   } else {
-    for (CardTemplateController* c : AllCardTemplateHandler) c->HightLight();
+    for (int id : table_.laid)
+      if (CardTemplateController* c = View(id)) c->HightLight();
     if (LightIcon) LightIcon->sprite = OffLight;
   }
 }
@@ -143,9 +143,8 @@ void PlayGameController::ClearCache() {
   // A fresh table: no cards, no selection, no history, no shuffle run. A re-lay still scheduled
   // by the old table went with the tweens; its flag goes with the old table too.
   table_ = {};
-  StartPlay(table_, tuning);
-  MirrorTable();
-  if (TopController) TopController->SetPoint(table_.point);
+  // The bar shows a full score until the next table starts play (or a kept one comes back).
+  if (TopController) TopController->SetPoint(tuning.maxPoint);
   Show(Selected, false);
   canClick = true;
   won_ = false;
@@ -201,12 +200,9 @@ void PlayGameController::MakeCardViews() {
 
 void PlayGameController::FilterPerLayer() {
   for (int id : table_.laid) LayCard(id);
-  MirrorTable();
-  AllCardTemplate.clear();
-  for (const CardState& c : table_.cards)
-    if (!c.onTable) AllCardTemplate.push_back(View(c.id));
-  if (!AllCardTemplate.empty())
-    engine::Log(std::to_string(AllCardTemplate.size()) + " cards of level " + std::to_string(CurrentLevel) +
+  const auto unlaid = std::count_if(table_.cards.begin(), table_.cards.end(), [](const CardState& c) { return !c.onTable; });
+  if (unlaid > 0)
+    engine::Log(std::to_string(unlaid) + " cards of level " + std::to_string(CurrentLevel) +
                 " found no cell");
   OnCheckBlockAllCard();
 }
@@ -234,35 +230,6 @@ void PlayGameController::LayCard(int id) {
   view->Show(RecordOf(card));
 }
 
-void PlayGameController::MirrorTable() {
-  const auto views = [this](const std::vector<int>& ids) {
-    std::vector<CardTemplateController*> out;
-    out.reserve(ids.size());
-    for (int id : ids) out.push_back(View(id));
-    return out;
-  };
-  CardPerLayer.resize(table_.layers.size());
-  CardPerLayerIndex.resize(table_.layers.size());
-  for (std::size_t l = 0; l < table_.layers.size(); ++l) {
-    CardPerLayer[l] = views(table_.layers[l]);
-    CardPerLayerIndex[l].clear();
-    for (int id : table_.layers[l]) CardPerLayerIndex[l].push_back(table_.cards[static_cast<std::size_t>(id)].cell);
-  }
-  ListCardCanClick = views(table_.freeCards);
-  AllCardTemplateHandler = views(table_.laid);
-  FirstListCard.clear();
-  SecondListCard.clear();
-  for (const TakenPair& p : table_.undo) {
-    FirstListCard.push_back(View(p.first));
-    SecondListCard.push_back(View(p.second));
-  }
-  isSelected = table_.selected.has_value();
-  preSelectedCard = table_.selected ? View(*table_.selected) : nullptr;
-  continousShuffle = table_.run.continousShuffle;
-  isShuffleLose = table_.run.isShuffleLose;
-  blockDup = table_.run.blockDup;
-}
-
 // ---- Recomputation ------------------------------------------------------------------------
 
 void PlayGameController::OnCheckBlockAllCard() { CheckBlockPerCard(); }
@@ -281,7 +248,6 @@ void PlayGameController::ShowTable() {
       view->LockClick(!card.free);
     }
   }
-  MirrorTable();
 }
 
 void PlayGameController::CheckBlock(bool endsShuffle) {
@@ -301,7 +267,6 @@ void PlayGameController::CheckBlock(bool endsShuffle) {
             ScaleTable(1, kShowSeconds, [this] {
               canClick = true;
               EndShuffleRun(table_);
-              MirrorTable();
             });
           },
           Life());
@@ -321,7 +286,6 @@ void PlayGameController::OnSelectCardClick(CardTemplateController* card) {
     OffHint();
   }
   const TapResult result = SelectCard(table_, id);
-  MirrorTable();
   switch (result) {
     case TapResult::Ignored:
       return;
@@ -356,7 +320,6 @@ void PlayGameController::OnBlockClick() { PlaySound(SoundIngame::NoMatch); }
 void PlayGameController::OnBgClick() {
   if (!canClick) return;
   ClearSelection(table_);
-  MirrorTable();
   Show(Selected, false);
 }
 
@@ -396,7 +359,6 @@ void PlayGameController::OnUndoClick() {
   const std::optional<TakenPair> last = PopUndo(table_);
   if (!last) return;
   const TakenPair pair = *last;
-  MirrorTable();
   AppearCard(View(pair.first));
   AppearCard(View(pair.second));
   UndoMatchBonus(table_);
@@ -448,11 +410,11 @@ void PlayGameController::OnHightLight() {
 bool PlayGameController::ApplyHighlight() {
   if (!ToggleHighlight(table_)) return false;
   if (LightIcon) LightIcon->sprite = table_.highlight ? OnLight : OffLight;
-  for (CardTemplateController* c : AllCardTemplateHandler) c->HightLight();
+  for (int id : table_.laid)
+    if (CardTemplateController* c = View(id)) c->HightLight();
   return true;
 }
 
-bool PlayGameController::OnCheckLose() const { return rules::OnCheckLose(FreePictures(table_)); }
 
 void PlayGameController::OnShuffleClick() {
   if (PlayOver(table_)) return;
@@ -467,7 +429,6 @@ void PlayGameController::Shuffle(bool endsShuffle) {
   if (!canClick && !table_.run.isShuffleLose && !endsShuffle) return;
   canClick = false;
   const ShuffleStep step = RequestShuffle(table_);
-  MirrorTable();
   ChargeShuffle(table_, step);
   if (TopController) TopController->SetPoint(table_.point);
   KeepTable();
@@ -478,7 +439,6 @@ void PlayGameController::Shuffle(bool endsShuffle) {
       RelayDue(table_);
       RandomRemainCard();
       RelayDone(table_);
-      MirrorTable();
     });
     return;
   }
@@ -496,7 +456,6 @@ void PlayGameController::RandomRemainCard() {
   HideHintForNewDeal();
   for (int id : table_.laid) LayCard(id);
   ++stats_.relays;
-  MirrorTable();
   OnCheckBlockAllCard();
 }
 
@@ -704,7 +663,6 @@ void PlayGameController::LayResumedTable() {
     RelayDue(table_);
     RandomRemainCard();
     RelayDone(table_);
-    MirrorTable();
   } else {
     rules::CheckBlockPerCard(table_);
     if (dealt || DecideAfterCheck(table_) == AfterCheck::Win) {
@@ -714,11 +672,11 @@ void PlayGameController::LayResumedTable() {
       // shuffle, as it did; a live one ends its shuffle run, as showing it did.
       ShowTable();
       if (DecideAfterCheck(table_) == AfterCheck::ShowTable) EndShuffleRun(table_);
-      MirrorTable();
       if (TableCard) TableCard->localScale = {1, 1};
     }
   }
-  for (CardTemplateController* c : AllCardTemplateHandler) c->HightLight();
+  for (int id : table_.laid)
+    if (CardTemplateController* c = View(id)) c->HightLight();
   if (LightIcon) LightIcon->sprite = table_.highlight ? OnLight : OffLight;
   StartToLoopPoint();
   LoopTime();

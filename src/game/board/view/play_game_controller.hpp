@@ -54,12 +54,6 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   std::vector<engine::GameObject*> TemplateGroup;  ///< one parent per layer (scene)
   std::vector<engine::GameObject*> AllCard;  ///< the card views, index = card id
 
-  // What the table says, for callers and tests; refreshed after every rule call. The rules never
-  // read these lists and flags, so writing them changes nothing: the table is `table()`.
-  std::vector<std::vector<CardTemplateController*>> CardPerLayer;
-  std::vector<CardTemplateController*> AllCardTemplate;  ///< cards that found no cell
-  std::vector<CardTemplateController*> AllCardTemplateHandler;
-  std::vector<std::vector<int>> CardPerLayerIndex;
   engine::GameObject* TemplateCard = nullptr;
   engine::GameObject* Selected = nullptr;
   engine::GameObject* HightLight1 = nullptr;
@@ -67,18 +61,10 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   engine::GameObject* TableCard = nullptr;
   /// The game around the table (the scene manager), handed over where the scene is put together.
   PlayHost* Host = nullptr;
-  std::vector<int> indexPerLayer;  ///< empty between set-ups: the layout keeps its candidates
   std::vector<std::vector<int>> Random2, Random3;
-  std::vector<CardTemplateController*> FirstListCard, SecondListCard;  ///< (table)
   bool canClick = true;  ///< input unlocked: false while cards animate and during a shuffle
-  int continousShuffle = 0;  ///< (table)
-  std::vector<CardTemplateController*> ListCardCanClick;  ///< (table)
-  bool isSelected = false;                                ///< (table)
-  CardTemplateController* preSelectedCard = nullptr;      ///< (table)
   bool isAnimHightlight = false;
   int hintTween = 0;
-  bool isShuffleLose = false;  ///< (table)
-  bool blockDup = false;       ///< (table)
 
   // Set-up.
   /// Resets the table and lays the level the host hands over.
@@ -96,7 +82,6 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   void OnHightLightClick();
   void OffHint();
   void OnHightLight();
-  bool OnCheckLose() const;
   void OnShuffleClick();
   void RandomRemainCard();
 
@@ -130,6 +115,8 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
 
   /// The table being played.
   const Table& table() const { return table_; }
+  /// The view of card `id` of the table; null when there is none.
+  CardTemplateController* View(int id) const;
 
   // The play state, as the table holds it.
   int CurrentPoint() const { return table_.point; }
@@ -170,13 +157,10 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   void AppearCard(CardTemplateController* card);
   void CheckBlock(bool endsShuffle);
   void Shuffle(bool endsShuffle);
-  /// Has every card on the table show its record and lock state, and refreshes the lists.
+  /// Has every card on the table show its record and lock state.
   void ShowTable();
-  /// Refreshes the public lists and flags from the table.
-  void MirrorTable();
   /// A showing hint would mark cards whose pictures or cells are changing: hide it.
   void HideHintForNewDeal();
-  CardTemplateController* View(int id) const;
   engine::Vec2 CellPosition(int position) const;
   engine::Owner Life() const;
   void ScaleTable(float to, float seconds, std::function<void()> done);

@@ -132,8 +132,7 @@ int SceneManager::LevelToPlay() {
 
 game::board::view::TableChoices SceneManager::Choices() {
   auto& store = prefs();
-  return {pref::Get(store, pref::BgPlayGames), pref::Get(store, pref::TileSet) == 1,
-          pref::Get(store, pref::DefaultHight) != 0};
+  return {pref::Background(store), pref::SecondTileSet(store), pref::HighlightAtStart(store)};
 }
 
 void SceneManager::CountForRate() {

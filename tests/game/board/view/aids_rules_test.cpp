@@ -23,12 +23,12 @@ TEST(ShuffleGuard, DuringAForcedRunAPressGoesAheadAsOneMoreFreeShuffle) {
   // The set-up's request started the run; the end of its deal asked again with input locked and
   // went ahead, which makes the run a forced one.
   g.eng.RunFor(0.55);
-  ASSERT_EQ(g.play->continousShuffle, 2) << "the request that ends a shuffle was held off";
-  ASSERT_TRUE(g.play->isShuffleLose);
+  ASSERT_EQ(g.play->table().run.continousShuffle, 2) << "the request that ends a shuffle was held off";
+  ASSERT_TRUE(g.play->table().run.isShuffleLose);
   ASSERT_FALSE(g.play->canClick);
   const int points = g.play->CurrentPoint();
   g.play->OnShuffleClick();
-  EXPECT_EQ(g.play->continousShuffle, 3) << "a press during a forced run was ignored";
+  EXPECT_EQ(g.play->table().run.continousShuffle, 3) << "a press during a forced run was ignored";
   EXPECT_EQ(g.play->CurrentPoint(), points) << "a shuffle of a forced run cost points";
 }
 
@@ -46,7 +46,7 @@ TEST(ShuffleGuard, AnUndoPuttingBackHalfAPairAsksForNoShuffle) {
   g.play->OnUndoClick();
   g.eng.RunFor(1.5);
   EXPECT_EQ(g.play->Stats().shuffles, 0) << "the half-way recomputation of an undo shuffled";
-  EXPECT_EQ(g.play->continousShuffle, 0);
+  EXPECT_EQ(g.play->table().run.continousShuffle, 0);
   EXPECT_EQ(g.play->CurrentPoint(), points - g.play->PointPerMatch());
   EXPECT_TRUE(g.play->canClick);
 }
@@ -55,7 +55,7 @@ TEST(ShuffleGuard, ARunReLaysOnceWhateverIsAskedWhileTheReLayIsDue) {
   Game g;
   g.Lay(NoPairEver());
   g.eng.RunFor(1.55);  // three shuffles dealt; the fourth request scheduled the re-lay
-  ASSERT_TRUE(g.play->blockDup);
+  ASSERT_TRUE(g.play->table().run.blockDup);
   ASSERT_EQ(g.play->Stats().relays, 0);
   const int points = g.play->CurrentPoint();
   g.play->OnShuffleClick();  // goes ahead (forced run) and finds the re-lay already due
@@ -85,7 +85,7 @@ TEST(Overlay, WithHighlightOffAboutTwoInThreeFreeCardsAreShadedDark) {
   int dark = 0, clear = 0;
   for (int table = 0; table < 10; ++table) {
     g.Lay(ManyFreeCards());
-    for (const auto* c : g.play->AllCardTemplateHandler) {
+    for (const auto* c : ViewsOf(g.play, g.play->table().laid)) {
       ASSERT_TRUE(c->CurrentCard.CanClick);
       const engine::Color tint = c->Block->color;
       ASSERT_TRUE(tint == kDarkShade || tint == kClearTint)

@@ -18,19 +18,19 @@ TEST(Selection, FirstTapSelectsAndAWrongSecondCardClearsIt) {
   Game g;
   g.Lay(TwoPairs());
   g.TapCard(0);
-  EXPECT_TRUE(g.play->isSelected);
-  EXPECT_EQ(g.play->preSelectedCard, g.Card(0));
+  EXPECT_TRUE(g.play->table().selected.has_value());
+  EXPECT_EQ(g.play->table().selected, std::optional<int>(0));
   EXPECT_TRUE(g.play->Selected->activeSelf());
   EXPECT_EQ(g.play->Selected->WorldPosition(), g.play->AllCard[0]->WorldPosition());
   EXPECT_EQ(g.Played("flip_card"), 1);
 
   g.TapCard(2);  // another picture
   EXPECT_EQ(g.Played("no_match"), 1);
-  EXPECT_FALSE(g.play->isSelected);
-  EXPECT_EQ(g.play->preSelectedCard, nullptr);
+  EXPECT_FALSE(g.play->table().selected.has_value());
+  EXPECT_EQ(g.play->table().selected, std::nullopt);
   EXPECT_FALSE(g.play->Selected->activeSelf());
   EXPECT_EQ(g.CardsOnTable(), 4);
-  EXPECT_TRUE(g.play->FirstListCard.empty());
+  EXPECT_TRUE(g.play->table().undo.empty());
 }
 
 TEST(Selection, SecondTapOnTheSelectedCardTakesNothing) {
@@ -38,11 +38,11 @@ TEST(Selection, SecondTapOnTheSelectedCardTakesNothing) {
   g.Lay(TwoPairs());
   g.TapCard(0);
   g.TapCard(0);
-  EXPECT_FALSE(g.play->isSelected);
+  EXPECT_FALSE(g.play->table().selected.has_value());
   EXPECT_FALSE(g.play->Selected->activeSelf());
   g.eng.RunFor(1.0);
   EXPECT_EQ(g.CardsOnTable(), 4);
-  EXPECT_TRUE(g.play->FirstListCard.empty());
+  EXPECT_TRUE(g.play->table().undo.empty());
   EXPECT_EQ(g.Played("match_card"), 0);
   EXPECT_EQ(g.play->AllCard[0]->localScale, (engine::Vec2{1, 1}));
 
@@ -65,8 +65,8 @@ TEST(Selection, LockedCardOnlySaysNoAndKeepsTheSelection) {
   g.TapCard(3);
   g.TapCard(1);
   EXPECT_EQ(g.Played("no_match"), 1);
-  EXPECT_TRUE(g.play->isSelected);
-  EXPECT_EQ(g.play->preSelectedCard, g.Card(3));
+  EXPECT_TRUE(g.play->table().selected.has_value());
+  EXPECT_EQ(g.play->table().selected, std::optional<int>(3));
   EXPECT_EQ(g.CardsOnTable(), 4);
 }
 
@@ -76,16 +76,19 @@ TEST(Selection, BackgroundTapClearsTheSelectionOnlyWhileInputIsOpen) {
   g.TapCard(4);
   g.eng.TapAt({0, -400});  // below the table, above the buttons: the background
   g.eng.Frame(kFrame);
-  EXPECT_FALSE(g.play->isSelected);
+  EXPECT_FALSE(g.play->table().selected.has_value());
   EXPECT_EQ(g.Played("no_match"), 0);
 
   g.TapCard(0);
   g.TapCard(1);  // a match: input is locked while the cards shrink
   g.TapCard(2);
-  EXPECT_FALSE(g.play->isSelected);  // the tap during the animation was ignored
-  g.play->isSelected = true;         // as if a card were selected
+  EXPECT_FALSE(g.play->table().selected.has_value());  // the tap during the animation was ignored
+  g.eng.RunFor(1.0);
+  g.TapCard(2);
+  ASSERT_EQ(g.play->table().selected, std::optional<int>(2));
+  g.play->canClick = false;  // as if cards were animating
   g.play->OnBgClick();
-  EXPECT_TRUE(g.play->isSelected);
+  EXPECT_EQ(g.play->table().selected, std::optional<int>(2));
 }
 
 TEST(Selection, ACardStillShrinkingAwayCannotBeTakenAgain) {
@@ -98,13 +101,13 @@ TEST(Selection, ACardStillShrinkingAwayCannotBeTakenAgain) {
   ASSERT_TRUE(g.play->canClick);
   ASSERT_GT(g.play->AllCard[0]->localScale.x, 0.0f);
   g.TapCard(0);
-  EXPECT_FALSE(g.play->isSelected);
+  EXPECT_FALSE(g.play->table().selected.has_value());
   g.play->OnSelectCardClick(g.Card(0));  // not even straight to the handler
   g.play->OnSelectCardClick(g.Card(1));
-  EXPECT_FALSE(g.play->isSelected);
+  EXPECT_FALSE(g.play->table().selected.has_value());
   g.eng.RunFor(1.0);
   EXPECT_EQ(g.play->Stats().matches, 1);
-  EXPECT_EQ(g.play->FirstListCard.size(), 1u);
+  EXPECT_EQ(g.play->table().undo.size(), 1u);
   EXPECT_EQ(g.CardsOnTable(), 4);
 }
 
@@ -127,11 +130,12 @@ TEST(Undo, TakesMatchesBackNewestFirstWithTheirPoints) {
   g.eng.RunFor(0.5);
   EXPECT_EQ(g.play->CurrentPoint(), start);
   // Put back at the end of their layer, the newest match first, each pair first card first.
-  std::vector<C*> expect{g.Card(4), g.Card(5), g.Card(2), g.Card(3), g.Card(0), g.Card(1)};
-  EXPECT_EQ(g.play->CardPerLayer[0], expect);
-  EXPECT_EQ(g.play->CardPerLayerIndex[0], (std::vector<int>{60, 64, 8, 12, 0, 4}));
+  EXPECT_EQ(g.play->table().layers[0], (std::vector<int>{4, 5, 2, 3, 0, 1}));
+  std::vector<int> cells;
+  for (int id : g.play->table().layers[0]) cells.push_back(g.play->table().cards[static_cast<std::size_t>(id)].cell);
+  EXPECT_EQ(cells, (std::vector<int>{60, 64, 8, 12, 0, 4}));
   for (int id = 0; id < 4; ++id) EXPECT_EQ(g.play->AllCard[static_cast<std::size_t>(id)]->localScale, (engine::Vec2{1, 1}));
-  EXPECT_TRUE(g.play->FirstListCard.empty());
+  EXPECT_TRUE(g.play->table().undo.empty());
 
   g.Tap("Undo");
   g.eng.RunFor(0.5);
@@ -187,16 +191,16 @@ TEST(Undo, ASelectedCardCoveredAgainIsNotTaken) {
   g.eng.RunFor(1.0);
   ASSERT_TRUE(g.Card(0)->CurrentCard.CanClick);
   g.TapCard(0);
-  ASSERT_EQ(g.play->preSelectedCard, g.Card(0));
+  ASSERT_EQ(g.play->table().selected, std::optional<int>(0));
   g.Tap("Undo");
   g.eng.RunFor(0.6);
   ASSERT_FALSE(g.Card(0)->CurrentCard.CanClick);
   g.TapCard(1);  // the same picture, but the selected card lies under 17 again
   EXPECT_EQ(g.Played("match_card"), 1);
   EXPECT_EQ(g.Played("no_match"), 1);
-  EXPECT_FALSE(g.play->isSelected);
+  EXPECT_FALSE(g.play->table().selected.has_value());
   EXPECT_EQ(g.CardsOnTable(), 4);
-  EXPECT_EQ(g.play->FirstListCard.size(), 0u);
+  EXPECT_EQ(g.play->table().undo.size(), 0u);
 }
 
 TEST(Hint, ChargesMarksTheFirstFreePairAndHidesAfterFourSeconds) {
@@ -207,7 +211,7 @@ TEST(Hint, ChargesMarksTheFirstFreePairAndHidesAfterFourSeconds) {
   const int start = g.play->CurrentPoint();
   g.Tap("Hint");
   EXPECT_EQ(g.play->CurrentPoint(), start - g.play->HintPoint());
-  EXPECT_FALSE(g.play->isSelected);  // the hint clears the selection
+  EXPECT_FALSE(g.play->table().selected.has_value());  // the hint clears the selection
   ASSERT_TRUE(g.play->isAnimHightlight);
   EXPECT_TRUE(g.play->HightLight1->activeSelf());
   EXPECT_TRUE(g.play->HightLight2->activeSelf());
@@ -244,7 +248,7 @@ TEST(Hint, ATapOnAFreeCardHidesTheHintAndWithoutAFreePairItStillCosts) {
   EXPECT_EQ(g.play->CurrentPoint(), won);
   EXPECT_FALSE(g.play->isAnimHightlight);
   g.eng.RunFor(1.0);
-  ASSERT_TRUE(g.play->ListCardCanClick.empty());
+  ASSERT_TRUE(g.play->table().freeCards.empty());
   g.play->SetCurrentPoint(30);
   g.play->OnHightLightClick();
   EXPECT_EQ(g.play->CurrentPoint(), 30);
@@ -335,16 +339,16 @@ TEST(Shuffle, KeepsEveryPicturesCountEmptiesUndoAndCostsOnce) {
   const int start = g.play->CurrentPoint();
   g.Tap("Shuffle");
   EXPECT_FALSE(g.play->canClick);
-  EXPECT_TRUE(g.play->FirstListCard.empty());
+  EXPECT_TRUE(g.play->table().undo.empty());
   EXPECT_EQ(g.play->CurrentPoint(), start - g.play->ShufflePoint());
   g.eng.RunFor(1.5);
   EXPECT_EQ(g.play->Stats().shuffles, 1);
   EXPECT_EQ(g.PicturesOnTable(), before);
-  for (const auto* c : g.play->CardPerLayer[0])
+  for (const auto* c : ViewsOf(g.play, g.play->table().layers[0]))
     EXPECT_EQ(c->CardIndex->sprite, g.play->MainSpriteCard[static_cast<std::size_t>(c->CurrentCard.CardIndex)]);
   EXPECT_TRUE(g.play->canClick);
   EXPECT_EQ(g.play->TableCard->localScale, (engine::Vec2{1, 1}));
-  EXPECT_EQ(g.play->continousShuffle, 0);
+  EXPECT_EQ(g.play->table().run.continousShuffle, 0);
 
   g.Tap("Undo");  // nothing to undo after a shuffle
   EXPECT_EQ(g.CardsOnTable(), 8);
@@ -384,24 +388,24 @@ TEST(Shuffle, AForcedRunOfThreeEndsInARelayThatFreesThePair) {
   // 17 (layer 1) covers 16: one free card, so no shuffle can ever make a free pair.
   g.Lay(Table({{{0, 16}}, {{0, 17}}}));
   EXPECT_FALSE(g.play->canClick);
-  EXPECT_EQ(g.play->continousShuffle, 1);
+  EXPECT_EQ(g.play->table().run.continousShuffle, 1);
   EXPECT_EQ(g.play->CurrentPoint(), g.play->MaxPoint() - g.play->ShufflePoint());
   g.eng.RunFor(3.0);
   EXPECT_EQ(g.play->Stats().shuffles, 3);
   EXPECT_EQ(g.play->Stats().relays, 1);
   EXPECT_EQ(g.play->CurrentPoint(), g.play->MaxPoint() - g.play->ShufflePoint());  // later ones free
-  ASSERT_EQ(g.play->CardPerLayer.size(), 1u);
-  ASSERT_EQ(g.play->CardPerLayer[0].size(), 2u);
-  for (const auto* c : g.play->CardPerLayer[0]) {
+  ASSERT_EQ(g.play->table().layers.size(), 1u);
+  ASSERT_EQ(g.play->table().layers[0].size(), 2u);
+  for (const auto* c : ViewsOf(g.play, g.play->table().layers[0])) {
     EXPECT_EQ(c->CurrentCard.CardLayer, 0);
     EXPECT_TRUE(c->CurrentCard.CanClick);
     EXPECT_EQ(c->gameObject()->parent(), g.play->TemplateGroup[0]);
   }
-  EXPECT_EQ(g.play->ListCardCanClick.size(), 2u);
+  EXPECT_EQ(g.play->table().freeCards.size(), 2u);
   EXPECT_TRUE(g.play->canClick);
-  EXPECT_FALSE(g.play->blockDup);
-  EXPECT_FALSE(g.play->isShuffleLose);
-  EXPECT_EQ(g.play->continousShuffle, 0);
+  EXPECT_FALSE(g.play->table().run.blockDup);
+  EXPECT_FALSE(g.play->table().run.isShuffleLose);
+  EXPECT_EQ(g.play->table().run.continousShuffle, 0);
   EXPECT_EQ(g.play->TableCard->localScale, (engine::Vec2{1, 1}));
 
   g.TapCard(0);
@@ -415,11 +419,11 @@ TEST(Shuffle, ANewTableCanReLayEvenWhenTheOldOnesReLayWasCutShort) {
   const Board stacked = Table({{{0, 16}}, {{0, 17}}});
   g.Lay(stacked);
   g.eng.RunFor(1.6);  // three shuffles done, the re-lay scheduled
-  ASSERT_TRUE(g.play->blockDup);
+  ASSERT_TRUE(g.play->table().run.blockDup);
   g.Lay(stacked);  // a new table cancels every pending tween, the re-lay's too
   g.eng.RunFor(3.0);
   EXPECT_EQ(g.play->Stats().relays, 1);
-  EXPECT_EQ(g.play->ListCardCanClick.size(), 2u);
+  EXPECT_EQ(g.play->table().freeCards.size(), 2u);
   EXPECT_TRUE(g.play->canClick);
 }
 

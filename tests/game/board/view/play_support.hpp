@@ -69,6 +69,13 @@ inline Board Table(std::initializer_list<std::initializer_list<At>> layers) {
   return b;
 }
 
+/// The views of the table's cards `ids`, in that order.
+inline std::vector<CardTemplateController*> ViewsOf(const PlayGameController* play, const std::vector<int>& ids) {
+  std::vector<CardTemplateController*> out;
+  for (int id : ids) out.push_back(play->View(id));
+  return out;
+}
+
 class Game {
  public:
   /// With `resume`, a plain start comes back to the table stored in progress, as a player's does.
@@ -115,13 +122,13 @@ class Game {
   }
   int CardsOnTable() const {
     int n = 0;
-    for (const auto& l : play->CardPerLayer) n += static_cast<int>(l.size());
+    for (const auto& l : play->table().layers) n += static_cast<int>(l.size());
     return n;
   }
   std::multiset<int> PicturesOnTable() const {
     std::multiset<int> out;
-    for (const auto& l : play->CardPerLayer)
-      for (const auto* c : l) out.insert(c->CurrentCard.CardIndex);
+    for (const auto& l : play->table().layers)
+      for (const auto* c : ViewsOf(play, l)) out.insert(c->CurrentCard.CardIndex);
     return out;
   }
   SceneManager& manager() { return *SceneManager::instance; }

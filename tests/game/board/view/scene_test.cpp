@@ -38,16 +38,15 @@ TEST(Table, EveryCardOfARealLevelIsLaidOnItsCell) {
       Game g(level, seed);
       const int cards = level <= 20 ? 40 : 60;
       EXPECT_EQ(g.CardsOnTable(), cards) << "level " << level << " seed " << seed;
-      EXPECT_TRUE(g.play->AllCardTemplate.empty());
-      EXPECT_EQ(static_cast<int>(g.play->AllCardTemplateHandler.size()), cards);
+      for (const auto& card : g.play->table().cards) EXPECT_TRUE(card.onTable);
+      EXPECT_EQ(static_cast<int>(g.play->table().laid.size()), cards);
       std::map<int, int> perPicture;
-      for (std::size_t l = 0; l < g.play->CardPerLayer.size(); ++l) {
-        ASSERT_EQ(g.play->CardPerLayerIndex[l].size(), g.play->CardPerLayer[l].size());
-        for (std::size_t s = 0; s < g.play->CardPerLayer[l].size(); ++s) {
-          const auto* c = g.play->CardPerLayer[l][s];
+      for (std::size_t l = 0; l < g.play->table().layers.size(); ++l) {
+        for (int id : g.play->table().layers[l]) {
+          const auto* c = g.play->View(id);
           const int p = c->CurrentCard.Position;
           EXPECT_EQ(c->CurrentCard.CardLayer, static_cast<int>(l));
-          EXPECT_EQ(g.play->CardPerLayerIndex[l][s], p);
+          EXPECT_EQ(g.play->table().cards[static_cast<std::size_t>(id)].cell, p);
           EXPECT_EQ(c->gameObject()->parent(), g.play->TemplateGroup[l]);
           EXPECT_EQ(c->gameObject()->localPosition.x, g.play->StartPosX + game::board::Column(p) * g.play->WidthPerCard);
           EXPECT_EQ(c->gameObject()->localPosition.y, g.play->StartPosY - game::board::Row(p) * g.play->HeightPerCard);
@@ -120,6 +119,11 @@ TEST(Table, TileSetOneUsesItsOwnFacesOverlayAndHintMarkers) {
   g.play->InitTable();
   EXPECT_EQ(g.play->MainSpriteCard, g.play->SpriteCard);
   EXPECT_EQ(g.Card(0)->Block->sprite, g.play->Block1);
+
+  // A damaged value is read as the settings dialog shows it: any value but 0 is the second set.
+  g.memory.SetInt("TileSet", 2);
+  g.play->InitTable();
+  EXPECT_EQ(g.play->MainSpriteCard, g.play->SpriteCard1);
 }
 
 TEST(Table, BackgroundFollowsThePreferenceAndABadIndexGetsTheFirst) {
@@ -153,7 +157,7 @@ TEST(Table, DefaultHightStartsTheTableInHighlightMode) {
   g.play->InitTable();
   EXPECT_TRUE(g.play->IsHightLight());
   EXPECT_EQ(g.play->LightIcon->sprite, g.play->OnLight);
-  for (const auto* c : g.play->AllCardTemplateHandler)
+  for (const auto* c : ViewsOf(g.play, g.play->table().laid))
     EXPECT_EQ(c->Block->color, c->CurrentCard.CanClick ? CardTemplateController::kClear : CardTemplateController::kLocked);
 }
 
