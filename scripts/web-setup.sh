@@ -5,7 +5,7 @@
 # build/web (the page in build/web/app).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-packages=(emscripten chromium python3-fonttools vorbis-tools tcl dpkg-dev cmake ninja-build python3)
+packages=(emscripten chromium python3-fonttools vorbis-tools librsvg2-bin tcl dpkg-dev cmake ninja-build python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -35,16 +35,30 @@ PAGE_CASES_JS = os.path.abspath(sys.argv[6]) if len(sys.argv) > 6 else None
 WIDTH, HEIGHT, SCALE = 390, 844, 2  # a phone in portrait
 DEADLINE = 90.0  # seconds any one wait may take before the test fails
 
+# Run in every page before its own scripts: counts the animation frames the page asks for, the
+# times it asks the browser to keep its storage, and (once installed by sound_probe) the audio
+# buffers the game's output fills, and how many of them carry sound.
+PROBE = '''(function () {
+  var P = window.tmProbe = {frames: 0, persist: 0, buffers: 0, loud: 0};
+  var raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = function (cb) { P.frames++; return raf(cb); };
+  if (navigator.storage && navigator.storage.persist) {
+    var persist = navigator.storage.persist.bind(navigator.storage);
+    navigator.storage.persist = function () { P.persist++; return persist(); };
+  }
+})();'''
+
 
 class Failure(Exception):
     pass
 
 
-def serve(directory, held=None):
+def serve(directory, held=None, port=0):
     """The page's folder on a loopback port; while `held` is unset, the full faces under fonts/
     (not their list) are answered only once it is set."""
     class Quiet(http.server.SimpleHTTPRequestHandler):
-        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, '.wasm': 'application/wasm'}
+        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, '.wasm': 'application/wasm',
+                          '.webmanifest': 'application/manifest+json'}
 
         def do_GET(self):
             if held is not None and self.path.startswith('/fonts/') and not self.path.endswith('.txt'):
@@ -54,7 +68,7 @@ def serve(directory, held=None):
         def log_message(self, *args):
             pass
 
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=directory))
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', port), functools.partial(Quiet, directory=directory))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -96,8 +110,7 @@ class Browser:
         out_r, out_w = os.pipe()
         flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                  '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
-                 '--remote-debugging-pipe', '--no-default-browser-check', '--mute-audio',
-                 '--autoplay-policy=no-user-gesture-required']
+                 '--remote-debugging-pipe', '--no-default-browser-check', '--mute-audio']
         if os.geteuid() == 0:
             flags.append('--no-sandbox')  # Chromium refuses to run as root with its sandbox
 
@@ -152,7 +165,9 @@ class Browser:
             self.console.append('exception: ' + json.dumps(msg['params'].get('exceptionDetails', {}))[:2000])
 
     def open_page(self):
+        """A new tab, attached and set up as a phone; it becomes the tab commands go to."""
         target = self.call('Target.createTarget', {'url': 'about:blank'}, session=False)['targetId']
+        self.target = target
         self.session = self.call('Target.attachToTarget', {'targetId': target, 'flatten': True},
                                  session=False)['sessionId']
         self.call('Runtime.enable')
@@ -160,6 +175,7 @@ class Browser:
         self.call('Emulation.setDeviceMetricsOverride',
                   {'width': WIDTH, 'height': HEIGHT, 'deviceScaleFactor': SCALE, 'mobile': True})
         self.call('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+        self.call('Page.addScriptToEvaluateOnNewDocument', {'source': PROBE})
 
     def evaluate(self, expression):
         """The expression's value; None while the page is between documents (a reload)."""
@@ -466,6 +482,259 @@ def check_address_options(g, url):
     print('the address opened level 2 in Russian (%s)' % caption[0])
 
 
+# ---- The page as a phone app: sound, frames, hidden, one tab, quit, installable and offline.
+
+def audio(g):
+    return (g.state() or {}).get('audio')
+
+
+def check_sound_from_touch(g, tap, where):
+    """The browser starts the page's sound only in a completed gesture: silent before the first
+    touch, running after it."""
+    before = audio(g)
+    if before != 'suspended':
+        raise Failure('the sound %s before any touch is %r, not "suspended"' % (where, before))
+    tap()
+    g.wait('the sound to run after a touch ' + where, lambda: audio(g) == 'running')
+    print('the sound runs after the first touch %s' % where)
+
+
+def check_persist_asked(g):
+    """Once the consent is given, the page asks the browser (once) to keep its storage."""
+    g.wait('the page to ask that its storage be kept', lambda: g.b.evaluate('tmProbe.persist') >= 1)
+    time.sleep(1.0)
+    asked = g.b.evaluate('tmProbe.persist')
+    if asked != 1:
+        raise Failure('the page asked %d times that its storage be kept' % asked)
+    print('the page asked once that its storage be kept')
+
+
+def tab_cpu_seconds(b):
+    """CPU seconds spent so far by the browser's page and GPU processes."""
+    tick = os.sysconf('SC_CLK_TCK')
+    procs = {}
+    for pid in filter(str.isdigit, os.listdir('/proc')):
+        try:
+            with open('/proc/%s/stat' % pid) as f:
+                fields = f.read().rsplit(')', 1)[1].split()
+            with open('/proc/%s/cmdline' % pid, 'rb') as f:
+                cmd = f.read()
+        except OSError:
+            continue
+        procs[int(pid)] = (int(fields[1]), (int(fields[11]) + int(fields[12])) / tick, cmd)
+    ours = {b.proc.pid}
+    for _ in range(4):  # the browser's children, and theirs
+        ours |= {pid for pid, (parent, _, _) in procs.items() if parent in ours}
+    return sum(t for pid, (_, t, cmd) in procs.items()
+               if pid in ours and (b'--type=renderer' in cmd or b'--type=gpu-process' in cmd))
+
+
+def frames_asked(g, seconds=5.0):
+    """Animation frames the page asks for per second over `seconds`, and the CPU its page and GPU
+    processes spend meanwhile, in per cent of a core."""
+    frames, cpu, start = g.b.evaluate('tmProbe.frames'), tab_cpu_seconds(g.b), time.monotonic()
+    time.sleep(seconds)
+    elapsed = time.monotonic() - start
+    return (g.b.evaluate('tmProbe.frames') - frames) / elapsed, 100 * (tab_cpu_seconds(g.b) - cpu) / elapsed
+
+
+def check_still_frames(g, where, most):
+    """A still screen asks for no frame beyond what changes on it."""
+    time.sleep(1.5)  # what opened it has settled
+    rate, cpu = frames_asked(g)
+    print('%s: %.1f frames asked a second, page and GPU processes %.1f %% of a core' % (where, rate, cpu))
+    if rate > most:
+        raise Failure('%s asks for %.1f frames a second (at most %.1f)' % (where, rate, most))
+
+
+def sound_probe(g):
+    """Counts the game's audio buffers from now on, and those that carry sound."""
+    installed = g.b.evaluate('''(function () {
+      var node = Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
+      if (!node) return false;
+      if (!node.tmProbed) {
+        var fill = node.onaudioprocess;
+        node.onaudioprocess = function (e) {
+          fill(e);
+          tmProbe.buffers++;
+          var d = e.outputBuffer.getChannelData(0);
+          for (var i = 0; i < d.length; i++) if (Math.abs(d[i]) > 1e-4) { tmProbe.loud++; break; }
+        };
+        node.tmProbed = true;
+      }
+      tmProbe.buffers = 0; tmProbe.loud = 0;
+      return true;
+    })()''')
+    if not installed:
+        raise Failure('the page has no audio output to listen to')
+    return lambda: (g.b.evaluate('tmProbe.buffers'), g.b.evaluate('tmProbe.loud'))
+
+
+def check_hidden_paused(g):
+    """Put behind another tab mid-level, the page is silent, asks for no frame and comes back to
+    its table paused under the pause dialog, with its sound running again."""
+    if g.dialogs() or (g.state() or {}).get('status') != 'Normal':
+        raise Failure('the table is not in play before the page is hidden: %s' % json.dumps(g.state()))
+    heard = sound_probe(g)
+    g.wait('the music to sound while the page is shown', lambda: heard()[1] > 0)
+    page, session = g.b.target, g.b.session
+    other = g.b.call('Target.createTarget', {'url': 'about:blank'}, session=False)['targetId']
+    g.wait('the page to be hidden', lambda: g.b.evaluate('document.visibilityState') == 'hidden')
+    g.wait('the table paused under its dialog', lambda: 'Pause' in g.dialogs() and
+           (g.state() or {}).get('status') == 'Pause')
+    g.wait('the sound suspended while hidden', lambda: audio(g) == 'suspended')
+    heard = sound_probe(g)
+    rate, cpu = frames_asked(g, 3.0)
+    buffers, loud = heard()
+    print('hidden: %.1f frames asked a second, %d of %d audio buffers with sound, page and GPU %.1f %% of a core' %
+          (rate, loud, buffers, cpu))
+    if loud or rate:
+        raise Failure('hidden, the page asked for %.1f frames a second and %d audio buffers carried sound' % (rate, loud))
+    g.b.call('Target.closeTarget', {'targetId': other}, session=False)
+    g.b.call('Target.activateTarget', {'targetId': page}, session=False)
+    g.b.session = session
+    g.wait('the page shown again', lambda: g.b.evaluate('document.visibilityState') == 'visible')
+    g.wait('the sound to run again when shown', lambda: audio(g) == 'running')
+    if 'Pause' not in g.dialogs():
+        raise Failure('the page came back to an unpaused table: %s' % json.dumps(g.state()))
+    g.shot('back-paused')
+    print('a hidden page was silent, asked for no frame, and came back paused with its sound on')
+
+
+def stored_files(g):
+    """Each file of the store's folder as the browser's storage holds it: its time of writing."""
+    r = g.b.call('Runtime.evaluate', {'awaitPromise': True, 'returnByValue': True, 'expression': '''
+      new Promise(function (done, fail) {
+        var open = indexedDB.open('/home/web_user/.local/share/tilematch');
+        open.onerror = function () { fail(String(open.error)); };
+        open.onsuccess = function () {
+          var out = {}, cursor = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+          cursor.onsuccess = function (e) {
+            var c = e.target.result;
+            if (!c) { open.result.close(); done(out); return; }
+            out[c.key] = +c.value.timestamp;
+            c.continue();
+          };
+        };
+      })'''})
+    if 'exceptionDetails' in r:
+        raise Failure('the store\'s folder could not be read: ' + json.dumps(r['exceptionDetails'])[:300])
+    return r['result']['value']
+
+
+def notice(g):
+    return g.b.evaluate('(function () { var n = document.getElementById("notice");'
+                        ' return n && !n.hidden ? n.textContent : null; })()')
+
+
+def check_second_tab(g, url):
+    """A second tab of the page waits while the first plays: it says so, writes nothing, and takes
+    over on a tap once the first is closed, with the store the first left."""
+    g.wait('the store written', g.synced)
+    first, first_session = g.b.target, g.b.session
+    progress = g.store().get('USER_DATA')
+    before = stored_files(g)
+    g.b.open_page()
+    g.b.call('Page.navigate', {'url': url})
+    waiting = g.wait('the second tab to say the game is open elsewhere',
+                     lambda: (g.state() or {}).get('instance') == 'elsewhere' and notice(g))
+    g.shot('second-tab')
+    # Taps on the waiting tab (its notice, the middle of the page) change nothing.
+    for _ in range(2):
+        g.tap({'x': WIDTH / 2 - 20, 'y': HEIGHT * 0.42, 'w': 40, 'h': 20})
+        time.sleep(1.0)
+    if (g.state() or {}).get('instance') != 'elsewhere':
+        raise Failure('a tap on the waiting tab started it: %s' % json.dumps(g.state()))
+    second, second_session = g.b.target, g.b.session
+    g.b.session = first_session
+    after = stored_files(g)
+    if after != before:
+        raise Failure('the store changed while only the first tab played: %r then %r' % (before, after))
+    g.b.call('Target.closeTarget', {'targetId': first}, session=False)
+    g.b.target, g.b.session = second, second_session
+    free = g.wait('the second tab to offer to play', lambda: notice(g) != waiting and notice(g))
+    g.tap({'x': WIDTH / 2 - 20, 'y': HEIGHT * 0.42, 'w': 40, 'h': 20})
+    g.wait('the second tab to play', lambda: (g.state() or {}).get('instance') == 'active' and
+           (g.objects('PlayButton') or g.objects('AcceptButton')))
+    if g.objects('AcceptButton') or g.store().get('USER_DATA') != progress:
+        raise Failure('the second tab did not start from the store the first left')
+    print('a second tab waited ("%s"), wrote nothing, and played once the first closed ("%s")' % (waiting, free))
+
+
+def check_quit(g):
+    """Yes in the quit dialog leaves a live page: no sound, no frames, a notice that the game is
+    closed, and a tap on it starts the game again."""
+    g.wait_for('PlayButton')
+    g.back()
+    g.wait('the quit dialog', lambda: g.objects('QuitYes'))
+    g.tap_until('QuitYes', 'the game closed', lambda: (g.state() or {}).get('instance') == 'closed' and notice(g))
+    if audio(g) != 'off':
+        raise Failure('the sound is %r after quitting' % audio(g))
+    if not g.b.evaluate('document.getElementById("canvas").hidden'):
+        raise Failure('the game\'s last picture is still shown after quitting')
+    rate, _ = frames_asked(g, 2.0)
+    if rate:
+        raise Failure('the closed page asks for %.1f frames a second' % rate)
+    g.shot('closed')
+    said = notice(g)
+    g.tap({'x': WIDTH / 2 - 20, 'y': HEIGHT * 0.42, 'w': 40, 'h': 20})
+    g.wait('the game to start again after a tap', lambda: (g.state() or {}).get('instance') == 'active' and
+           g.objects('PlayButton'))
+    print('quitting left a live page ("%s") and a tap started the game again' % said)
+
+
+def check_installable(g):
+    """The browser finds the page installable, with icons for every launcher and a favicon."""
+    errors = g.b.call('Page.getInstallabilityErrors').get('installabilityErrors')
+    if errors:
+        raise Failure('the page is not installable: %s' % json.dumps(errors))
+    manifest = g.b.call('Page.getAppManifest')
+    parsed = json.loads(manifest.get('data') or '{}')
+    icons = parsed.get('icons', [])
+    sizes = {i.get('sizes') for i in icons}
+    if not {'192x192', '512x512'} <= sizes or not any('maskable' in i.get('purpose', '') for i in icons):
+        raise Failure('the manifest\'s icons lack 192, 512 or a maskable one: %r' % icons)
+    status = g.b.evaluate('(function () { var x = new XMLHttpRequest(); x.open("GET", "favicon.ico", false);'
+                          ' x.send(); return x.status + " " + x.getResponseHeader("Content-Type"); })()')
+    if not status.startswith('200 '):
+        raise Failure('the favicon answers %s' % status)
+    print('the page is installable (%d icons, a maskable one; favicon %s)' % (len(icons), status))
+
+
+def check_offline_reload(g, server, held, progress):
+    """With the page's host gone, a reload plays from the service worker's copy, the progress as it
+    was, and the full face fetched earlier comes from the copy too. Returns the host, back up."""
+    g.wait('the page to be in the offline copy\'s hands', lambda: g.b.evaluate(
+        '!!(navigator.serviceWorker && navigator.serviceWorker.controller)'))
+    r = g.b.call('Runtime.evaluate', {'awaitPromise': True, 'returnByValue': True, 'expression': '''
+      caches.keys().then(function (keys) {
+        return Promise.all(keys.map(function (k) {
+          return caches.open(k).then(function (c) { return c.keys(); })
+            .then(function (reqs) { return [k, reqs.map(function (q) { return new URL(q.url).pathname; })]; });
+        }));
+      })'''})
+    copies = r['result']['value']
+    if len(copies) != 1:
+        raise Failure('the page keeps %d offline copies: %r' % (len(copies), [c[0] for c in copies]))
+    files = copies[0][1]
+    if PROMO_SERVER and not any('/fonts/' in f and not f.endswith('.txt') for f in files):
+        raise Failure('the full face fetched on demand is not in the offline copy: %r' % files)
+    port = server.server_address[1]
+    server.shutdown()
+    server.server_close()
+    try:
+        g.b.call('Page.reload')
+        g.wait('the game after a reload with no host', lambda: g.state() is not None and g.objects('PlayButton'))
+        if g.store().get('USER_DATA') != progress:
+            raise Failure('the progress after the offline reload is %r' % g.store().get('USER_DATA'))
+        g.tap_until('PlayButton', 'the level select offline', lambda: level_one_button(g))
+        g.shot('offline-level-select')
+    finally:
+        server = serve(PAGE_DIR, held, port)
+    print('with the host gone a reload played from the offline copy (%s, %d files)' % (copies[0][0], len(files)))
+    return server
+
+
 def main():
     if SHOTS:
         os.makedirs(SHOTS, exist_ok=True)
@@ -491,8 +760,10 @@ def main():
         g.wait('the page to start the game', lambda: g.state() is not None)
         g.wait_for('AcceptButton')
         g.shot('consent')
-        g.tap_until('AcceptButton', 'home', lambda: g.objects('PlayButton'))
+        check_sound_from_touch(g, lambda: g.tap_until('AcceptButton', 'home', lambda: g.objects('PlayButton')),
+                               'on the consent')
         g.wait('the consent to be stored', g.synced)
+        check_persist_asked(g)
         g.shot('home')
         first_frame = b.evaluate('window.tilematchFirstFrame()')
         print('first frame %.0f ms after the navigation started' % first_frame)
@@ -516,6 +787,7 @@ def main():
             g.shot('more-games')
             g.back()
             g.wait('Back to close the more-games panel', lambda: not g.dialogs())
+        check_still_frames(g, 'the home screen', 15.0)  # the coin turns 12 times a second
         check_turning(g)
         g.tap_until('PlayButton', 'level select', lambda: level_one_button(g))
         g.shot('level-select')
@@ -528,6 +800,12 @@ def main():
         time.sleep(5)
         print('the tab on the play screen, idle: %.1f %% of a core' %
               (100 * (busy() - before) / (time.monotonic() - start)))
+        check_still_frames(g, 'the still play screen', 1.5)  # the clock, once a second
+        g.tap_until('PauseButton', 'the pause dialog', lambda: 'Pause' in g.dialogs())
+        check_still_frames(g, 'under the pause dialog', 0.2)
+        g.tap_until('Resume', 'the table in play again', lambda: not g.dialogs())
+        check_hidden_paused(g)
+        g.tap_until('Resume', 'the table in play again', lambda: not g.dialogs())
         pairs = play_level_with_hints(g)
         g.wait_for('Next')
         g.shot('win')
@@ -539,6 +817,8 @@ def main():
                 not entries[1].startswith('1-'):
             raise Failure('the win is not in the stored progress: %r' % won.get('USER_DATA', '')[:40])
         print('level 1 won by touch with the hint: %d pairs, stored as %s' % (pairs, won['USER_DATA'][:18]))
+        check_installable(g)
+        server = check_offline_reload(g, server, held, won['USER_DATA'])
 
         def kept(what):
             store = g.wait('the store after ' + what, g.store)
@@ -554,6 +834,10 @@ def main():
         g.wait('the game after the reload', lambda: g.state() is not None and
                (g.objects('PlayButton') or g.objects('AcceptButton')))
         kept('a reload')
+        check_sound_from_touch(g, lambda: g.tap_until('SettingButtonHome', 'the settings dialog',
+                                                      lambda: 'Settings' in g.dialogs()), 'on home')
+        g.back()
+        g.wait('Back to close the settings', lambda: not g.dialogs())
         b.close()
 
         b = Browser(profile)
@@ -563,6 +847,8 @@ def main():
         g.wait('the game in the reopened browser', lambda: g.state() is not None and
                (g.objects('PlayButton') or g.objects('AcceptButton')))
         kept('closing and reopening the browser')
+        check_quit(g)
+        check_second_tab(g, url)
         check_address_options(g, url)
         b.close()
     finally:
