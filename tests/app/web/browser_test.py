@@ -57,8 +57,7 @@ def serve(directory, held=None, port=0):
     """The page's folder on a loopback port; while `held` is unset, the full faces under fonts/
     (not their list) are answered only once it is set."""
     class Quiet(http.server.SimpleHTTPRequestHandler):
-        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, '.wasm': 'application/wasm',
-                          '.webmanifest': 'application/manifest+json'}
+        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, '.wasm': 'application/wasm'}
 
         def do_GET(self):
             if held is not None and self.path.startswith('/fonts/') and not self.path.endswith('.txt'):
@@ -727,7 +726,16 @@ def check_offline_reload(g, server, held, progress):
         g.wait('the game after a reload with no host', lambda: g.state() is not None and g.objects('PlayButton'))
         if g.store().get('USER_DATA') != progress:
             raise Failure('the progress after the offline reload is %r' % g.store().get('USER_DATA'))
-        g.tap_until('PlayButton', 'the level select offline', lambda: level_one_button(g))
+        # It plays: on to the level select (Back first closes a window the feeds brought).
+        end = time.monotonic() + DEADLINE
+        while not level_one_button(g):
+            if time.monotonic() > end:
+                raise Failure('no level select offline; state %s' % json.dumps(g.state()))
+            if g.dialogs():
+                g.back()
+            elif g.objects('PlayButton'):
+                g.tap(g.objects('PlayButton')[0])
+            time.sleep(1.0)
         g.shot('offline-level-select')
     finally:
         server = serve(PAGE_DIR, held, port)
