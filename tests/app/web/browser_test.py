@@ -842,10 +842,8 @@ def main():
         g.wait('the game after the reload', lambda: g.state() is not None and
                (g.objects('PlayButton') or g.objects('AcceptButton')))
         kept('a reload')
-        check_sound_from_touch(g, lambda: g.tap_until('SettingButtonHome', 'the settings dialog',
-                                                      lambda: 'Settings' in g.dialogs()), 'on home')
-        g.back()
-        g.wait('Back to close the settings', lambda: not g.dialogs())
+        # A touch on the home screen's background, where it does nothing but start the sound.
+        check_sound_from_touch(g, lambda: g.tap({'x': 4, 'y': 4, 'w': 2, 'h': 2}), 'on home')
         b.close()
 
         b = Browser(profile)
