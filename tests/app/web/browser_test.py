@@ -62,7 +62,19 @@ def serve(directory, held=None, port=0):
         def do_GET(self):
             if held is not None and self.path.startswith('/fonts/') and not self.path.endswith('.txt'):
                 held.wait(DEADLINE)
+            if NEXT_BUILD.is_set() and self.path.split('?')[0] == '/sw.js':
+                return self.next_worker()
             super().do_GET()
+
+        def next_worker(self):
+            """The service worker as the next build's would be: the same files, another build."""
+            with open(os.path.join(directory, 'sw.js'), 'rb') as f:
+                body = f.read().replace(b"var BUILD = '", b"var BUILD = 'next-", 1)
+            self.send_response(200)
+            self.send_header('Content-Type', 'text/javascript')
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
 
         def log_message(self, *args):
             pass
@@ -70,6 +82,10 @@ def serve(directory, held=None, port=0):
     server = http.server.ThreadingHTTPServer(('127.0.0.1', port), functools.partial(Quiet, directory=directory))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
+
+
+# Once set, the page's host answers as if a new build of the page had been put there.
+NEXT_BUILD = threading.Event()
 
 
 class PromoServer:
@@ -626,14 +642,26 @@ def notice(g):
                         ' return n && !n.hidden ? n.textContent : null; })()')
 
 
-def check_second_tab(g, url):
+# A browser without the Web Locks API, where the page's tabs hold the store by a roll-call.
+WITHOUT_LOCKS = 'delete Navigator.prototype.locks;'
+
+
+def check_second_tab(g, url, script=None):
     """A second tab of the page waits while the first plays: it says so, writes nothing, and takes
-    over on a tap once the first is closed, with the store the first left."""
+    over on a tap once the first is closed, with the store the first left. With `script`, both
+    tabs run it before the page's own (the first tab is loaded again for it)."""
+    if script:
+        g.b.call('Page.addScriptToEvaluateOnNewDocument', {'source': script})
+        g.b.call('Page.navigate', {'url': url})
+        g.wait('the game loaded again', lambda: (g.state() or {}).get('instance') == 'active' and
+               g.objects('PlayButton'))
     g.wait('the store written', g.synced)
     first, first_session = g.b.target, g.b.session
     progress = g.store().get('USER_DATA')
     before = stored_files(g)
     g.b.open_page()
+    if script:
+        g.b.call('Page.addScriptToEvaluateOnNewDocument', {'source': script})
     g.b.call('Page.navigate', {'url': url})
     waiting = g.wait('the second tab to say the game is open elsewhere',
                      lambda: (g.state() or {}).get('instance') == 'elsewhere' and notice(g))
@@ -657,7 +685,8 @@ def check_second_tab(g, url):
            (g.objects('PlayButton') or g.objects('AcceptButton')))
     if g.objects('AcceptButton') or g.store().get('USER_DATA') != progress:
         raise Failure('the second tab did not start from the store the first left')
-    print('a second tab waited ("%s"), wrote nothing, and played once the first closed ("%s")' % (waiting, free))
+    print('a second tab%s waited ("%s"), wrote nothing, and played once the first closed ("%s")' % (
+        ' of a browser without Web Locks' if script else '', waiting, free))
 
 
 def check_quit(g):
@@ -742,6 +771,31 @@ def check_offline_reload(g, server, held, progress):
     print('with the host gone a reload played from the offline copy (%s, %d files)' % (copies[0][0], len(files)))
     return server
 
+
+
+def offline_copies(g):
+    r = g.b.call('Runtime.evaluate', {'expression': 'caches.keys()', 'awaitPromise': True, 'returnByValue': True})
+    return r['result']['value']
+
+
+def check_next_build(profile, url):
+    """A new build on the host is taken at the next start after the one that found it, and the
+    old build's offline copy is dropped then."""
+    b = Browser(profile)
+    try:
+        b.open_page()
+        g = Game(b)
+        b.call('Page.navigate', {'url': url})
+        g.wait('the game started again', lambda: g.state() is not None and g.objects('PlayButton'))
+        copies = g.wait('the new build alone in the offline copies',
+                        lambda: [k for k in offline_copies(g) if k.startswith('tilematch-next-')] == offline_copies(g)
+                        and offline_copies(g))
+        worker = b.evaluate('navigator.serviceWorker.controller && navigator.serviceWorker.controller.scriptURL')
+        if not worker:
+            raise Failure('no service worker serves the page after the new build was taken')
+    finally:
+        b.close()
+    print('the next start took the new build (%s) and dropped the old copy' % copies[0])
 
 def main():
     if SHOTS:
@@ -842,6 +896,7 @@ def main():
         g.wait('the game after the reload', lambda: g.state() is not None and
                (g.objects('PlayButton') or g.objects('AcceptButton')))
         kept('a reload')
+        NEXT_BUILD.set()  # the next start finds a new build
         # A touch on the home screen's background, where it does nothing but start the sound.
         check_sound_from_touch(g, lambda: g.tap({'x': 4, 'y': 4, 'w': 2, 'h': 2}), 'on home')
         b.close()
@@ -855,8 +910,10 @@ def main():
         kept('closing and reopening the browser')
         check_quit(g)
         check_second_tab(g, url)
+        check_second_tab(g, url, WITHOUT_LOCKS)
         check_address_options(g, url)
         b.close()
+        check_next_build(profile, url)
     finally:
         if promo:
             promo.stop()
