@@ -199,8 +199,10 @@
     closed = true;
     var ac = audioContext();
     if (ac && ac.state !== 'closed') ac.close();
+    var tries = 0;
     var letGo = function () {
-      if (Module['tmStoreDirty']) { setTimeout(letGo, 50); return; }
+      // A write that keeps failing holds the store no longer than a few seconds.
+      if (Module['tmStoreDirty'] && ++tries < 100) { setTimeout(letGo, 50); return; }
       instance = 'closed';
       releaseStore();
     };
