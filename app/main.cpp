@@ -146,12 +146,15 @@ int Run(const app::Options& o, app::Launch* launch) {
   eng.services.device = {device.Language(), device.Platform(), device.ApplicationId(), device.PublisherName()};
   eng.services.readResource = [&resources](std::string_view path) { return resources.ReadText(path); };
   eng.services.openUrl = [](std::string_view url) { return engine::platform::OpenUrl(url); };
+  // Headless, the ads' timers run on game time, so a seeded run with ads repeats exactly.
+  if (ads && ads->Options().gameClock) eng.services.gameClockTimers = [ads](double now) { ads->Pump(now); };
 
   if (o.demo) {
     eng.RegisterScene("Demo", app::BuildDemoScene);
   } else {
     scenes::GameConfig config;
     config.startLevel = o.level;
+    config.resumeTable = !o.level && !o.replay && !o.autoplay;
     config.options = o.extra;
     config.ads = ads;
     if (ads) config.addAdsView = [ads](engine::Scene& scene) { AdMobWrapper::AddAdOverlay(scene, ads); };

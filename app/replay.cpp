@@ -3,17 +3,27 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <istream>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <variant>
 
+#include "engine/outside_text.hpp"
 #include "engine/scene.hpp"
+#include "engine/xml_text.hpp"
 #include "engine/ui.hpp"
 
 namespace app {
 namespace {
+
+// A replay runs until a second after its last event: a day of game time is the most it may ask.
+constexpr double kLongestReplay = 86400;
+constexpr std::size_t kQuotedCharacters = 200;
+
+// An error message quotes a line of the file as the log quotes outside text, shorter.
+std::string QuoteLine(std::string_view text) { return engine::QuoteOutside(text, kQuotedCharacters); }
 
 // ---- A JSON value, as much of JSON as a replay line uses ----
 
@@ -46,8 +56,10 @@ class Parser {
 
  private:
   static constexpr int kMaxDepth = 16;
+  static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+  bool IsDigit(std::size_t at) const { return at < s_.size() && s_[at] >= '0' && s_[at] <= '9'; }
   void Space() {
-    while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+    while (i_ < s_.size() && IsSpace(s_[i_])) ++i_;
   }
   bool Eat(char c) {
     Space();
@@ -93,8 +105,8 @@ class Parser {
         auto key = String();
         if (!key || !Eat(':')) return std::nullopt;
         auto item = Value(depth + 1);
-        if (!item) return std::nullopt;
-        (*o)[*key] = std::move(*item);
+        // A key given twice would leave which one counts to the reader: refused.
+        if (!item || !o->emplace(std::move(*key), std::move(*item)).second) return std::nullopt;
       } while (Eat(','));
       if (!Eat('}')) return std::nullopt;
       return Json{o};
@@ -102,15 +114,31 @@ class Parser {
     if (Word("true")) return Json{true};
     if (Word("false")) return Json{false};
     if (Word("null")) return Json{nullptr};
-    // A number: what strtod takes, within the characters JSON allows.
+    return Number();
+  }
+  // A number as JSON writes one: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+  std::optional<Json> Number() {
     std::size_t end = i_;
-    while (end < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[end])) || std::string_view("+-.eE").find(s_[end]) != std::string_view::npos))
+    if (end < s_.size() && s_[end] == '-') ++end;
+    if (!IsDigit(end)) return std::nullopt;
+    if (s_[end] == '0') ++end;
+    else
+      while (IsDigit(end)) ++end;
+    if (end < s_.size() && s_[end] == '.') {
+      if (!IsDigit(++end)) return std::nullopt;
+      while (IsDigit(end)) ++end;
+    }
+    if (end < s_.size() && (s_[end] == 'e' || s_[end] == 'E')) {
       ++end;
-    if (end == i_) return std::nullopt;
-    const std::string num(s_.substr(i_, end - i_));
+      if (end < s_.size() && (s_[end] == '+' || s_[end] == '-')) ++end;
+      if (!IsDigit(end)) return std::nullopt;
+      while (IsDigit(end)) ++end;
+    }
+    // The game never sets a locale with another decimal mark, so strtod reads JSON's.
+    const std::string text(s_.substr(i_, end - i_));
     char* stop = nullptr;
-    const double d = std::strtod(num.c_str(), &stop);
-    if (stop != num.c_str() + num.size() || !std::isfinite(d)) return std::nullopt;
+    const double d = std::strtod(text.c_str(), &stop);
+    if (stop != text.c_str() + text.size() || !std::isfinite(d)) return std::nullopt;
     i_ = end;
     return Json{d};
   }
@@ -120,6 +148,7 @@ class Parser {
     std::string out;
     while (i_ < s_.size() && s_[i_] != '"') {
       char c = s_[i_++];
+      if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;  // written as an escape in JSON
       if (c == '\\') {
         if (i_ >= s_.size()) return std::nullopt;
         const char e = s_[i_++];
@@ -131,27 +160,17 @@ class Parser {
           case 'b': out += '\b'; break;
           case 'f': out += '\f'; break;
           case 'u': {
-            if (i_ + 4 > s_.size()) return std::nullopt;
-            unsigned code = 0;
-            for (int k = 0; k < 4; ++k) {
-              const char h = s_[i_++];
-              code <<= 4;
-              if (h >= '0' && h <= '9') code |= static_cast<unsigned>(h - '0');
-              else if (h >= 'a' && h <= 'f') code |= static_cast<unsigned>(h - 'a' + 10);
-              else if (h >= 'A' && h <= 'F') code |= static_cast<unsigned>(h - 'A' + 10);
-              else return std::nullopt;
+            auto code = Hex4();
+            if (!code || (*code >= 0xDC00 && *code <= 0xDFFF)) return std::nullopt;
+            if (*code >= 0xD800 && *code <= 0xDBFF) {
+              // A pair of surrogates is one code point; half of one is not text.
+              if (s_.substr(i_, 2) != "\\u") return std::nullopt;
+              i_ += 2;
+              const auto low = Hex4();
+              if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
+              code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
             }
-            // Object names are plain ASCII; anything else is kept as UTF-8 of the code unit.
-            if (code < 0x80) {
-              out += static_cast<char>(code);
-            } else if (code < 0x800) {
-              out += static_cast<char>(0xC0 | (code >> 6));
-              out += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
-              out += static_cast<char>(0xE0 | (code >> 12));
-              out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-              out += static_cast<char>(0x80 | (code & 0x3F));
-            }
+            engine::xml::AppendUtf8(out, *code);
             break;
           }
           default: return std::nullopt;
@@ -165,6 +184,19 @@ class Parser {
     return out;
   }
 
+  std::optional<unsigned> Hex4() {
+    if (i_ + 4 > s_.size()) return std::nullopt;
+    unsigned code = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char h = s_[i_++];
+      code <<= 4;
+      if (h >= '0' && h <= '9') code |= static_cast<unsigned>(h - '0');
+      else if (h >= 'a' && h <= 'f') code |= static_cast<unsigned>(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F') code |= static_cast<unsigned>(h - 'A' + 10);
+      else return std::nullopt;
+    }
+    return code;
+  }
   std::string_view s_;
   std::size_t i_ = 0;
 };
@@ -227,6 +259,10 @@ std::optional<ReplayEvent> ParseLine(const std::string& text, std::string& why) 
     why = "no time \"t\" (seconds, 0 or more)";
     return std::nullopt;
   }
+  if (*t->second.Number() > kLongestReplay) {
+    why = "time \"t\" beyond a day of game time (86400 s)";
+    return std::nullopt;
+  }
   e.t = *t->second.Number();
   int what = 0;
   for (const char* k : {"tap", "key", "wheel", "drag"}) what += o->count(k) ? 1 : 0;
@@ -273,14 +309,16 @@ std::optional<ReplayEvent> ParseLine(const std::string& text, std::string& why) 
   return e;
 }
 
-bool InsideCanvas(const engine::Scene& scene, const engine::Rect& r) {
-  const engine::Vec2 half = scene.referenceResolution * 0.5f;
+// In the window: the canvas, and the side columns of a landscape window (or the bands of a tall
+// one) beyond it. A hidden screen is moved far outside.
+bool InsideWindow(const engine::Scene& scene, const engine::Rect& r) {
+  const engine::Vec2 half = scene.visibleSize * 0.5f;
   return std::fabs(r.x) <= half.x && std::fabs(r.y) <= half.y;
 }
 
 void Collect(const engine::Scene& scene, engine::GameObject* o, std::string_view name, engine::GameObject*& last) {
   if (!o->activeSelf() || o->destroyed()) return;
-  if (o->name == name && InsideCanvas(scene, o->WorldRect())) {
+  if (o->name == name && InsideWindow(scene, o->WorldRect())) {
     const engine::Button* b = o->GetComponent<engine::Button>();
     if (!b || b->interactable) last = o;  // drawn after what came before: over it
   }
@@ -313,11 +351,11 @@ std::optional<std::vector<ReplayEvent>> ReadReplay(std::istream& in, std::string
     std::string why;
     std::optional<ReplayEvent> e = ParseLine(text, why);
     if (!e) {
-      error = "line " + std::to_string(line) + ": " + why + ": " + text;
+      error = "line " + std::to_string(line) + ": " + why + ": " + QuoteLine(text);
       return std::nullopt;
     }
     if (!events.empty() && e->t < events.back().t) {
-      error = "line " + std::to_string(line) + ": earlier than the line before it: " + text;
+      error = "line " + std::to_string(line) + ": earlier than the line before it: " + QuoteLine(text);
       return std::nullopt;
     }
     e->text = text;
@@ -341,8 +379,8 @@ bool Replay::Feed(engine::Engine& eng, std::string& error, int& fullscreenToggle
       case ReplayEvent::Kind::TapName: {
         engine::GameObject* target = eng.scene() ? TapTarget(*eng.scene(), e.name) : nullptr;
         if (!target) {
-          error = "line " + std::to_string(e.line) + ": nothing named \"" + e.name + "\" to tap at " +
-                  Number(eng.Now()) + " s: " + e.text;
+          error = "line " + std::to_string(e.line) + ": nothing named \"" + QuoteLine(e.name) + "\" to tap at " +
+                  Number(eng.Now()) + " s: " + QuoteLine(e.text);
           return false;
         }
         const engine::Rect r = target->WorldRect();

@@ -29,12 +29,14 @@ struct ReplayEvent {
   int line = 0;
 };
 
-/// Reads a replay. A line that is not one of the events above is an error naming the line;
-/// empty lines are skipped.
+/// Reads a replay: JSON lines, times from 0 to a day (86400 s) in order. A line that is not one
+/// of the events above is an error naming the line and quoting its start; empty lines are
+/// skipped.
 std::optional<std::vector<ReplayEvent>> ReadReplay(std::istream& in, std::string& error);
 
 /// The object a named tap lands on: the topmost one of that name that is active, inside the
-/// canvas, and interactable when it is a button. Nullptr: none.
+/// window (the canvas, and the columns or bands beyond it), and interactable when it is a button.
+/// Nullptr: none.
 engine::GameObject* TapTarget(const engine::Scene& scene, std::string_view name);
 
 /// Hands the events to the engine at their time.

@@ -35,21 +35,34 @@ inline std::string CheckPlayable(const game::flow::Progress& p) {
 inline std::string CheckProgressText(std::string_view text) {
   using namespace game::flow;
   const ParsedProgress parsed = ParseUserData(text);
-  if (parsed.ok()) {
+  if (parsed.progress) {
     if (auto fault = CheckPlayable(*parsed.progress); !fault.empty()) return "parsed: " + fault;
-    // What SaveData would store reads back as the same records, and writes the same text again.
+    // What SaveData would store reads back whole as the same records, and writes the same text again.
     const std::string rebuilt = BuildUserData(parsed.progress->AllMapData);
     const ParsedProgress again = ParseUserData(rebuilt);
     if (!again.ok()) return "rebuilt text is refused: " + again.error.reason;
     if (again.progress->AllMapData != parsed.progress->AllMapData) return "rebuilt text reads differently";
     if (BuildUserData(again.progress->AllMapData) != rebuilt) return "rebuilt text is not stable";
+    if (parsed.ok() != parsed.unreadable.empty()) return "whole read disagrees with the unreadable levels";
+    if (!parsed.unreadable.empty() && parsed.error.reason.empty()) return "unreadable levels without a reason";
+    int last = 0;
+    for (const int level : parsed.unreadable) {
+      if (level <= last || level > parsed.storedLevels) return "unreadable level " + std::to_string(level) + " out of order";
+      last = level;
+      const MapData& m = parsed.progress->AllMapData[static_cast<std::size_t>(level) - 1];
+      if (m.Star != 0 || m.Score != 0) return "unreadable level " + std::to_string(level) + " keeps stars or a score";
+    }
+    if (parsed.unreadable.size() >= static_cast<std::size_t>(parsed.storedLevels)) return "no entry read, yet a record";
   } else if (parsed.error.reason.empty()) {
     return "refused without a reason";
+  } else if (!parsed.unreadable.empty()) {
+    return "refused with unreadable levels named";
   }
 
+  // The loader the game runs reads by the same rule.
   const LoadedProgress loaded = LoadUserData(text);
   if (auto fault = CheckPlayable(loaded.progress); !fault.empty()) return "loaded: " + fault;
-  if (loaded.replaced == parsed.ok()) return "replaced flag disagrees with the parse";
+  if (loaded.replaced == parsed.progress.has_value()) return "replaced flag disagrees with the parse";
   if (loaded.replaced) {
     if (loaded.reason != parsed.error.reason) return "replacement gives another reason";
     static const std::string freshRecord = CreateNewDataUser();
@@ -59,7 +72,9 @@ inline std::string CheckProgressText(std::string_view text) {
     if (fresh.progress->AllMapData != loaded.progress.AllMapData) return "fresh text reads differently";
     if (TotalStar(loaded.progress.AllMapData) != 0) return "fresh record holds stars";
   } else {
-    if (!loaded.reason.empty() || !loaded.freshText.empty()) return "kept record comes with a replacement";
+    if (!loaded.freshText.empty()) return "kept record comes with a replacement";
+    if (loaded.unreadable != parsed.unreadable) return "loading names other unreadable levels";
+    if (loaded.reason != (parsed.ok() ? std::string() : parsed.error.reason)) return "loading gives another reason";
     if (loaded.progress.AllMapData != parsed.progress->AllMapData ||
         loaded.progress.LastLevel != parsed.progress->LastLevel) {
       return "loading reads differently from parsing";

@@ -8,6 +8,7 @@
 
 #include "crosspromo/push_campaign.hpp"
 #include "crosspromo/xml_parser.hpp"
+#include "engine/xml_text.hpp"
 
 namespace promo_checks {
 
@@ -46,6 +47,19 @@ inline FeedOutcome CheckFeed(std::string_view text) {
   // A result is all the records or none: one record per child of the root.
   if (links && links.value->size() != RootChildren(doc)) out.fault = "cross links: a record was dropped";
   if (push && push.value->size() != RootChildren(doc)) out.fault = "push campaigns: a record was dropped";
+  // Every field holds the language files' text rule: UTF-8 with no control but tab and line ends.
+  const auto clean = [](const std::string& field) {
+    std::string copy, why;
+    return engine::xml::CleanText(field, copy, why) && copy == field;
+  };
+  if (links)
+    for (const auto& l : *links.value)
+      for (const std::string* f : {&l.AppName, &l.BundleName, &l.PromoText, &l.ButtonText, &l.ButtonURL, &l.ImageURL})
+        if (!clean(*f)) out.fault = "cross links: a field breaks the text rule";
+  if (push)
+    for (const auto& c : *push.value)
+      for (const std::string* f : {&c.PushCampaignId, &c.AppName, &c.PromoText, &c.ButtonText, &c.ButtonURL, &c.ImageURL})
+        if (!clean(*f)) out.fault = "push campaigns: a field breaks the text rule";
   if ((!links && links.error.empty()) || (!banner && banner.error.empty()) || (!push && push.error.empty()))
     out.fault = "a parse neither gave a result nor said why";
   return out;

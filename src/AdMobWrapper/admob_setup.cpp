@@ -65,6 +65,7 @@ void ConfigureFromEngine(const engine::platform::Resources& resources, std::shar
 SimulatedAdsSettings ParseSimulatedAdsOptions(const std::vector<std::string>& opts, bool headless) {
   SimulatedAdsSettings out;
   out.sdk.headless = headless;
+  out.sdk.gameClock = headless;
   out.sdk.headlessShowTime = std::chrono::seconds(1);
   for (std::size_t i = 0; i < opts.size(); ++i) {
     const std::string& name = opts[i];

@@ -22,53 +22,7 @@ constexpr unsigned kFlags = pugi::parse_cdata | pugi::parse_wconv_attribute | pu
 // Entities are decoded here, not by the parser, so that an unknown or malformed one (which the
 // parser would leave in the text as written) fails the file as a standard reader does.
 
-using engine::xml::AppendUtf8;
-using engine::xml::IsXmlChar;
 using engine::xml::Quoted;
-
-/// The text as a reader of UTF-8 sees it: a byte-order mark dropped, each malformed sequence
-/// replaced by U+FFFD. Returns false for a character XML does not allow (a control character).
-bool CleanUtf8(std::string_view in, std::string& out, std::string& why) {
-  if (in.substr(0, 3) == "\xEF\xBB\xBF") in.remove_prefix(3);
-  out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const auto b = static_cast<unsigned char>(in[i]);
-    std::uint32_t cp = 0;
-    std::size_t len = 0;
-    if (b < 0x80) {
-      cp = b, len = 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      cp = b & 0x1F, len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      cp = b & 0x0F, len = 3;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      cp = b & 0x07, len = 4;
-    }
-    bool good = len > 0 && i + len <= in.size();
-    for (std::size_t k = 1; good && k < len; ++k) {
-      const auto c = static_cast<unsigned char>(in[i + k]);
-      if ((c & 0xC0) != 0x80) good = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    // Overlong forms and surrogates are malformed too.
-    if (good && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-                 (cp >= 0xD800 && cp <= 0xDFFF)))
-      good = false;
-    if (!good) {
-      AppendUtf8(out, 0xFFFD);
-      ++i;
-      continue;
-    }
-    if (!IsXmlChar(cp)) {
-      why = "character U+" + std::to_string(cp) + " is not allowed in XML";
-      return false;
-    }
-    out.append(in.substr(i, len));
-    i += len;
-  }
-  return true;
-}
 
 /// The five named entities, character references and the file's own declared entities.
 bool DecodeEntities(std::string_view raw, engine::xml::Entities& entities, std::string& out, std::string& why) {
@@ -182,7 +136,14 @@ std::string NodeKind(pugi::xml_node n) {
 LanguageFile ParseLanguageFile(std::string_view input) {
   LanguageFile file;
   std::string text;
-  if (!CleanUtf8(input, text, file.error)) return file;
+  if (!engine::xml::CleanText(input, text, file.error)) return file;
+  // Refused before a tree of it is built: a broken file of a million open elements would cost
+  // a hundred megabytes to find that out.
+  if (const std::size_t open = engine::xml::OpenAtEnd(text)) {
+    file.error = "not well-formed XML: the file ends with " + std::to_string(open) +
+                 (open == 1 ? " element" : " elements") + " left open";
+    return file;
+  }
 
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), kFlags, pugi::encoding_utf8);

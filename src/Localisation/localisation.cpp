@@ -43,12 +43,15 @@ bool Localisation::LoadLanguage(const engine::Services& services) {
     newbyLanguage = services.readResource ? services.readResource(path) : std::nullopt;
   }
   if (!newbyLanguage) {
+    LanguageFailed = true;
     LogOnce("Localisation: no file for " + std::string(LanguageName(CurrentLanguage)) + " and no " + path);
     return false;
   }
   ++parses_;
   LanguageFile parsed = ParseLanguageFile(*newbyLanguage);
   if (!parsed.ok()) {
+    LanguageFailed = true;
+    newbyLanguage.reset();  // the text is not needed again in this run
     LogOnce("Localisation: " + path + " does not load: " + parsed.error);
     return false;
   }
@@ -65,12 +68,13 @@ bool Localisation::LoadLanguage(const engine::Services& services) {
 }
 
 Languages Localisation::GetCurrentLanguage(const engine::Services& services) {
-  if (!LanguageLoaded) LoadLanguage(services);
+  if (!LanguageLoaded && !LanguageFailed) LoadLanguage(services);
   return CurrentLanguage;
 }
 
 std::optional<std::string> Localisation::TryGetString(const engine::Services& services, std::string_view key) {
-  if (!LanguageLoaded && !LoadLanguage(services)) return std::nullopt;
+  // A file that failed once is not read again: each lookup would cost a whole parse.
+  if (!LanguageLoaded && (LanguageFailed || !LoadLanguage(services))) return std::nullopt;
   const auto it = Strings.find(std::string(key));
   return it == Strings.end() ? std::string(kUnknownString) : it->second;
 }
@@ -97,6 +101,7 @@ void Localisation::Reset() {
   Strings = {};
   LoadedLanguage = LanguageFile{};
   LanguageLoaded = false;
+  LanguageFailed = false;
   newbyLanguage.reset();
   parses_ = 0;
 }

@@ -36,13 +36,16 @@ class Localisation {
   /// The entries of the parsed file, in file order.
   static inline LanguageFile LoadedLanguage;
   static inline bool LanguageLoaded = false;
+  /// A load failed in this run: later lookups answer at once with their keys, without reading
+  /// the file again (a mended file counts from the next start).
+  static inline bool LanguageFailed = false;
   /// The file's text as read.
   static inline std::optional<std::string> newbyLanguage;
 
   /// Sets CurrentLanguage from the device language.
   static void DetectLanguage(const engine::Services& services);
   /// Detects, then loads the language's file (or English's). False when the file failed to load;
-  /// LanguageLoaded stays false then, so the next lookup tries again.
+  /// LanguageLoaded stays false and LanguageFailed is set then.
   static bool LoadLanguage(const engine::Services& services);
   /// Loads first when nothing is loaded yet.
   static Languages GetCurrentLanguage(const engine::Services& services);

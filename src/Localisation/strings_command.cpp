@@ -1,35 +1,17 @@
 #include "Localisation/strings_command.hpp"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "Localisation/language_file.hpp"
+#include "engine/outside_text.hpp"
 
 namespace Localisation {
 
 std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += ch;  // the loader hands out valid UTF-8 only
-        }
-    }
-  }
-  return out + "\"";
+  // The loader hands out valid UTF-8 only; what could rule a terminal is written as "\uXXXX".
+  return "\"" + engine::EscapeForTerminal(s, engine::EscapeNotation::Json) + "\"";
 }
 
 int RunStringsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

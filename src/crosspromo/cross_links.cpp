@@ -9,6 +9,7 @@
 #include "crosspromo/reports.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
+#include "engine/outside_text.hpp"
 #include "engine/ui.hpp"
 
 namespace Crosspromo {
@@ -44,11 +45,11 @@ void CrossLinks::OnDestroy() {
 }
 
 void CrossLinks::OnCrossLinksXMLLoaded(const pugi::xml_document& ResultXML) {
-  Debugger::Log("Загружен CrossLinks XML:" + OuterXml(ResultXML));
+  Debugger::Log("Загружен CrossLinks XML:" + engine::QuoteOutside(OuterXml(ResultXML)));
   if (LoadingAnimation) LoadingAnimation->SetActive(false);
   auto parsed = XMLParser::ParseCrossLinksXML(ResultXML);
   if (!parsed) {
-    engine::Log("Cross links feed not read: " + parsed.error);
+    engine::Log("Cross links feed not read: " + engine::QuoteOutside(parsed.error));
     return;
   }
   CurrentCrossLinks = std::move(*parsed.value);
@@ -75,11 +76,11 @@ void CrossLinks::OnCrossLinksXMLLoaded(const pugi::xml_document& ResultXML) {
 }
 
 void CrossLinks::OnBannerXMLLoaded(const pugi::xml_document& ResultXML) {
-  Debugger::Log("Загружен Banner XML:" + OuterXml(ResultXML));
+  Debugger::Log("Загружен Banner XML:" + engine::QuoteOutside(OuterXml(ResultXML)));
   bannerXMLDownloader->OnBannerXMLDownloaded.Unsubscribe(this);
   auto parsed = XMLParser::ParseBannerXML(ResultXML);
   if (!parsed) {
-    engine::Log("Banner feed not read: " + parsed.error);
+    engine::Log("Banner feed not read: " + engine::QuoteOutside(parsed.error));
     return;
   }
   CurrentBanner = std::move(*parsed.value);

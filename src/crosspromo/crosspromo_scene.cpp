@@ -1,5 +1,7 @@
 #include "crosspromo/crosspromo_scene.hpp"
 
+#include <algorithm>
+
 #include "crosspromo/coin.hpp"
 #include "crosspromo/cross_links.hpp"
 #include "crosspromo/downloaders.hpp"
@@ -71,12 +73,15 @@ PanelParts AddPanel(GameObject* canvas, const std::string& name, Vec2 paper, Vec
   p.links->crossLinksXMLDownloader = root->AddComponent<CrossLinksXMLDownloader>();
   p.links->bannerXMLDownloader = root->AddComponent<BannerXMLDownloader>();
   GameObject* body = w::AddImage(root, "Paper", {0, 0}, paper, "crosspromo/art/panel.svg", w::kWhite, true)->gameObject();
+  body->AddComponent<engine::LeastSize>();  // legible in a small window where it has room
   p.body = body;
   const float top = paper.y * 0.5f;
   // The paper's title band is its top tenth.
   const float band = top - paper.y * 0.05f;
   w::AddLabel(body, "Title", {0, band}, {paper.x - 160, 70}, {"CrossPromoMoreGames", "More games"}, {.size = 40});
-  w::AddButton(body, "Close", {paper.x * 0.5f - 56, band}, {72, 72}, "art/icon_close.svg",
+  // Its finger's target keeps a finger's gap from the paper's edges.
+  constexpr float kInset = w::kFingerTarget / 2 + w::kFingerGap;
+  w::AddButton(body, "Close", {paper.x * 0.5f - kInset, std::min(band, top - kInset)}, {72, 72}, "art/icon_close.svg",
                [links = p.links] { links->ClosePanel(); });
 
   engine::Button* banner = w::AddButton(body, "Banner", bannerPos, bannerSize, "crosspromo/art/banner_placeholder.svg");
@@ -144,23 +149,25 @@ CrosspromoObjects AddCrosspromo(GameObject* root, const SceneSettings& settings)
   }
 
   // Portrait: a tall paper with the banner on top and one column of games.
-  // Five games fit between the banner and the social buttons; more scroll.
-  PanelParts v = AddPanel(canvas, "CrossLinksVertical", {660, 1100}, {0, 360}, {600, 170}, {0, -495});
-  GameObject* list = AddScrollingColumn(v.body, "AppsContainer", {0, -89}, {600, 702}, 128, 140);
+  // Five games fit between the banner and the social buttons; more scroll. The social buttons
+  // keep a finger's gap from the list above them and from the paper's edge.
+  PanelParts v = AddPanel(canvas, "CrossLinksVertical", {660, 1140}, {0, 363}, {600, 160}, {0, -497});
+  GameObject* list = AddScrollingColumn(v.body, "AppsContainer", {0, -87}, {600, 694}, 128, 140);
   v.links->AppsContainer = list;
   v.links->AppPanel = AddEntryTemplate(v.body, {600, 128});
   out.vertical = v.links;
 
   // Landscape: a wide paper inside the canvas, two tables side by side under a wide banner.
-  // Three games fit in each table; the common table scrolls the rest.
-  PanelParts h = AddPanel(canvas, "CrossLinksHorizontal", {700, 620}, {0, 160}, {640, 120}, {0, -262});
-  GameObject* common = AddScrollingColumn(h.body, "CommonAppsTable", {170, -58}, {330, 300}, 92, 100);
-  GameObject* side = AddScrollingColumn(h.body, "SideAppsTable", {-170, -58}, {330, 300}, 92, 100);
+  // Three games fit in each table; the common table scrolls the rest. Close, banner, tables and
+  // social buttons a finger's gap apart.
+  PanelParts h = AddPanel(canvas, "CrossLinksHorizontal", {700, 740}, {0, 186}, {640, 120}, {0, -256});
+  GameObject* common = AddScrollingColumn(h.body, "CommonAppsTable", {170, -42}, {320, 300}, 92, 100);
+  GameObject* side = AddScrollingColumn(h.body, "SideAppsTable", {-170, -42}, {320, 300}, 92, 100);
   auto* hack = h.links->gameObject()->AddComponent<HorizontalLayoutHack>();
   hack->CommonAppsTable = common;
   hack->SideAppsTable = side;
   h.links->AppsContainer = common;
-  h.links->AppPanel = AddEntryTemplate(h.body, {330, 92});
+  h.links->AppPanel = AddEntryTemplate(h.body, {320, 92});
   out.horizontal = h.links;
 
   auto* container = canvas->AddComponent<CrosslinksContainer>();

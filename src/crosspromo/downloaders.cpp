@@ -5,18 +5,26 @@
 #include "engine/engine.hpp"
 #include "engine/http/http.hpp"
 #include "engine/log.hpp"
+#include "engine/outside_text.hpp"
 
 namespace Crosspromo {
 namespace {
 
-/// Steps 1 to 3 of every download: GET, the body as text (empty when the request failed), read
-/// as XML. Logs the text and the reader's message when it is not XML. True when it loaded.
-
-bool LoadOrLog(pugi::xml_document& doc, const std::string& text) {
+/// Steps 2 and 3 of every download: the body as text, read as XML. A request that failed logs
+/// one line, with the address and why (nothing more when the game is offline: it said so at
+/// start); an answer that is not XML logs its text and the reader's message. True when it loaded.
+bool LoadOrLog(pugi::xml_document& doc, const engine::http::HttpGet& get, const engine::http::HttpResult& r) {
+  if (!r.ok) {
+    doc.reset();
+    if (!r.offline)
+      engine::Log("Feed not downloaded: " + engine::QuoteOutside(get.url) + ": " + engine::QuoteOutside(r.error));
+    return false;
+  }
+  const std::string& text = r.body;
   const std::string error = LoadFeedDocument(doc, text);
   if (error.empty()) return true;
-  engine::Log(text);
-  engine::Log(error);
+  engine::Log(engine::QuoteOutside(text));
+  engine::Log(engine::QuoteOutside(error));
   return false;
 }
 
@@ -48,7 +56,7 @@ void BannerXMLDownloader::DownloadBannerXml() {
 engine::Routine BannerXMLDownloader::DownloadBannerXml(std::string Url) {
   engine::http::HttpGet get{services().http, std::move(Url)};
   engine::http::HttpResult r = co_await get;
-  if (LoadOrLog(DownloadedBannerXml, r.body)) OnBannerXMLDownloaded.Raise(DownloadedBannerXml);
+  if (LoadOrLog(DownloadedBannerXml, get, r)) OnBannerXMLDownloaded.Raise(DownloadedBannerXml);
 }
 
 std::string CrossLinksXMLDownloader::GenerateCrossPromotionXMLDownloadURl() const {
@@ -65,7 +73,7 @@ void CrossLinksXMLDownloader::DownloadCrossLinksXml() {
 engine::Routine CrossLinksXMLDownloader::DownloadCrossLinksXml(std::string Url) {
   engine::http::HttpGet get{services().http, std::move(Url)};
   engine::http::HttpResult r = co_await get;
-  if (LoadOrLog(DownloadedCrossLinksXml, r.body))
+  if (LoadOrLog(DownloadedCrossLinksXml, get, r))
     OnCrossLinksXMLDownloaded.Raise(DownloadedCrossLinksXml);
   else
     OnCrossLinksXmlDownloadFailed.Raise();
@@ -85,7 +93,7 @@ void PushCampaignsXMLDownloader::DownloadPushCampaignsXml() {
 engine::Routine PushCampaignsXMLDownloader::DownloadPushCampaignsXml(std::string Url) {
   engine::http::HttpGet get{services().http, std::move(Url)};
   engine::http::HttpResult r = co_await get;
-  if (LoadOrLog(DownloadedPushCampaignsXml, r.body)) OnPushCampaignsXMLDownloaded.Raise(DownloadedPushCampaignsXml);
+  if (LoadOrLog(DownloadedPushCampaignsXml, get, r)) OnPushCampaignsXMLDownloaded.Raise(DownloadedPushCampaignsXml);
 }
 
 }  // namespace Crosspromo

@@ -1,6 +1,8 @@
 #include "crosspromo/push_campaign.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "crosspromo/coin.hpp"
 #include "crosspromo/downloaders.hpp"
@@ -12,6 +14,7 @@
 #include "engine/http/http.hpp"
 #include "engine/log.hpp"
 #include "engine/navigation.hpp"
+#include "engine/outside_text.hpp"
 #include "engine/ui.hpp"
 
 namespace Crosspromo {
@@ -33,7 +36,7 @@ std::optional<bool> PushCampaign::IsTimeToShow(engine::PreferenceStore& prefs) c
   if (stored.empty()) return true;
   const auto then = ParseGeneral(Main::deployment.culture, stored);
   if (!then) {
-    engine::Log("Push campaign " + PushCampaignId + ": the stored show time \"" + stored +
+    engine::Log("Push campaign " + engine::QuoteOutside(PushCampaignId) + ": the stored show time \"" + engine::QuoteOutside(stored) +
                 "\" is not a date and time of " +
                 (Main::deployment.culture.name.empty() ? std::string("the invariant culture")
                                                        : "culture " + Main::deployment.culture.name) +
@@ -43,7 +46,7 @@ std::optional<bool> PushCampaign::IsTimeToShow(engine::PreferenceStore& prefs) c
   const LocalDateTime now = Main::deployment.localNow();
   const float days = static_cast<float>(DaysBetween(now, *then));
   if (std::floor(days) > 1) return true;
-  Debugger::Log("Кампания " + AppName + " не будет показана в этот раз");
+  Debugger::Log("Кампания " + engine::QuoteOutside(AppName) + " не будет показана в этот раз");
   return false;
 }
 
@@ -51,7 +54,57 @@ void PushCampaign::markAsShowed(engine::PreferenceStore& prefs) const {
   const int count = prefs.GetInt(ShowCountPrefix + PushCampaignId, 0) + 1;
   prefs.SetInt(ShowCountPrefix + PushCampaignId, count);
   prefs.SetString(ShowTimePrefix + PushCampaignId, FormatGeneral(Main::deployment.culture, Main::deployment.localNow()));
-  engine::Log("Сохраняю что кампания " + AppName + " была показана " + std::to_string(count) + " раз");
+  engine::Log("Сохраняю что кампания " + engine::QuoteOutside(AppName) + " была показана " + std::to_string(count) + " раз");
+  DropOldestShown(prefs, PushCampaignId);
+}
+
+std::string PushCampaign::IdRefusal(std::string_view id) {
+  if (id.size() > kMaxCampaignIdBytes)
+    return "an id of " + engine::GroupedNumber(id.size()) + " bytes (longer than " + std::to_string(kMaxCampaignIdBytes) + ")";
+  for (std::size_t i = 0; i < id.size();) {
+    std::uint32_t cp = 0;
+    const std::size_t len = engine::Utf8SequenceAt(id, i, cp);
+    if (len == 0 || engine::IsTerminalControl(cp)) return "an id holding control characters or bytes that are not UTF-8";
+    i += len;
+  }
+  return {};
+}
+
+void PushCampaign::DropOldestShown(engine::PreferenceStore& prefs, std::string_view keep) {
+  const std::string countPrefix = ShowCountPrefix, timePrefix = ShowTimePrefix;
+  struct Shown {
+    int rank = 0;  ///< 0: refused id, 1: no readable show time, 2: by its time
+    LocalDateTime when;
+  };
+  std::map<std::string, Shown, std::less<>> shown;
+  for (const engine::PreferenceStore::Entry& e : prefs.List()) {
+    if (e.key.rfind(countPrefix, 0) == 0) {
+      shown.try_emplace(e.key.substr(countPrefix.size()));
+    } else if (e.key.rfind(timePrefix, 0) == 0) {
+      Shown& s = shown[e.key.substr(timePrefix.size())];
+      if (const auto t = ParseGeneral(Main::deployment.culture, e.value); t && e.type == engine::PreferenceStore::Type::String) {
+        s.rank = 2;
+        s.when = *t;
+      }
+    }
+  }
+  if (shown.size() <= kMaxShownCampaigns) return;
+  std::vector<std::pair<std::string, Shown>> order;
+  for (auto& [id, s] : shown) {
+    if (s.rank == 0) s.rank = IdRefusal(id).empty() ? 1 : 0;
+    if (id != keep) order.emplace_back(id, s);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    if (a.second.rank != b.second.rank) return a.second.rank < b.second.rank;
+    return a.second.rank == 2 && DaysBetween(b.second.when, a.second.when) > 0;
+  });
+  const std::size_t drop = shown.size() - kMaxShownCampaigns;
+  for (std::size_t i = 0; i < drop && i < order.size(); ++i) {
+    prefs.Remove(countPrefix + order[i].first);
+    prefs.Remove(timePrefix + order[i].first);
+  }
+  engine::Log("Push campaigns: the show records of " + std::to_string(std::min(drop, order.size())) +
+              " campaigns shown longest ago are dropped, " + std::to_string(kMaxShownCampaigns) + " are kept");
 }
 
 void PushCampaigns::Start() {
@@ -78,14 +131,29 @@ void PushCampaigns::OnDestroy() {
 }
 
 void PushCampaigns::OnPushCampaignsXMLLoaded(const pugi::xml_document& ResultXML) {
-  Debugger::Log("Загружен PushCampaigns XML:" + OuterXml(ResultXML));
+  Debugger::Log("Загружен PushCampaigns XML:" + engine::QuoteOutside(OuterXml(ResultXML)));
   auto parsed = XMLParser::ParsePushCampaignXML(ResultXML);
   if (!parsed) {
     // The handler stops at the parse and stays subscribed, as it would after a thrown parse.
-    engine::Log("Push campaigns feed not read: " + parsed.error);
+    engine::Log("Push campaigns feed not read: " + engine::QuoteOutside(parsed.error));
     return;
   }
-  CurrentPushCampaigns = std::move(*parsed.value);
+  CurrentPushCampaigns.clear();
+  // An id becomes part of two store keys: one that could grow the store without end or reach
+  // a terminal raw is refused, with one line for the feed.
+  std::size_t refused = 0;
+  std::string firstRefusal;
+  for (PushCampaign& c : *parsed.value) {
+    std::string why = PushCampaign::IdRefusal(c.PushCampaignId);
+    if (why.empty()) {
+      CurrentPushCampaigns.push_back(std::move(c));
+    } else if (refused++ == 0) {
+      firstRefusal = std::move(why);
+    }
+  }
+  if (refused > 0)
+    engine::Log("Push campaigns feed: " + std::to_string(refused) + (refused == 1 ? " campaign" : " campaigns") +
+                " refused, the first for " + firstRefusal);
   for (const PushCampaign& c : CurrentPushCampaigns) {
     const std::optional<bool> show = c.isPassibleToShow(prefs());
     if (!show) return;  // an unreadable show time ends the choice for this run
@@ -192,7 +260,7 @@ engine::Routine DownloadImage(engine::Component& requester, engine::GameObject* 
   engine::http::HttpResult r = co_await get;
   turn.Release();
   if (!r.ok) {
-    Debugger::Log("Picture not loaded: " + r.error);
+    Debugger::Log("Picture not loaded: " + engine::QuoteOutside(r.error));
     co_return;
   }
   auto* img = target ? target->GetComponent<engine::Image>() : nullptr;

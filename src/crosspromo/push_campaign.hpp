@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -20,6 +21,11 @@ namespace Crosspromo {
 class PushCampaignsXMLDownloader;
 class PushPanel;
 
+/// The longest campaign id the store takes: each id becomes part of two keys.
+inline constexpr std::size_t kMaxCampaignIdBytes = 128;
+/// The most campaigns whose show keys the store keeps; the oldest shown make way.
+inline constexpr std::size_t kMaxShownCampaigns = 64;
+
 struct PushCampaign {
   static constexpr const char* ShowCountPrefix = "Count";
   static constexpr const char* ShowTimePrefix = "ShowTime";
@@ -30,6 +36,13 @@ struct PushCampaign {
   /// True when the campaign may show now; it has then recorded the showing. Nullopt when the
   /// stored show time does not read back (logged): the choice ends there for this run.
   std::optional<bool> isPassibleToShow(engine::PreferenceStore& prefs) const;
+
+  /// Why the id may not become part of a store key (longer than kMaxCampaignIdBytes, or holding
+  /// a control character, a text-reordering control or bytes that are not UTF-8); empty when it may.
+  static std::string IdRefusal(std::string_view id);
+  /// Removes the show keys of the campaigns shown longest ago (unreadable show times and ids
+  /// that would be refused first) until at most kMaxShownCampaigns remain; `keep` stays.
+  static void DropOldestShown(engine::PreferenceStore& prefs, std::string_view keep);
 
  private:
   std::optional<bool> IsTimeToShow(engine::PreferenceStore& prefs) const;

@@ -1,10 +1,12 @@
 #include "crosspromo/xml_parser.hpp"
 
+#include <cctype>
 #include <limits>
 #include <sstream>
 #include <vector>
 
 #include "crosspromo/push_campaign.hpp"
+#include "engine/outside_text.hpp"
 #include "engine/xml_text.hpp"
 
 namespace Crosspromo {
@@ -31,6 +33,30 @@ pugi::xml_node NextInWalk(pugi::xml_node n, const pugi::xml_node& top) {
   return {};
 }
 
+/// Whether a text of the tree holds only what XML allows (the text rule the language files are
+/// read by); a feed in another encoding than UTF-8 is checked here, after its conversion.
+bool Allowed(std::string_view text, std::string& why) {
+  std::string unused;
+  return engine::xml::CleanText(text, unused, why);
+}
+
+/// Whether the reader takes the text as UTF-8: no byte-order mark or first characters of
+/// UTF-16 or UTF-32, and no declaration of Latin-1.
+bool ReadAsUtf8(std::string_view text) {
+  if (text.size() >= 2 && (text.substr(0, 2) == "\xFE\xFF" || text.substr(0, 2) == "\xFF\xFE")) return false;
+  if (text.size() >= 2 && (text[0] == '\0' || text[1] == '\0')) return false;
+  if (text.substr(0, 5) != "<?xml") return true;
+  const std::string_view decl = text.substr(0, text.find("?>"));
+  const std::size_t at = decl.find("encoding");
+  if (at == std::string_view::npos) return true;
+  const std::size_t quote = decl.find_first_of("\"'", at);
+  if (quote == std::string_view::npos) return true;
+  std::string name;
+  for (std::size_t i = quote + 1; i < decl.size() && decl[i] != decl[quote] && name.size() < 16; ++i)
+    name += static_cast<char>(std::tolower(static_cast<unsigned char>(decl[i])));
+  return name.rfind("latin1", 0) != 0 && name.rfind("iso-8859-1", 0) != 0 && name.rfind("iso_8859-1", 0) != 0;
+}
+
 /// Brings the parsed tree to what a standard document reader holds: references decoded (with
 /// the document's own entities), whitespace-only text dropped outside xml:space="preserve".
 std::string Normalise(pugi::xml_document& doc) {
@@ -47,10 +73,10 @@ std::string Normalise(pugi::xml_document& doc) {
       char keep = preserve.back();
       for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
         text.clear();
-        if (!engine::xml::DecodeText(a.value(), entities, text, why)) return why;
+        if (!engine::xml::DecodeText(a.value(), entities, text, why) || !Allowed(text, why)) return why;
         a.set_value(text.c_str());
         if (std::string_view(a.name()) == "xml:space") {
-          if (text != "preserve" && text != "default") return "invalid xml:space value '" + text + "'";
+          if (text != "preserve" && text != "default") return "invalid xml:space value '" + engine::QuoteOutside(text) + "'";
           keep = text == "preserve";
         }
       }
@@ -62,9 +88,11 @@ std::string Normalise(pugi::xml_document& doc) {
       drop = WhitespaceOnly(n.value()) && !preserve.back();
       if (!drop) {
         text.clear();
-        if (!engine::xml::DecodeText(n.value(), entities, text, why)) return why;
+        if (!engine::xml::DecodeText(n.value(), entities, text, why) || !Allowed(text, why)) return why;
         n.set_value(text.c_str());
       }
+    } else if (n.type() == pugi::node_cdata) {
+      if (!Allowed(n.value(), why)) return why;
     }
     pugi::xml_node next;
     if (descend) {
@@ -145,7 +173,19 @@ bool Take(const pugi::xml_node& rec, const char* name, std::string T::*field, T&
 
 std::string LoadFeedDocument(pugi::xml_document& doc, std::string_view text) {
   doc.reset();
-  const pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
+  // The language files' text rule, before the reader sees a byte: a malformed sequence reads as
+  // U+FFFD, a control character refuses the feed.
+  std::string clean;
+  const bool utf8 = ReadAsUtf8(text);
+  if (utf8) {
+    std::string why;
+    if (!engine::xml::CleanText(text, clean, why)) return why;
+    text = clean;
+  }
+  if (const std::size_t open = engine::xml::OpenAtEnd(text))
+    return "the document ends with " + std::to_string(open) + (open == 1 ? " element" : " elements") + " left open";
+  const pugi::xml_parse_result r =
+      doc.load_buffer(text.data(), text.size(), kParseOptions, utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
   if (!r) {
     std::string msg = r.description();
     msg += " at offset " + std::to_string(r.offset);
@@ -239,7 +279,7 @@ Parsed<std::vector<PushCampaign>> XMLParser::ParsePushCampaignXML(const pugi::xm
     }
     const auto n = ParseInt32(*count);
     if (!n) {
-      missing = "decimal 32-bit \"ShowCount\" (it reads \"" + *count + "\")";
+      missing = "decimal 32-bit \"ShowCount\" (it reads \"" + engine::QuoteOutside(*count) + "\")";
       return false;
     }
     r.ShowCount = *n;

@@ -132,6 +132,7 @@ void Engine::Frame(double dt) {
   wheel_ = 0;
   // Finished network requests resume their routines in this frame's timeline step.
   if (services.http) services.http->Deliver();
+  if (services.gameClockTimers) services.gameClockTimers(timeline_.Now());
   auto pending = std::move(input_);
   input_.clear();
   for (const Input& in : pending) {

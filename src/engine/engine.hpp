@@ -74,6 +74,9 @@ struct Services {
   UrlOpener openUrl;
   /// HTTP GET in the background; results are delivered at the start of each frame.
   http::Http* http = nullptr;
+  /// Timers kept outside the scene on the game clock (the simulated ads SDK of a headless run):
+  /// called at the start of each frame with the game time, before input and the scene.
+  std::function<void(double)> gameClockTimers;
 };
 
 using SceneBuilder = std::function<void(Scene&)>;

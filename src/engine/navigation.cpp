@@ -24,9 +24,28 @@ std::vector<std::size_t> DrawPath(const GameObject* o) {
 
 Navigation::Navigation() : transitions_(std::make_shared<int>(0)) {}
 
+void Navigation::PlaceScreen(std::string_view name, const GameObject* root) {
+  for (auto& [placedName, placedRoot] : placed_)
+    if (placedName == name) {
+      placedRoot = root;
+      return;
+    }
+  placed_.emplace_back(name, root);
+}
+
+std::string Navigation::PlacedScreenOf(const GameObject* object) const {
+  for (const GameObject* o = object; o; o = o->parent())
+    for (const auto& [name, root] : placed_)
+      if (root == o) return name;
+  return {};
+}
+
 void Navigation::ShowScreen(std::string_view name) {
   if (Showing(name)) return;
   screens_.emplace_back(name);
+  // Another screen shows: what waited on a hidden one goes.
+  for (const auto& [placedName, root] : placed_)
+    if (!Showing(placedName)) CloseLayersOf(placedName);
   Changed();
 }
 
@@ -34,7 +53,16 @@ void Navigation::HideScreen(std::string_view name) {
   const auto it = std::find(screens_.begin(), screens_.end(), name);
   if (it == screens_.end()) return;
   screens_.erase(it);
+  CloseLayersOf(name);
   Changed();
+}
+
+void Navigation::CloseLayersOf(std::string_view screen) {
+  // Switching a layer off closes it (LayerRole), which changes the stack: collect first.
+  std::vector<GameObject*> closing;
+  for (const Layer& l : layers_)
+    if (l.screen == screen) closing.push_back(l.object);
+  for (GameObject* o : closing) o->SetActive(false);
 }
 
 bool Navigation::Showing(std::string_view name) const {
@@ -65,17 +93,28 @@ Navigation::Transition Navigation::BeginTransition() {
   return Transition(transitions_, this);
 }
 
-void Navigation::Open(std::string_view role, GameObject* object, std::function<void()> back) {
-  if (!object) return;
+bool Navigation::Open(std::string_view role, GameObject* object, std::function<void()> back) {
+  if (!object) return false;
   const auto it = std::find_if(layers_.begin(), layers_.end(), [object](const Layer& l) { return l.object == object; });
   if (it != layers_.end()) {
     it->role = std::string(role);
     it->back = std::move(back);
   } else {
-    layers_.push_back({std::string(role), object, std::move(back)});
+    std::string screen = PlacedScreenOf(object);
+    if (!screen.empty()) {
+      // Between screens (none shown) a screen being set up behind the overlay takes its layers,
+      // as the tip page at a level start.
+      const bool hiddenBehindAnother = !Showing(screen) && !screens_.empty();
+      const bool beingLeft = Showing(screen) && InTransition();
+      if (hiddenBehindAnother || beingLeft) return false;
+    } else if (screens_.size() == 1 && !InTransition()) {
+      screen = screens_.front();
+    }
+    layers_.push_back({std::string(role), object, std::move(back), std::move(screen)});
   }
   Sort();
   Changed();
+  return true;
 }
 
 void Navigation::Close(const GameObject* object) {
@@ -118,7 +157,9 @@ void Navigation::Changed() {
 // ---- LayerRole ----
 
 void LayerRole::OnEnable() {
-  if (Scene* s = gameObject()->scene()) s->navigation().Open(role, gameObject(), back);
+  Scene* s = gameObject()->scene();
+  // A screen that does not take the layer: it goes off again before anything draws it.
+  if (s && !s->navigation().Open(role, gameObject(), back)) gameObject()->SetActive(false);
 }
 
 void LayerRole::OnDisable() {
@@ -134,7 +175,8 @@ LayerRole* MarkLayer(GameObject* object, std::string role, std::function<void()>
   layer->role = std::move(role);
   layer->back = std::move(back);
   Scene* s = object->scene();
-  if (s && s->begun() && object->activeInHierarchy()) s->navigation().Open(layer->role, object, layer->back);
+  if (s && s->begun() && object->activeInHierarchy() && !s->navigation().Open(layer->role, object, layer->back))
+    object->SetActive(false);
   return layer;
 }
 

@@ -8,6 +8,13 @@
 // A scene owns one (Scene::navigation()). Screens report themselves as they are shown and hidden;
 // a layer is registered by a LayerRole on its root object, so every way of showing or hiding the
 // object (its own buttons, the back key, code that switches it off) keeps the stack true.
+//
+// A layer belongs to a screen: the one whose object it lies on (a placed screen), else the one
+// shown when it opened (none when it opened between screens: an ad over the whole window). When
+// its screen is left, or another screen is shown, the layer is switched off, which closes it
+// without running its back action (a pause dialog closed so resumes nothing). A layer cannot open
+// on a screen that is hidden while another shows, nor on one being left (shown, with a transition
+// under way): it is switched off again at once.
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -26,6 +33,7 @@ class Navigation {
     std::string role;               ///< what it is: "Settings", "Pause", "Win", "Ad", ...
     GameObject* object = nullptr;   ///< its root object
     std::function<void()> back;     ///< what the back key does while it is on top; none: nothing
+    std::string screen;             ///< the screen it belongs to; empty: none (the whole window)
   };
 
   Navigation();
@@ -33,6 +41,8 @@ class Navigation {
   Navigation& operator=(const Navigation&) = delete;
 
   // ---- Screens ----
+  /// Names the object a screen is drawn on, so the layers lying on it belong to it.
+  void PlaceScreen(std::string_view name, const GameObject* root);
   void ShowScreen(std::string_view name);
   void HideScreen(std::string_view name);
   bool Showing(std::string_view name) const;
@@ -64,8 +74,9 @@ class Navigation {
 
   // ---- Layers ----
   /// Opens (or re-registers) `object` as a layer. The stack stays in drawing order: a layer drawn
-  /// over another is above it, whatever the order of opening.
-  void Open(std::string_view role, GameObject* object, std::function<void()> back = {});
+  /// over another is above it, whatever the order of opening. False when its screen does not take
+  /// it (see above); nothing is opened then.
+  bool Open(std::string_view role, GameObject* object, std::function<void()> back = {});
   void Close(const GameObject* object);
   /// Bottom to top.
   const std::vector<Layer>& Layers() const { return layers_; }
@@ -83,8 +94,13 @@ class Navigation {
  private:
   void Changed();
   void Sort();
+  /// The placed screen `object` lies on; empty when none.
+  std::string PlacedScreenOf(const GameObject* object) const;
+  /// Switches off every layer of `screen`.
+  void CloseLayersOf(std::string_view screen);
 
   std::vector<std::string> screens_;
+  std::vector<std::pair<std::string, const GameObject*>> placed_;
   std::shared_ptr<int> transitions_;
   std::vector<Layer> layers_;
   struct Watcher {

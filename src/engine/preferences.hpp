@@ -28,6 +28,8 @@ class PreferenceStore {
   virtual void SetInt(std::string_view key, int value) = 0;
   virtual void SetFloat(std::string_view key, float value) = 0;
   virtual void SetString(std::string_view key, std::string_view value) = 0;
+  /// Forgets a key (nothing happens when it is absent).
+  virtual void Remove(std::string_view key) = 0;
   /// Every stored key, sorted by key.
   virtual std::vector<Entry> List() = 0;
 
@@ -68,6 +70,10 @@ class MemoryPreferenceStore final : public PreferenceStore {
   void SetInt(std::string_view key, int v) override { Keep(key, Type::Int, std::to_string(v)); }
   void SetFloat(std::string_view key, float v) override { Keep(key, Type::Float, std::to_string(v)); }
   void SetString(std::string_view key, std::string_view v) override { Keep(key, Type::String, std::string(v)); }
+  void Remove(std::string_view key) override {
+    ++writes;
+    if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+  }
   std::vector<Entry> List() override {
     std::vector<Entry> out;
     for (auto& [k, e] : values_) out.push_back(e);

@@ -24,9 +24,21 @@ class Random {
  public:
   /// Seeded from the OS unless a seed is given.
   explicit Random(std::optional<std::uint32_t> seed = std::nullopt)
-      : gen_(seed ? *seed : OsSeed()) {}
+      : seed_(seed ? *seed : OsSeed()), gen_(seed_) {}
 
-  void Seed(std::uint32_t seed) { gen_.seed(seed); }
+  void Seed(std::uint32_t seed) { Restore(seed, 0); }
+
+  /// The seed the stream started from and the numbers drawn since: together they are the
+  /// stream's whole state, small enough to store beside a table in progress.
+  std::uint32_t seed() const { return seed_; }
+  std::uint64_t draws() const { return draws_; }
+  /// Puts the stream where it stood after `draws` numbers from `seed`.
+  void Restore(std::uint32_t seed, std::uint64_t draws) {
+    seed_ = seed;
+    draws_ = draws;
+    gen_.seed(seed);
+    gen_.discard(draws);
+  }
 
   /// Uniform integer in [0, n); 0 when n <= 0.
   int Range(int n) {
@@ -35,7 +47,10 @@ class Random {
     // Rejection sampling: drop the top slice of the 32-bit range that does not divide evenly.
     const std::uint32_t limit = UINT32_MAX - (UINT32_MAX % bound + 1) % bound;
     std::uint32_t v;
-    do { v = static_cast<std::uint32_t>(gen_()); } while (v > limit);
+    do {
+      v = static_cast<std::uint32_t>(gen_());
+      ++draws_;
+    } while (v > limit);
     return static_cast<int>(v % bound);
   }
 
@@ -43,6 +58,8 @@ class Random {
   int Range(int lo, int hi) { return lo + Range(hi - lo); }
 
  private:
+  std::uint32_t seed_;
+  std::uint64_t draws_ = 0;
   std::mt19937 gen_;
 };
 

@@ -78,8 +78,11 @@ void Walk(const Scene& scene, const GameObject* o, Color tint, Clip clip, std::v
   if (r.w > 0 && r.h > 0) {
     if (auto* img = image) {
       const Color c = Times(img->color, tint);
+      Rect pic = r;
+      if (img->drawSize.x > 0 && img->drawSize.y > 0 && o->size.x > 0 && o->size.y > 0)
+        pic = {r.x, r.y, r.w * img->drawSize.x / o->size.x, r.h * img->drawSize.y / o->size.y};
       if (c.a > 0 && img->fillAmount > 0)
-        out.push_back({DrawItem::Kind::Image, r, c, img->sprite, img->fillAmount, nullptr, 1.0f, clip.on, clip.rect});
+        out.push_back({DrawItem::Kind::Image, pic, c, img->sprite, img->fillAmount, nullptr, 1.0f, clip.on, clip.rect});
     }
     if (auto* txt = text) {
       const Color c = Times(txt->color, tint);

@@ -47,6 +47,14 @@ class Scene {
   /// What the window shows, in canvas units, centred on the canvas: the canvas itself, or more
   /// of it across (a landscape window) or down (a tall one). The front end keeps it current.
   Vec2 visibleSize{720.0f, 1280.0f};
+  /// How large a canvas unit comes out for the player's eye: window points (CSS pixels in a
+  /// page) per unit. The front end keeps it current; headless, a unit is a point.
+  float pointsPerUnit = 1.0f;
+  /// What the window shows, never less than the canvas.
+  Vec2 ShownSize() const {
+    return {visibleSize.x > referenceResolution.x ? visibleSize.x : referenceResolution.x,
+            visibleSize.y > referenceResolution.y ? visibleSize.y : referenceResolution.y};
+  }
   /// The canvas, and the rest of the window beyond it when the window shows more.
   bool ShowsBeyondCanvas() const {
     return visibleSize.x > referenceResolution.x + 0.5f || visibleSize.y > referenceResolution.y + 0.5f;

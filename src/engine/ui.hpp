@@ -34,6 +34,9 @@ class Image : public ComponentT<Image> {
   float fillAmount = 1.0f;
   /// Whether taps stop at this image.
   bool raycastTarget = true;
+  /// The picture's size in the object's units, drawn centred: a control whose touch area (the
+  /// object) is larger than its picture. Zero: the picture fills the object.
+  Vec2 drawSize{};
   bool CatchesTaps() const override { return raycastTarget; }
   void SetFill(float f) { fillAmount = f < 0 ? 0 : (f > 1 ? 1 : f); }
 };
@@ -159,6 +162,113 @@ class WindowFill : public ComponentT<WindowFill> {
  private:
   Vec2 designSize_{};  ///< the size it was given, taken at the first fit
   bool haveDesign_ = false;
+};
+
+/// The factor by which `object` (and what lies below it) must grow so that its smallest text is
+/// at least `leastText` points high and its smallest tap or drag target at least `leastTarget`
+/// points in both directions, in `scene` as it stands; 1 when they already are.
+float LegibleScale(const GameObject& object, const Scene& scene, float leastText, float leastTarget);
+
+/// Keeps what lies below its object legible and easy to tap in a small window: where the canvas
+/// comes out so small that texts or targets fall under their least sizes, the object grows about
+/// its centre (and towards the window's middle where that gives it more room), as far as the
+/// window shows room for it beyond the canvas (`margin` units from the window's edges). In a
+/// window of the canvas's own shape it keeps the scale and place it was given.
+class LeastSize : public ComponentT<LeastSize> {
+ public:
+  float leastText = 14.0f;    ///< points
+  float leastTarget = 44.0f;  ///< points
+  float margin = 24.0f;       ///< canvas units
+  /// Heard after the factor changed (a slider's ends move with its track).
+  std::function<void()> onScaled;
+
+  void Update(float) override { Fit(); }
+  void OnEnable() override { Fit(); }
+  /// Scales the object now, for the scene as it stands.
+  void Fit();
+  float factor() const { return factor_; }
+
+ private:
+  Vec2 built_{};    ///< its scale as built
+  Vec2 builtAt_{};  ///< its place as built
+  bool haveBuilt_ = false;
+  float factor_ = 1.0f;
+};
+
+/// Spreads its object's children over a window taller than the canvas: each stands at the same
+/// share of the window's height as it was built at on the canvas, so rows built for the canvas
+/// use the whole of a tall screen. Sizes stay as built; a child moved by its owner is spread
+/// from its new place.
+class SpreadDown : public ComponentT<SpreadDown> {
+ public:
+  /// Spread, the children reach beyond the canvas's edges.
+  bool ReachesWindow() const override { return factor_ > 1.0f; }
+  void Update(float) override { Spread(); }
+  void OnEnable() override { Spread(); }
+  /// Places the children now, for the scene as it stands.
+  void Spread();
+  float factor() const { return factor_; }
+
+ private:
+  struct Place {
+    const GameObject* child;
+    float built;  ///< its height on the canvas
+    float set;    ///< the height it was given here
+  };
+  std::vector<Place> places_;
+  float factor_ = 1.0f;
+};
+
+/// Lets its object draw and take taps beyond the canvas while `on`.
+class BeyondCanvas : public ComponentT<BeyondCanvas> {
+ public:
+  bool on = false;
+  /// Meanwhile it cuts what lies below it to its own rectangle.
+  bool clips = false;
+  bool ReachesWindow() const override { return on; }
+  bool ClipsChildren() const override { return on && clips; }
+};
+
+/// For a window wider than the canvas in which the canvas comes out too small to read (a phone on
+/// its side, a small desktop window): two groups of its object's children move into the window's
+/// left and right parts, each keeping its own arrangement, grown until their texts and targets
+/// reach their least sizes as far as those parts have room. What stays in the middle (`middle`
+/// units either side of the centre) grows into the width they leave. Elsewhere all stand as built.
+class SideBySide : public ComponentT<SideBySide> {
+ public:
+  std::vector<GameObject*> left, right;
+  /// Grown as the groups, each at its distance from the canvas's nearest corner from the window's.
+  std::vector<GameObject*> corners;
+  /// What stays in the middle, grown about the centre into the width the groups leave.
+  std::vector<GameObject*> centre;
+  float middle = 0;           ///< half the width of what stays in the middle, as built
+  float leastText = 14.0f;    ///< points
+  float leastTarget = 44.0f;  ///< points
+  float margin = 24.0f;       ///< canvas units around each group
+
+  void Update(float) override { Arrange(); }
+  void OnEnable() override { Arrange(); }
+  /// Places the groups now, for the scene as it stands.
+  void Arrange();
+  /// The groups' scale as placed; 0 while they stand as built.
+  float factor() const { return on_ ? factor_ : 0.0f; }
+  void Remap(const CloneMap& map) override {
+    for (auto* group : {&left, &right, &corners, &centre})
+      for (GameObject*& g : *group) g = map.Map(g);
+    for (Built& b : built_) b.object = map.Map(b.object);
+  }
+
+ private:
+  struct Built {
+    GameObject* object;
+    Vec2 position, scale;
+  };
+  std::vector<Built> built_;
+  bool on_ = false;
+  float factor_ = 1.0f;
+  Vec2 shown_{};
+  float pointsPerUnit_ = 0;
+  std::uint64_t tree_ = 0;  ///< the tree as last placed: a group's extent changes with it
 };
 
 /// The canvas's reference resolution: the renderer scales it to fit the window.

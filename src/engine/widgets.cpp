@@ -1,5 +1,6 @@
 #include "engine/widgets.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace engine::widgets {
@@ -36,9 +37,16 @@ Text* AddLabel(GameObject* parent, std::string name, Vec2 pos, Vec2 size, const 
   return t;
 }
 
+void GrowTouchArea(GameObject* o, float least) {
+  if (o->size.x >= least && o->size.y >= least) return;
+  if (auto* img = o->GetComponent<Image>(); img && img->drawSize.x <= 0) img->drawSize = o->size;
+  o->size = {std::max(o->size.x, least), std::max(o->size.y, least)};
+}
+
 Button* AddButton(GameObject* parent, std::string name, Vec2 pos, Vec2 size, std::string_view sprite,
                   std::function<void()> onClick) {
   GameObject* o = AddImage(parent, std::move(name), pos, size, sprite, kWhite, true)->gameObject();
+  GrowTouchArea(o);
   auto* b = o->AddComponent<Button>();
   if (onClick) b->onClick.push_back(std::move(onClick));
   return b;
@@ -79,6 +87,8 @@ Dialog AddDialog(GameObject* parent, std::string name, std::string_view panelSpr
   // The shade covers the whole window, whatever its shape; the panel stays centred on the canvas.
   d.root->AddComponent<WindowFill>()->mode = WindowFill::Mode::Stretch;
   d.panel = AddImage(d.root, "Panel", {0, 30}, panelSize, panelSprite, kWhite, true)->gameObject();
+  // In a small window the paper grows where the window has room, so its texts stay legible.
+  d.panel->AddComponent<LeastSize>();
   // The title band's centre lies 62 units below the top of the art (800 tall, or 440 for the
   // small panel); the panel is drawn at its own proportions.
   const float artHeight = panelSprite.find("small") != std::string_view::npos ? 440.0f : 800.0f;

@@ -51,7 +51,19 @@ Text* AddText(GameObject* parent, std::string name, Vec2 pos, Vec2 size, std::st
 Text* AddLabel(GameObject* parent, std::string name, Vec2 pos, Vec2 size, const Caption& caption,
                TextStyle style = {});
 
-/// A button: a picture that takes taps, with `onClick` as its first listener (when given).
+/// The least size of a finger's target, in canvas units: 44 points on a phone 390 points wide
+/// (whose canvas comes out at 390/720 of a point a unit), with a little to spare.
+inline constexpr float kFingerTarget = 88;
+/// The least gap between two targets side by side: 8 points on that phone, and still on a
+/// small window whose dialogs grow.
+inline constexpr float kFingerGap = 18;
+
+/// Makes the object's touch area at least `least` units in both directions; its picture is
+/// drawn at the size it had.
+void GrowTouchArea(GameObject* o, float least = kFingerTarget);
+
+/// A button: a picture that takes taps, with `onClick` as its first listener (when given). A
+/// picture smaller than a finger takes taps over a finger's target around it.
 Button* AddButton(GameObject* parent, std::string name, Vec2 pos, Vec2 size, std::string_view sprite,
                   std::function<void()> onClick = {});
 
@@ -81,7 +93,8 @@ struct Dialog {
 
 /// A modal dialog: a shade over the canvas that takes every tap, a panel picture of `panelSize`
 /// centred a little above the middle, and its title in the panel's title band (the top 62 of
-/// every 800 units of a tall panel, 62 of 440 of a small one). Starts switched off.
+/// every 800 units of a tall panel, 62 of 440 of a small one). The panel keeps its texts and
+/// buttons legible in a small window (`LeastSize`). Starts switched off.
 Dialog AddDialog(GameObject* parent, std::string name, std::string_view panelSprite, Vec2 panelSize,
                  const Caption& title);
 

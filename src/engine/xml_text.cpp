@@ -1,8 +1,11 @@
 #include "engine/xml_text.hpp"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <vector>
+
+#include "engine/outside_text.hpp"
 
 namespace engine::xml {
 namespace {
@@ -77,6 +80,76 @@ bool Decode(std::string_view raw, Entities& e, std::string& out, std::string& wh
 }
 
 }  // namespace
+
+bool CleanText(std::string_view in, std::string& out, std::string& why) {
+  if (in.substr(0, 3) == "\xEF\xBB\xBF") in.remove_prefix(3);
+  out.reserve(out.size() + in.size());
+  for (std::size_t i = 0; i < in.size();) {
+    std::uint32_t cp = 0;
+    const std::size_t len = Utf8SequenceAt(in, i, cp);
+    if (len == 0) {
+      AppendUtf8(out, 0xFFFD);
+      ++i;
+      continue;
+    }
+    if (!IsXmlChar(cp)) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
+      why = std::string("character ") + hex + " is not allowed in XML";
+      return false;
+    }
+    out.append(in.substr(i, len));
+    i += len;
+  }
+  return true;
+}
+
+std::size_t OpenAtEnd(std::string_view t) {
+  std::size_t depth = 0;
+  const auto skipPast = [&](std::size_t from, std::string_view end) {
+    const std::size_t at = t.find(end, from);
+    return at == std::string_view::npos ? at : at + end.size();
+  };
+  for (std::size_t i = t.find('<'); i != std::string_view::npos; i = t.find('<', i)) {
+    const std::string_view rest = t.substr(i);
+    if (rest.starts_with("<!--")) {
+      i = skipPast(i + 4, "-->");
+    } else if (rest.starts_with("<![CDATA[")) {
+      i = skipPast(i + 9, "]]>");
+    } else if (rest.starts_with("<?")) {
+      i = skipPast(i + 2, "?>");
+    } else if (rest.starts_with("</")) {
+      if (depth == 0) return 0;
+      --depth;
+      i = skipPast(i + 2, ">");
+    } else {
+      // A start tag or a declaration: up to its '>', quoted text and a bracketed subset included.
+      const bool declaration = rest.starts_with("<!");
+      char quote = 0;
+      int brackets = 0;
+      std::size_t j = i + 1;
+      for (; j < t.size(); ++j) {
+        const char c = t[j];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (declaration && c == '[') {
+          ++brackets;
+        } else if (declaration && c == ']') {
+          --brackets;
+        } else if (c == '>' && brackets <= 0) {
+          break;
+        }
+      }
+      if (j >= t.size()) return declaration ? 0 : depth + 1;  // cut inside a tag
+      if (!declaration && t[j - 1] != '/') ++depth;
+      i = j + 1;
+    }
+    if (i == std::string_view::npos) return 0;
+  }
+  return depth;
+}
 
 std::string Quoted(std::string_view s) {
   std::string out;

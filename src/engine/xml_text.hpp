@@ -29,6 +29,18 @@ bool ReadInternalSubset(std::string_view doctype, Entities& out, std::string& wh
 /// reference, a recursive entity or an exhausted budget.
 bool DecodeText(std::string_view raw, Entities& entities, std::string& out, std::string& why);
 
+/// The text as the game's XML readers (language files and feeds) take it: a byte-order mark
+/// dropped, each byte of a malformed UTF-8 sequence (overlong forms, surrogates and code points
+/// past U+10FFFF included) replaced by U+FFFD. False, with `why`, at the first character XML
+/// does not allow: a control character other than tab and line ends, U+FFFE or U+FFFF.
+bool CleanText(std::string_view in, std::string& out, std::string& why);
+
+/// How many elements a document leaves open at its end, found by one pass over its markup with
+/// nothing allocated; 0 when every element closes, or when the pass cannot tell (the reader
+/// then says what is wrong). A file of a million unclosed elements fails here, before a reader
+/// builds a tree of them.
+std::size_t OpenAtEnd(std::string_view text);
+
 /// Whether a code point may stand in an XML document.
 bool IsXmlChar(unsigned cp);
 /// Appends the UTF-8 form of a code point.

@@ -57,6 +57,11 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   game::flow::screens::LevelController* level = BuildLevelScreen(root, config.ads != nullptr);
   game::board::view::PlayGameController* play = BuildPlayScreen(root);
   BuildPlayDialogs(play->gameObject(), play);
+  // The layers lying on a screen belong to it: they close when it is left.
+  namespace nav = game::board::view::nav;
+  scene.navigation().PlaceScreen(nav::Home, home->gameObject());
+  scene.navigation().PlaceScreen(nav::LevelSelect, level->gameObject());
+  scene.navigation().PlaceScreen(nav::Play, play->gameObject());
   game::flow::screens::LoadingController* loading = BuildLoadingOverlay(root);
   engine::GameObject* settings = BuildSettingsDialog(root);
   home->PopupSetting = settings;
@@ -67,6 +72,7 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   manager->HomeController = home;
   manager->LevelController = level;
   manager->LoadingController = loading;
+  manager->ResumeAtStart = config.resumeTable && !config.startLevel;
 
   if (config.startLevel) {
     manager->OpenLevelAtStart = *config.startLevel;
@@ -85,6 +91,8 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   if (promoObjects.push) promoObjects.push->showOver = std::string(game::board::view::nav::Home);
   Crosspromo::Coin* coin = promoObjects.coin;
   home->Cross = coin->gameObject();
+  // A wide window that shows home small keeps the coin in the window's corner, grown with home.
+  if (auto* wide = home->gameObject()->GetComponent<engine::SideBySide>()) wide->corners.push_back(coin->gameObject());
   level->Promo = coin->gameObject();  // back home from the level select shows it again
   if (home->QuitGame) home->QuitGame->SetAsLastSibling();  // the quit question covers the coin
   if (config.ads) AdMobWrapper::AddAdsObjects(scene);

@@ -21,6 +21,9 @@ struct GameConfig {
   /// Adds what draws the ads of an SDK without a screen of its own (the simulated one), last of
   /// the scene's objects; none: the SDK draws its ads itself.
   std::function<void(engine::Scene&)> addAdsView;
+  /// A player's plain start: the stored table in progress is laid again after the overlay.
+  /// Off for a level asked for, a replay and the bot.
+  bool resumeTable = false;
 };
 
 /// The name of the game scene.

@@ -81,10 +81,13 @@ engine::Text* Keyed(engine::Text* t, const std::string& english) {
   return t;
 }
 
-// The play screen's arrangement for the window's shape. Portrait (and any window too narrow for
-// more): as built, the table between the top band and the aids. Landscape: the table as large as
-// the height allows in the middle, the top band a column on the left, the aids a column on the
-// right. The same objects move; nothing is built twice.
+// The play screen's arrangement for the window's shape. A window of the canvas's shape: as
+// built, the table between the top band and the aids. A taller one: the bands at the window's top
+// and bottom, the table grown into the height between them as far as the width lets it.
+// Landscape: the table as large as the height allows in the middle, the top band a column on the
+// left, the aids a column on the right; where the window comes out small the columns grow until
+// their texts and buttons are legible, and a column too short for its objects stacked as built
+// gets them closer together (the aids two by two). The same objects move; nothing is built twice.
 class PlayLayout : public engine::ComponentT<PlayLayout> {
  public:
   GameObject* frame = nullptr;   ///< TableFrame: placed and scaled here
@@ -100,29 +103,30 @@ class PlayLayout : public engine::ComponentT<PlayLayout> {
     const engine::Scene* scene = gameObject()->scene();
     if (!scene || !frame || !table || !top || !bottom) return;
     if (!saved_) Save();
-    const Vec2 shown{std::max(scene->visibleSize.x, scene->referenceResolution.x),
-                     std::max(scene->visibleSize.y, scene->referenceResolution.y)};
+    const Vec2 shown = scene->ShownSize();
     const Extent cards = Cards();
-    if (shown == shown_ && cards.count == laid_.count) return;
+    if (shown == shown_ && scene->pointsPerUnit == pointsPerUnit_ && cards.count == laid_.count) return;
     shown_ = shown;
+    pointsPerUnit_ = scene->pointsPerUnit;
     laid_ = cards;
+    const Rect box = cards.count > 0 ? cards.box : Rect{0, 0, kGridW, kGridH};
+    Restore();
+    // The columns' scale: as large as their texts and buttons ask, and never so large that the
+    // closest arrangement leaves the window's height.
+    const float k = std::clamp(std::max(engine::LegibleScale(*top, *scene, kLeastText, kLeastTarget),
+                                        engine::LegibleScale(*bottom, *scene, kLeastText, kLeastTarget)),
+                               1.0f, shown.y / kCloseColumnH);
+    // Each column as built where the window is tall enough for it, its objects closer otherwise.
+    const Columns c{k, shown.y / k < kTopBuiltH, shown.y / k < kAidsBuiltH};
     // The table between the columns, a gap from each; the cards of this table fill the window's
     // whole height (their art carries its own shadow, so an edge row needs no margin).
-    const float roomW = shown.x - 2 * kColumnW - 2 * kGap, roomH = shown.y;
-    const Rect box = cards.count > 0 ? cards.box : Rect{0, 0, kGridW, kGridH};
+    const float roomW = shown.x - c.TopW() - c.AidsW() - 2 * kGap, roomH = shown.y;
     const float wide = std::min({roomW / box.w, roomH / box.h, kMaxTableScale});
-    if (wide <= kTableScale) {
-      Restore();
-      return;
+    if (wide > kTableScale) {
+      Beside(shown, box, wide, c);
+    } else if (shown.y > scene->referenceResolution.y + 0.5f) {
+      Tall(shown.y - scene->referenceResolution.y, shown.x, box);
     }
-    frame->localScale = {wide, wide};
-    frame->localPosition = {-box.x * wide, -box.y * wide};
-    top->localPosition = {-(shown.x - kColumnW) / 2, 0};
-    top->size = {kColumnW, shown.y};
-    bottom->localPosition = {(shown.x - kColumnW) / 2, 0};
-    bottom->size = {kColumnW, shown.y};
-    for (const auto& [name, at] : kColumnPlaces)
-      if (GameObject* o = Column(name)) o->localPosition = at;
   }
 
  private:
@@ -152,6 +156,40 @@ class PlayLayout : public engine::ComponentT<PlayLayout> {
     return e;
   }
 
+  struct Columns {
+    float k;  ///< their scale
+    bool closeTop, closeAids;
+    float TopW() const { return kColumnW * k; }
+    float AidsW() const { return (closeAids ? kColumnW : kAidsColumnW) * k; }
+  };
+  void Beside(Vec2 shown, const Rect& box, float wide, const Columns& c) {
+    frame->localScale = {wide, wide};
+    // Centred in the window, or as near as the columns let it be.
+    const float half = box.w * wide / 2;
+    const float lo = -shown.x / 2 + c.TopW() + kGap + half, hi = shown.x / 2 - c.AidsW() - kGap - half;
+    const float x = lo <= hi ? std::clamp(0.0f, lo, hi) : (lo + hi) / 2;
+    frame->localPosition = {x - box.x * wide, -box.y * wide};
+    for (GameObject* band : {top, bottom}) band->localScale = {c.k, c.k};
+    top->size = {kColumnW, shown.y / c.k};
+    bottom->size = {c.AidsW() / c.k, shown.y / c.k};
+    top->localPosition = {-(shown.x - c.TopW()) / 2, 0};
+    bottom->localPosition = {(shown.x - c.AidsW()) / 2, 0};
+    for (const auto& [name, at, closer] : kColumnPlaces) {
+      const bool onTop = top->FindDeep(name) != nullptr;
+      if (GameObject* o = Column(name)) o->localPosition = (onTop ? c.closeTop : c.closeAids) ? closer : at;
+    }
+  }
+
+  // The spare height goes to the bands' distance; the table grows with it about the grid's
+  // centre, as far as its cards stay a little inside the window's sides.
+  void Tall(float extra, float shownW, const Rect& box) {
+    top->localPosition.y += extra / 2;
+    bottom->localPosition.y -= extra / 2;
+    const float reach = std::max(std::fabs(box.x - box.w / 2), std::fabs(box.x + box.w / 2));
+    const float grow = std::max(1.0f, std::min(1 + extra / (kGridH * kTableScale), (shownW / 2 - kSideMargin) / (kTableScale * reach)));
+    frame->localScale = {kTableScale * grow, kTableScale * grow};
+  }
+
   GameObject* Column(const char* name) const {
     GameObject* o = top->FindDeep(name);
     return o ? o : bottom->FindDeep(name);
@@ -159,12 +197,13 @@ class PlayLayout : public engine::ComponentT<PlayLayout> {
   void Save() {
     saved_ = true;
     for (GameObject* o : {top, bottom}) built_.push_back({o, o->localPosition, o->size});
-    for (const auto& [name, at] : kColumnPlaces)
-      if (GameObject* o = Column(name)) built_.push_back({o, o->localPosition, o->size});
+    for (const auto& place : kColumnPlaces)
+      if (GameObject* o = Column(place.name)) built_.push_back({o, o->localPosition, o->size});
   }
   void Restore() {
     frame->localScale = {kTableScale, kTableScale};
     frame->localPosition = kTableCentre;
+    for (GameObject* band : {top, bottom}) band->localScale = {1, 1};
     for (const Built& b : built_) {
       b.object->localPosition = b.position;
       b.object->size = b.size;
@@ -175,26 +214,36 @@ class PlayLayout : public engine::ComponentT<PlayLayout> {
     GameObject* object;
     Vec2 position, size;
   };
-  // A column is as wide as its widest object, the score bar (420), and a little.
-  static constexpr float kColumnW = 440, kGap = 24, kMaxTableScale = 2.6f;
+  // A column is as wide as its widest object, the score bar (420), and a little; the aids one
+  // above the other need only their captions' width.
+  static constexpr float kColumnW = 440, kAidsColumnW = 200, kGap = 24, kMaxTableScale = 2.6f, kSideMargin = 8;
+  // Least sizes of the columns' texts and buttons, in points.
+  static constexpr float kLeastText = 14, kLeastTarget = 44;
+  // The height a column needs for its objects as built (with a margin), and closer together.
+  static constexpr float kTopBuiltH = 1080, kAidsBuiltH = 1000, kCloseColumnH = 500;
   // The whole grid with the four layers' steps, in the frame's units.
   static constexpr float kGridW = 14 * kCellW + kCardSize.x + 24, kGridH = 14 * kCellH + kCardSize.y + 30;
-  // Where the band's and the aids' objects stand in their columns.
-  static constexpr std::array<std::pair<const char*, Vec2>, 10> kColumnPlaces = {{
-      {"PauseButton", {-90, 470}},
-      {"SettingButton", {90, 470}},
-      {"LevelCaption", {0, 300}},
-      {"Level", {0, 250}},
-      {"Clock", {0, 110}},
-      {"ScoreBar", {0, -10}},
-      {"Undo", {0, 390}},
-      {"Hint", {0, 130}},
-      {"Shuffle", {0, -130}},
-      {"HightLightButton", {0, -390}},
+  // Where the band's and the aids' objects stand in their columns, as built and closer together.
+  struct Place {
+    const char* name;
+    Vec2 at, closer;
+  };
+  static constexpr std::array<Place, 10> kColumnPlaces = {{
+      {"PauseButton", {-90, 470}, {-90, 160}},
+      {"SettingButton", {90, 470}, {90, 160}},
+      {"LevelCaption", {0, 300}, {0, 60}},
+      {"Level", {0, 250}, {0, 18}},
+      {"Clock", {0, 110}, {0, -90}},
+      {"ScoreBar", {0, -10}, {0, -180}},
+      {"Undo", {0, 390}, {-90, 150}},
+      {"Hint", {0, 130}, {90, 150}},
+      {"Shuffle", {0, -130}, {-90, -110}},
+      {"HightLightButton", {0, -390}, {90, -110}},
   }};
   bool saved_ = false;
   std::vector<Built> built_;
   Vec2 shown_{};
+  float pointsPerUnit_ = 0;
   Extent laid_{static_cast<std::size_t>(-1), {}};
 };
 

@@ -126,6 +126,10 @@ game::flow::screens::HomeController* BuildHomeScreen(GameObject* parent, GameObj
   GameObject* screen = engine::widgets::AddScreen(parent, "Home")->gameObject();
   auto* home = screen->AddComponent<game::flow::screens::HomeController>();
   home->PopupSetting = settings;
+  // A wide window that shows the canvas small puts the title beside the buttons; a tall phone's
+  // height goes between the rows.
+  auto* wide = screen->AddComponent<engine::SideBySide>();
+  screen->AddComponent<engine::SpreadDown>();
 
   AddImage(screen, "HomeBg", {0, 0}, {720, 1280}, "art/bg_home.svg", kWhite, true)->gameObject()->AddComponent<engine::WindowFill>();
   AddImage(screen, "HomeLogo", {0, 260}, {560, 360}, "art/logo.svg");
@@ -143,7 +147,8 @@ game::flow::screens::HomeController* BuildHomeScreen(GameObject* parent, GameObj
                  [home] { home->OnMoreGameClick(); }, {"MORE_GAMES", "More games"});
   AddRoundButton(screen, "ShareButton", {255, kRow}, kSize, "blue", "art/icon_share.svg", [home] { home->OnShareClick(); },
                  {"SHARE", "Share"});
-  AddSoundToggles(screen, {-170, -500}, {0, -500}, 96);
+  // The toggles' holder spreads them as the screen does its other rows.
+  AddSoundToggles(screen, {-170, -500}, {0, -500}, 96)->gameObject()->AddComponent<engine::SpreadDown>();
   AddRoundButton(screen, "SocialButton", {170, -500}, 96, "orange", "art/icon_like.svg", [home] { home->OnFacebookClick(); });
   AddRoundButton(screen, "QuitButton", {285, 565}, 92, "orange", "art/icon_quit.svg", [home] { home->OnQuitGameClick(); });
 
@@ -151,10 +156,17 @@ game::flow::screens::HomeController* BuildHomeScreen(GameObject* parent, GameObj
   auto* q = quit.root->AddComponent<game::flow::screens::QuitGameController>();
   q->a = quit.root;
   AddLabel(quit.panel, "QuitText", {0, 40}, {460, 90}, {"QUIT_TEXT", "Leave the game? Your progress is saved."}, Ink(32));
-  AddPillButton(quit.panel, "QuitNo", {-180, -80}, {170, 72}, "green", {"NO", "No"}, [q] { q->OnNoClick(); });
+  // Three pills a finger's gap apart across the paper.
+  constexpr float kPillStep = 170 + engine::widgets::kFingerGap;
+  AddPillButton(quit.panel, "QuitNo", {-kPillStep, -80}, {170, 72}, "green", {"NO", "No"}, [q] { q->OnNoClick(); });
   AddPillButton(quit.panel, "QuitYes", {0, -80}, {170, 72}, "orange", {"YES", "Yes"}, [q] { q->OnYesClick(); });
-  AddPillButton(quit.panel, "QuitMoreGames", {180, -80}, {170, 72}, "blue", {"MORE_GAMES", "More games"},
+  AddPillButton(quit.panel, "QuitMoreGames", {kPillStep, -80}, {170, 72}, "blue", {"MORE_GAMES", "More games"},
                 [q] { q->OnMoreGameClick(); });
+  for (const char* name : {"HomeLogo", "HomeTitle"}) wide->left.push_back(screen->Find(name));
+  wide->corners.push_back(screen->Find("QuitButton"));
+  for (const char* name : {"PlayButton", "HomeLoading", "SettingButtonHome", "RateButton", "MoreGamesButton", "ShareButton",
+                           "SoundToggles", "SocialButton"})
+    wide->right.push_back(screen->Find(name));
   home->QuitGame = quit.root;
   engine::MarkLayer(quit.root, std::string(game::board::view::nav::QuitGame), [q] { q->OnNoClick(); });
   return home;
@@ -169,6 +181,10 @@ namespace {
 GameObject* BuildLevelTemplate(GameObject* parent) {
   engine::Button* b = AddButton(parent, "TemplateLevel", {0, 0}, {150, 160}, "art/level_button.svg");
   GameObject* o = b->gameObject();
+  // Rows 170 apart: the touch area leaves out the picture's top and bottom edges, so two rows'
+  // targets keep a finger's gap, on a phone on its side too.
+  o->GetComponent<engine::Image>()->drawSize = o->size;
+  o->size.y = 144;
   auto* t = o->AddComponent<game::flow::screens::TemplateLevelController>();
   t->LevelNumber = Digits();
   const float k = 150.0f / 160.0f;  // the art is 160 x 170
@@ -190,6 +206,11 @@ GameObject* BuildLevelTemplate(GameObject* parent) {
 game::flow::screens::LevelController* BuildLevelScreen(GameObject* parent, bool banner) {
   using game::flow::screens::LevelController;
   GameObject* screen = engine::widgets::AddScreen(parent, "Level")->gameObject();
+  // A wide window that shows the canvas small puts the bars beside the levels; a tall phone's
+  // height goes between the bars, and below each page between its rows.
+  auto* wide = screen->AddComponent<engine::SideBySide>();
+  wide->middle = 300;  // the grid's buttons, and a little
+  screen->AddComponent<engine::SpreadDown>();
   AddImage(screen, "LevelBg", {0, 0}, {720, 1280}, "art/bg_level.svg", kWhite, true)->gameObject()->AddComponent<engine::WindowFill>();
 
   // The dragged area: the whole middle of the screen. It takes the drags that start on a button.
@@ -205,6 +226,7 @@ game::flow::screens::LevelController* BuildLevelScreen(GameObject* parent, bool 
   for (int i = 0; i < 3; ++i) {
     GameObject* page = AddNode(content, "Page" + std::to_string(i), {LevelController::kPageWidth * static_cast<float>(i - 1), 0},
                                {720, 900});
+    page->AddComponent<engine::SpreadDown>();
     level->Pages.push_back(page);
     level->CanvasPage.push_back(page->AddComponent<engine::PanelGroup>());
   }
@@ -230,6 +252,11 @@ game::flow::screens::LevelController* BuildLevelScreen(GameObject* parent, bool 
   level->CurrentPos = engine::MakeSprite("art/page_dot_current.svg");
   level->NormalPos = engine::MakeSprite("art/page_dot.svg");
   level->PageText = AddText(screen, "PageText", {0, -495}, {200, 40}, "1 / 67", {.size = 28, .color = kShadowInk});
+
+  for (const char* name : {"LevelTitle", "StarIcon", "StarText"}) wide->left.push_back(screen->Find(name));
+  wide->corners.push_back(screen->Find("LevelBack"));
+  for (const char* name : {"PosScroll", "PageText"}) wide->right.push_back(screen->Find(name));
+  wide->centre.push_back(view);
 
   if (banner) {
     GameObject* b = AddNode(screen, "LevelBanner", {0, -590}, {720, 100});
@@ -258,27 +285,35 @@ engine::GameObject* BuildSettingsDialog(GameObject* parent) {
     AddImage(body, std::string(name) + "Track", {kTrackX, y}, {kTrackW, 31}, "art/slider_track.svg");
     engine::Image* fill = AddImage(body, std::string(name) + "Fill", {kTrackX, y}, {kTrackW, 31}, "art/slider_fill.svg");
     GameObject* knob = AddImage(body, knobName, {kTrackX + kTrackW / 2, y}, {60, 60}, "art/slider_knob.svg", kWhite, true)->gameObject();
+    engine::widgets::GrowTouchArea(knob);
     return std::pair{fill, knob};
   };
-  auto [musicFill, musicKnob] = slider("Music", {"MUSIC", "Music"}, 190, "MusicControl");
-  auto [soundFill, soundKnob] = slider("Sound", {"EFFECTS", "Effects"}, 110, "SoundControl");
+  // The knobs' targets a finger's gap apart.
+  auto [musicFill, musicKnob] = slider("Music", {"MUSIC", "Music"}, 215, "MusicControl");
+  auto [soundFill, soundKnob] = slider("Sound", {"EFFECTS", "Effects"}, 105, "SoundControl");
+  // Where the paper grows in a small window, the knobs' ends grow with the track.
+  body->GetComponent<engine::LeastSize>()->onScaled = [s, track = body->Find("MusicTrack")] {
+    const engine::Rect r = track->WorldRect();
+    s->startValue = r.x - r.w / 2;
+    s->endValue = r.x + r.w / 2;
+  };
   s->SliderMusic = musicFill;
   s->SliderSound = soundFill;
   s->MusicKnob = musicKnob;
   s->SoundKnob = soundKnob;
 
   // Background: a small picture of the play screen, stepped with the arrows.
-  AddLabel(body, "BgLabel", {-140, 35}, {240, 44}, {"BACKGROUND", "Background"}, Ink(30));
+  AddLabel(body, "BgLabel", {-140, 40}, {240, 44}, {"BACKGROUND", "Background"}, Ink(30));
   for (int i = 0; i < 3; ++i) s->BgPlayGames.push_back(engine::MakeSprite("art/bg_play_" + std::to_string(i) + ".svg"));
-  s->BgPlay = AddImage(body, "BgPreview", {-140, -75}, {96, 170}, "art/bg_play_0.svg");
-  AddButton(body, "BgLeft", {-240, -75}, {64, 64}, "art/btn_round_blue.svg", [s] { s->OnSwitchBg(true); });
+  s->BgPlay = AddImage(body, "BgPreview", {-140, -68}, {96, 170}, "art/bg_play_0.svg");
+  AddButton(body, "BgLeft", {-240, -68}, {64, 64}, "art/btn_round_blue.svg", [s] { s->OnSwitchBg(true); });
   AddImage(body->Find("BgLeft"), "Icon", {0, 2}, {34, 34}, "art/icon_arrow_left.svg");
-  AddButton(body, "BgRight", {-40, -75}, {64, 64}, "art/btn_round_blue.svg", [s] { s->OnSwitchBg(false); });
+  AddButton(body, "BgRight", {-40, -68}, {64, 64}, "art/btn_round_blue.svg", [s] { s->OnSwitchBg(false); });
   AddImage(body->Find("BgRight"), "Icon", {0, 2}, {34, 34}, "art/icon_arrow_right.svg");
 
   // Tile set: a card of the chosen set; a tap switches sets.
-  AddLabel(body, "TileLabel", {150, 35}, {220, 44}, {"TILES", "Tiles"}, Ink(30));
-  engine::Button* tiles = AddButton(body, "TileSetButton", {150, -75}, {110, 144}, "art/card_face.svg", [s] { s->OnTileSetClick(); });
+  AddLabel(body, "TileLabel", {150, 40}, {220, 44}, {"TILES", "Tiles"}, Ink(30));
+  engine::Button* tiles = AddButton(body, "TileSetButton", {150, -68}, {110, 144}, "art/card_face.svg", [s] { s->OnTileSetClick(); });
   const engine::Engine* run = parent->scene() ? parent->scene()->engine() : nullptr;
   const std::vector<engine::SpriteRef> set0 = LoadTileSet(0, run ? &run->services : nullptr);
   const std::vector<engine::SpriteRef> set1 = LoadTileSet(1, run ? &run->services : nullptr);
@@ -288,18 +323,18 @@ engine::GameObject* BuildSettingsDialog(GameObject* parent) {
   s->TileSet->sprite = s->TileSet1;
 
   // Automatic highlighting of free cards.
-  AddLabel(body, "HighlightLabel", {-80, -210}, {360, 50}, {"AUTO_HIGHLIGHT", "Highlight free cards"}, Ink(30));
-  engine::Button* sw = AddButton(body, "HighlightSwitch", {190, -210}, {120, 64}, "art/switch_on.svg", [s] { s->OnDefaultHightClick(); });
+  AddLabel(body, "HighlightLabel", {-80, -202}, {360, 50}, {"AUTO_HIGHLIGHT", "Highlight free cards"}, Ink(30));
+  engine::Button* sw = AddButton(body, "HighlightSwitch", {190, -202}, {120, 64}, "art/switch_on.svg", [s] { s->OnDefaultHightClick(); });
   s->DefaultHight = sw->gameObject()->GetComponent<engine::Image>();
   s->On = engine::MakeSprite("art/switch_on.svg");
   s->Off = engine::MakeSprite("art/switch_off.svg");
 
-  AddPillButton(body, "SettingsClose", {-120, -288}, {220, 80}, "green", {"CLOSE", "Close"}, [s] { s->OnCloseClick(); });
+  AddPillButton(body, "SettingsClose", {-120, -308}, {220, 80}, "green", {"CLOSE", "Close"}, [s] { s->OnCloseClick(); });
   // Closed by the back key as by its button: over the table that resumes the game.
   engine::MarkLayer(d.root, std::string(game::board::view::nav::Settings), [s] { s->OnCloseClick(); });
   // The About dialog lies over the settings dialog (drawn after it) and closes with it.
   GameObject* about = BuildAboutDialog(d.root);
-  AddPillButton(body, "AboutButton", {120, -288}, {220, 80}, "blue", {"ABOUT", "About"}, [about] { about->SetActive(true); });
+  AddPillButton(body, "AboutButton", {120, -308}, {220, 80}, "blue", {"ABOUT", "About"}, [about] { about->SetActive(true); });
   return d.root;
 }
 
@@ -332,7 +367,7 @@ engine::GameObject* BuildAboutDialog(GameObject* parent) {
 namespace {
 
 void BuildTipPage(GameObject* screen, game::board::view::PlayGameController* play) {
-  auto d = engine::widgets::AddDialog(screen, "Tip", "art/panel.svg", {620, 780}, {"TIP_TITLE", "How to play"});
+  auto d = engine::widgets::AddDialog(screen, "Tip", "art/panel.svg", {620, 750}, {"TIP_TITLE", "How to play"});
   auto* tip = d.root->AddComponent<game::flow::screens::TipController>();
   GameObject* body = d.panel;
   GameObject* frame = AddNode(body, "TipPictures", {0, 150}, {440, 220});
@@ -363,15 +398,16 @@ void BuildPauseDialog(GameObject* screen, game::board::view::PlayGameController*
   auto d = engine::widgets::AddDialog(screen, "Pause", "art/panel.svg", {600, 750}, {"PAUSED", "Paused"});
   auto* pause = d.root->AddComponent<game::flow::screens::PauseGameController>();
   GameObject* body = d.panel;
-  AddPillButton(body, "Resume", {0, 170}, {300, 112}, "green", {"RESUME", "Resume"}, [pause] { pause->OnResumeClick(); });
-  AddPillButton(body, "PauseRetry", {0, 50}, {300, 112}, "orange", {"RETRY", "Retry"}, [pause] { pause->OnRetryClick(); });
-  AddPillButton(body, "PauseBack", {0, -70}, {300, 112}, "blue", {"LEVEL_SELECT", "Levels"}, [pause] { pause->OnBackClick(); });
-  pause->Checker = AddCheckBox(body, "PauseTip", {-170, -175}, [pause] { pause->OnClickTipChecker(); });
+  // Pills, box and toggles a finger's gap apart.
+  AddPillButton(body, "Resume", {0, 194}, {300, 112}, "green", {"RESUME", "Resume"}, [pause] { pause->OnResumeClick(); });
+  AddPillButton(body, "PauseRetry", {0, 64}, {300, 112}, "orange", {"RETRY", "Retry"}, [pause] { pause->OnRetryClick(); });
+  AddPillButton(body, "PauseBack", {0, -66}, {300, 112}, "blue", {"LEVEL_SELECT", "Levels"}, [pause] { pause->OnBackClick(); });
+  pause->Checker = AddCheckBox(body, "PauseTip", {-170, -190}, [pause] { pause->OnClickTipChecker(); });
   pause->CheckBox = pause->Checker->gameObject()->parent()->GetComponent<engine::Image>();
-  AddLabel(body, "PauseTipLabel", {50, -175}, {360, 50}, {"TIP_AT_START", "Tips at level start"},
+  AddLabel(body, "PauseTipLabel", {50, -190}, {360, 50}, {"TIP_AT_START", "Tips at level start"},
            {.size = 28, .color = kInk, .bold = false, .align = engine::TextAlign::Left});
   pause->Number = Digits();
-  AddSoundToggles(body, {-70, -272}, {70, -272}, 88);
+  AddSoundToggles(body, {-70, -300}, {70, -300}, 88);
   play->Pause = d.root;
   engine::MarkLayer(d.root, std::string(game::board::view::nav::Pause), [pause] { pause->OnResumeClick(); });
 }
@@ -423,9 +459,10 @@ void BuildRateDialog(GameObject* screen, game::board::view::PlayGameController* 
   auto* rate = d.root->AddComponent<game::flow::screens::RateGameController>();
   AddLabel(d.panel, "RateText", {0, 40}, {460, 90}, {"RATE_TEXT", "Enjoying the game? A rating in the store helps a lot."},
            Ink(30));
-  AddPillButton(d.panel, "RateNow", {-180, -80}, {170, 72}, "green", {"RATE_NOW", "Rate now"}, [rate] { rate->OnRateNow(); });
+  constexpr float kPillStep = 170 + engine::widgets::kFingerGap;
+  AddPillButton(d.panel, "RateNow", {-kPillStep, -80}, {170, 72}, "green", {"RATE_NOW", "Rate now"}, [rate] { rate->OnRateNow(); });
   AddPillButton(d.panel, "RateLater", {0, -80}, {170, 72}, "blue", {"RATE_LATER", "Later"}, [rate] { rate->OnRemindMeLater(); });
-  AddPillButton(d.panel, "RateNever", {180, -80}, {170, 72}, "orange", {"RATE_NEVER", "Never"}, [rate] { rate->DontAskAgain(); });
+  AddPillButton(d.panel, "RateNever", {kPillStep, -80}, {170, 72}, "orange", {"RATE_NEVER", "Never"}, [rate] { rate->DontAskAgain(); });
   play->Rate = d.root;
   engine::MarkLayer(d.root, std::string(game::board::view::nav::Rate), [rate] { rate->OnRemindMeLater(); });
 }

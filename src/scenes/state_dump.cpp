@@ -52,7 +52,8 @@ std::string GameStateJson(const engine::Scene* scene) {
   return "{\"screens\": " + List(screens) + ", \"overlay\": " + (overlay ? "true" : "false") +
          ", \"dialogs\": " + List(dialogs) + ", \"status\": \"" + (play ? StatusName(play->CurrentStatus()) : "None") +
          "\", \"level\": " + std::to_string(play ? play->CurrentLevel : 0) + ", \"clock\": " + std::to_string(clock) +
-         ", \"score\": " + std::to_string(play ? play->CurrentPoint() : 0) + "}";
+         ", \"score\": " + std::to_string(play ? play->CurrentPoint() : 0) +
+         ", \"cards\": " + std::to_string(play ? game::board::CardsOnTable(play->table()) : 0) + "}";
 }
 
 }  // namespace scenes

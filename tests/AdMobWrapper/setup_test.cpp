@@ -39,8 +39,8 @@ TEST_F(Setup, SimulatedSdkOptionsAreReadAndBadValuesKeepTheirDefaults) {
     EXPECT_FALSE(s.testMode);
   };
   const std::vector<Case> cases{
-      {{}, true, [&](auto& s) { defaults(s); EXPECT_TRUE(s.sdk.headless); }, 0},
-      {{}, false, [&](auto& s) { defaults(s); EXPECT_FALSE(s.sdk.headless); }, 0},
+      {{}, true, [&](auto& s) { defaults(s); EXPECT_TRUE(s.sdk.headless); EXPECT_TRUE(s.sdk.gameClock); }, 0},
+      {{}, false, [&](auto& s) { defaults(s); EXPECT_FALSE(s.sdk.headless); EXPECT_FALSE(s.sdk.gameClock); }, 0},
       {{"--crosspromo-server", "http://127.0.0.1:1", "--ads-fill-rate", "0.25", "--seed", "4"}, true,
        [](auto& s) { EXPECT_EQ(s.sdk.fillRate, 0.25); }, 0},
       {{"--ads-load-delay", "1.5"}, true, [](auto& s) { EXPECT_EQ(s.sdk.loadDelay, 1500ms); }, 0},

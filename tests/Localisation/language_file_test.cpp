@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Localisation/language_file.hpp"
+#include "engine/xml_text.hpp"
 
 namespace {
 
@@ -140,6 +141,39 @@ TEST(LanguageFileTest, ReadsDeclaredEntitiesDeepFilesAndLongTexts) {
     file = ParseLanguageFile(refused);
     EXPECT_FALSE(file.ok()) << refused;
     EXPECT_TRUE(file.entries.empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LanguageFileTest, AFileLeftOpenIsRefusedBeforeATreeIsBuilt) {
+  const struct {
+    const char* what;
+    std::string xml;
+    std::size_t open;  ///< what the markup pass finds open at the end
+  } cases[] = {
+      {"closed", "<r><e name=\"a\">x</e></r>", 0},
+      {"an empty element", "<r><e name=\"a\"/></r>", 0},
+      {"'>' and '/>' inside a quoted value", "<r><e name=\"a>b/>\" t='>'>x</e></r>", 0},
+      {"markup inside a comment, a section and an instruction",
+       "<r><e name=\"a\"><!-- <a> -->x<![CDATA[<b><c>]]><?pi <d>?></e></r>", 0},
+      {"a document type with its subset", "<!DOCTYPE r [<!ENTITY x \"a>b\">]><r><e name=\"a\">&x;</e></r>", 0},
+      {"one left open", "<r><e name=\"a\">x</e>", 1},
+      {"a million left open", "<r>" + [] {
+         std::string s;
+         for (int i = 0; i < 1'000'000; ++i) s += "<a>";
+         return s;
+       }(), 1'000'001},
+      {"cut inside a tag", "<r><e name=\"a", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(engine::xml::OpenAtEnd(c.xml), c.open);
+    const auto file = ParseLanguageFile(c.xml);
+    EXPECT_EQ(file.ok(), c.open == 0) << file.error;
+    if (c.open > 0) EXPECT_NE(file.error.find("left open"), std::string::npos) << file.error;
   }
 }
 

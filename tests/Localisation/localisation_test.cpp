@@ -145,32 +145,35 @@ TEST_F(LocalisationTest, ComponentOnAnObjectWithoutTextDoesNothing) {
   EXPECT_EQ(Localisation::ParseCount(), 0) << "no lookup, so nothing is loaded";
 }
 
-TEST_F(LocalisationTest, BrokenFileLeavesKeysAndLooksAndIsTriedAgainAtEveryLookup) {
+TEST_F(LocalisationTest, BrokenFileLeavesKeysAndLooksAndIsReadOncePerRun) {
   File("English", "<strings>\n  <string name=\"play\">Play</string>\n  <!-- todo -->\n</strings>");
   Run("English", [](engine::GameObject* root) {
     Label(root, "A", "play")->gameObject()->AddComponent<LocalisedUIText>()->AdditionalSettingForUIText = {
         {Languages::English, "fonts/A.ttf"}};
     Label(root, "B", "play")->gameObject()->AddComponent<LocalisedString>()->AdditionalSettingForLanguages = {
         {Languages::English, 12, "fonts/B.ttf"}};
+    for (const char* name : {"C", "D", "E", "F"}) Label(root, name, "quit")->gameObject()->AddComponent<LocalisedUIText>();
   });
   EXPECT_FALSE(Localisation::LanguageLoaded);
   EXPECT_EQ(TextOf("A")->text, "play");
   EXPECT_EQ(TextOf("A")->font, "fonts/Base.ttf");
   EXPECT_EQ(TextOf("B")->text, "play");
   EXPECT_EQ(TextOf("B")->fontSize, 40);
-  EXPECT_EQ(Localisation::ParseCount(), 2) << "each lookup loads afresh";
+  EXPECT_EQ(TextOf("F")->text, "quit");
+  EXPECT_EQ(Localisation::GetString(eng_.services, "play"), "play");
+  EXPECT_EQ(Localisation::ParseCount(), 1) << "a file that failed is not read again in this run";
   const auto said = std::count_if(log_.lines.begin(), log_.lines.end(), [](const std::string& l) {
     return l.find("Localisation/English.xml does not load: a comment among the entries at line 3") != std::string::npos;
   });
   EXPECT_EQ(said, 1) << "the reason is said once";
 
-  // Mended on disk, the next lookup loads it.
+  // Mended on disk, it counts from the next start.
   File("English", kEnglish);
+  EXPECT_EQ(Localisation::GetString(eng_.services, "quit"), "quit");
+  EXPECT_EQ(Localisation::ParseCount(), 1);
+  Localisation::Reset();
   EXPECT_EQ(Localisation::GetString(eng_.services, "quit"), "Quit");
   EXPECT_TRUE(Localisation::LanguageLoaded);
-  EXPECT_EQ(Localisation::ParseCount(), 3);
-  EXPECT_EQ(Localisation::GetString(eng_.services, "play"), "Play");
-  EXPECT_EQ(Localisation::ParseCount(), 3) << "once loaded, lookups never parse again";
 }
 
 TEST_F(LocalisationTest, AHugeTextIsCutWithOneLine) {

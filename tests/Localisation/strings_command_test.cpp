@@ -34,6 +34,16 @@ TEST(StringsCommandTest, PrintsEntriesInFileOrderAsJson) {
             "  \"lines\": \"a\\tb\\nc\"\n}\n");
 }
 
+TEST(StringsCommandTest, TextsThatCouldRuleATerminalArePrintedAsEscapes) {
+  test_support::TempDir dir;
+  const auto file = dir.path() / "Hebrew.xml";
+  // A C1 control sequence introducer, a next-line, a right-to-left override and an isolate.
+  test_support::WriteFile(file, "<r><e name=\"k\xE2\x80\xAE\">a\xC2\x9B" "31mb\xC2\x85\xE2\x81\xA6" "c\xE2\x81\xA9 \xD7\xA9</e></r>");
+  const Outcome o = RunStrings({file.string()});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "{\n  \"k\\u202e\": \"a\\u009b31mb\\u0085\\u2066c\\u2069 \xD7\xA9\"\n}\n");
+}
+
 TEST(StringsCommandTest, EmptyRootIsAnEmptyObject) {
   test_support::TempDir dir;
   test_support::WriteFile(dir.path() / "x.xml", "<r/>");

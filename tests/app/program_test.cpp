@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include <signal.h>
@@ -105,6 +106,21 @@ TEST(Program, MovesTheOldDataFolderOnItsFirstStart) {
   const auto accepted = test_support::RunShell(std::string(TM_TILEMATCH) + " prefs get Accepted");
   EXPECT_EQ(accepted.out, "1\n") << accepted.out;
   fs::remove_all(xdg);
+}
+
+TEST(Program, OfflineSaysSoOnceAndNothingAboutFeeds) {
+  const fs::path dir = TempDir("offline-log");
+  const Result r = RunProgram("--headless --offline --accept-privacy-policy --run-seconds 3 --data-dir " + dir.string());
+  EXPECT_EQ(r.code, 0) << r.out;
+  std::size_t offline = 0;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    offline += line.find("offline") != std::string::npos;
+    EXPECT_FALSE(line.empty()) << r.out;
+    for (const char* feedWord : {"XML", "feed", "document element"}) EXPECT_EQ(line.find(feedWord), std::string::npos) << line;
+  }
+  EXPECT_EQ(offline, 1u) << r.out;
+  fs::remove_all(dir);
 }
 
 // The same start against the loopback feed server: reports and feeds arrive, unless --offline.

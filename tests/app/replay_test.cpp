@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "engine/outside_text.hpp"
+#include "engine/scene.hpp"
+#include "engine/ui.hpp"
 #include "replay.hpp"
 #include "test_support.hpp"
 
@@ -69,6 +72,20 @@ TEST(ReplayFile, ABadLineIsRefusedByItsNumber) {
       "{\"t\": 1, \"drag\": [[0, 0]]}",
       "{\"t\": 1, \"tap\": \"A\"} trailing",
       "{\"t\": 1e999, \"tap\": \"A\"}",
+      "{\"t\": 1e308, \"tap\": \"A\"}",          // would run for ever
+      "{\"t\": 86400.5, \"tap\": \"A\"}",        // beyond a day
+      // JSON, and nothing looser: its numbers, one value per key, its spaces, its strings.
+      "{\"t\": +1, \"tap\": \"A\"}",
+      "{\"t\": .5, \"tap\": \"A\"}",
+      "{\"t\": 1., \"tap\": \"A\"}",
+      "{\"t\": 01, \"tap\": \"A\"}",
+      "{\"t\": 1e, \"tap\": \"A\"}",
+      "{\"t\": 0x10, \"tap\": \"A\"}",
+      "{\"t\": 1, \"t\": 2, \"tap\": \"A\"}",
+      "{\"t\": 1, \"tap\": \"A\", \"tap\": \"B\"}",
+      "{\"t\":\f1, \"tap\": \"A\"}",
+      "{\"t\": 1, \"tap\": \"A\tB\"}",
+      "{\"t\": 1, \"tap\": \"\\ud800\"}",
       "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
   };
   for (const char* line : bad) {
@@ -80,6 +97,50 @@ TEST(ReplayFile, ABadLineIsRefusedByItsNumber) {
   std::string error;
   EXPECT_FALSE(Read("{\"t\": 2, \"key\": \"p\"}\n{\"t\": 1, \"key\": \"p\"}\n", error)) << "out of order";
   EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+  // What JSON allows still reads: exponents, negative zero, a pair of surrogates, a day exactly.
+  const auto good = Read("{\"t\": 2.5e-1, \"tap\": \"\\ud83d\\ude00\"}\n{\"t\": 86400, \"tap\": [-0, 1E2]}\n", error);
+  ASSERT_TRUE(good) << error;
+  EXPECT_EQ((*good)[0].t, 0.25);
+  EXPECT_EQ((*good)[0].name, "\xF0\x9F\x98\x80");
+  EXPECT_EQ((*good)[1].points.front(), (engine::Vec2{0, 100}));
+}
+
+TEST(ReplayFile, AnErrorQuotesTheStartOfItsLineWithoutControlBytes) {
+  const std::string huge = "{\"t\": 1, \"tap\": \"" + std::string(1'000'000, 'A') + std::string(1, '\0') + "\x1b]0;x\x07\"";
+  for (const std::string& line : {huge, std::string("\x01\x1b[2J\x7f\xc0\xaf \xc2\x9b") + std::string(3, '\0')}) {
+    std::string error;
+    EXPECT_FALSE(Read(line + "\n", error));
+    EXPECT_EQ(error.rfind("line 1: ", 0), 0u);
+    EXPECT_LT(error.size(), 400u);
+    for (char c : error) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << error;
+    EXPECT_EQ(error.find("\xc2\x9b"), std::string::npos) << "a C1 control in the message";
+  }
+  std::string error;
+  Read(huge + "\n", error);
+  EXPECT_NE(error.find("AAAA... (" + engine::GroupedNumber(huge.size()) + " bytes)"), std::string::npos) << error;
+}
+
+TEST(ReplayTaps, ANameFindsTheTopmostShownButtonAnywhereInTheWindow) {
+  engine::Scene scene("taps");
+  const auto add = [&](engine::Vec2 at, bool interactable = true) {
+    engine::GameObject* o = scene.root()->AddChild("PauseButton");
+    o->localPosition = at;
+    o->size = {80, 80};
+    o->AddComponent<engine::Button>()->interactable = interactable;
+    return o;
+  };
+  engine::GameObject* column = add({-900, 500});  // a landscape window's left column
+  add({10000, 10000});                            // on a screen moved away
+  // Portrait: the column lies outside the window.
+  EXPECT_EQ(app::TapTarget(scene, "PauseButton"), nullptr);
+  scene.visibleSize = {2277, 1280};
+  EXPECT_EQ(app::TapTarget(scene, "PauseButton"), column);
+  engine::GameObject* over = add({0, 0});
+  EXPECT_EQ(app::TapTarget(scene, "PauseButton"), over) << "the one drawn last is on top";
+  over->GetComponent<engine::Button>()->interactable = false;
+  EXPECT_EQ(app::TapTarget(scene, "PauseButton"), column);
+  column->SetActive(false);
+  EXPECT_EQ(app::TapTarget(scene, "PauseButton"), nullptr);
 }
 
 TEST(Recording, WritesTapsDragsKeysAndTheWheelInTheReplayForm) {
@@ -129,12 +190,12 @@ std::string ReadAll(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-test_support::ShellResult Play(const fs::path& dir, const std::string& replay, const std::string& args) {
+// These runs show no ad (none loads): what they check lies elsewhere.
+test_support::ShellResult Play(const fs::path& dir, const std::string& replay, const std::string& args,
+                               const std::string& ads = "--ads-fill-rate 0") {
   std::ofstream(dir / "in.jsonl") << replay;
   fs::remove_all(dir / "data");
-  // No ad ever loads: the simulated SDK loads on real time, and an interstitial shown or not would
-  // make the run depend on how fast the machine is.
-  return test_support::RunShell(std::string(TM_TILEMATCH) + " --headless --accept-privacy-policy --ads-fill-rate 0 --seed 4 --data-dir " +
+  return test_support::RunShell(std::string(TM_TILEMATCH) + " --headless --accept-privacy-policy " + ads + " --seed 4 --data-dir " +
                                 (dir / "data").string() + " --replay " + (dir / "in.jsonl").string() + " " + args +
                                 " 2>&1");
 }
@@ -180,6 +241,28 @@ TEST(ReplayRun, ARecordedGamePlaysBackToTheSameState) {
   const std::string stateA = ReadAll(dir / "a.json"), stateB = ReadAll(dir / "b.json");
   EXPECT_NE(stateA.find("\"dialogs\": [\"Pause\"]"), std::string::npos) << stateA;
   EXPECT_EQ(stateA, stateB);
+  fs::remove_all(dir);
+}
+
+TEST(ReplayRun, ARunWithAnAdRepeatsExactly) {
+  const fs::path dir = TempDir("ad");
+  // Ninety seconds on home make an interstitial due: Play shows it, and it closes itself a second
+  // of game time later, then the level select opens.
+  const std::string replay = "{\"t\": 95, \"tap\": \"PlayButton\"}\n{\"t\": 99, \"tap\": [-210, 350]}\n";
+  for (const char* end : {"95.5", "101"}) {
+    SCOPED_TRACE(end);
+    std::string states[2];
+    for (std::string& state : states) {
+      const auto r = Play(dir, replay, std::string("--run-seconds ") + end + " --state " + (dir / "state.json").string(), "");
+      ASSERT_EQ(r.code, 0) << r.out;
+      state = ReadAll(dir / "state.json");
+    }
+    EXPECT_EQ(states[0], states[1]);
+    if (std::string(end) == "95.5")
+      EXPECT_NE(states[0].find("\"dialogs\": [\"Ad\"]"), std::string::npos) << states[0];
+    else
+      EXPECT_NE(states[0].find("\"screens\": [\"Play\"], \"overlay\": false"), std::string::npos) << states[0];
+  }
   fs::remove_all(dir);
 }
 

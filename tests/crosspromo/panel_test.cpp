@@ -26,10 +26,7 @@ struct PanelTest : ::testing::Test {
   test_support::LogCapture log;
 
   std::string Start(promo_server::Faults faults = {}) {
-    server = std::make_unique<http_test::ServerFixture>();
-    std::filesystem::remove_all(server->dir.path());
-    std::filesystem::copy(folder.dir.path(), server->dir.path(), std::filesystem::copy_options::recursive);
-    server->Start(std::move(faults));
+    server = promo_test::Serve(folder, std::move(faults));
     return server->base;
   }
   static RunOptions Quiet(int w = 720, int h = 1280) {
@@ -333,7 +330,7 @@ struct FeedFault {
   bool serverDown;
 };
 
-TEST_F(PanelTest, AFeedThatCannotBeLoadedShowsNoConnectionAndLogsTheTextAndReason) {
+TEST_F(PanelTest, AFeedThatCannotBeLoadedShowsNoConnectionAndLogsWhereAndWhy) {
   promo_server::Faults hang, reset, garbage, error500;
   hang.hang = true;
   reset.reset = true;
@@ -358,10 +355,10 @@ TEST_F(PanelTest, AFeedThatCannotBeLoadedShowsNoConnectionAndLogsTheTextAndReaso
     EXPECT_EQ(panel->AppsContainer->children().size(), 0u);
     // The banner keeps its template look.
     EXPECT_FALSE(panel->BannerPanel->GetComponent<engine::Image>()->sprite->bitmap);
-    // Each failed feed logs its (empty) text, then the reader's message: two feeds, four lines.
-    const auto empty = std::count(log.lines.begin(), log.lines.end(), std::string());
-    EXPECT_EQ(empty, 2) << "one empty response text per feed";
-    EXPECT_EQ(promo_test::CountStartingWith(log.lines, "No document element found"), 2u);
+    // Each failed feed logs one line with its address and why: two feeds, two lines.
+    EXPECT_EQ(promo_test::CountStartingWith(log.lines, "Feed not downloaded: " + base + "CrossPromotionXMLOut.php?"), 1u);
+    EXPECT_EQ(promo_test::CountStartingWith(log.lines, "Feed not downloaded: " + base + "BannerXMLOut.php?"), 1u);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), std::string()), 0) << "no empty line";
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "crosspromo/push_campaign.hpp"
 #include "crosspromo/xml_parser.hpp"
+#include "Localisation/language_file.hpp"
 
 namespace {
 
@@ -200,6 +201,45 @@ TEST(FeedParser, FeedsAStandardReaderRefusesAreRefused) {
     const std::string error = LoadFeedDocument(doc, c.text);
     EXPECT_NE(error.find(c.says), std::string::npos) << c.text << "\n" << error;
     EXPECT_FALSE(doc.first_child());
+  }
+}
+
+TEST(FeedParser, TextIsHeldToTheLanguageFilesRule) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    const char* why;
+    std::string text;
+    const char* refusedFor;  ///< part of the reason; null when the text is read
+    std::string reads;
+  } cases[] = {
+      {"tab and line ends stay", "a\tb\nc", nullptr, "a\tb\nc"},
+      {"an escape character", "a\x1b[2Jz", "U+001B", ""},
+      {"a bell", "a\x07z", "U+0007", ""},
+      {"an overlong slash", "a\xC0\xAFz", nullptr, "a" + fffd + fffd + "z"},
+      {"a lone surrogate", "a\xED\xA0\x80z", nullptr, "a" + fffd + fffd + fffd + "z"},
+      {"past U+10FFFF", "a\xF4\x90\x80\x80z", nullptr, "a" + fffd + fffd + fffd + fffd + "z"},
+      {"a byte that starts nothing", "a\xFFz", nullptr, "a" + fffd + "z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string link = Link("A");
+    const std::size_t at = link.find("PromoText-A");
+    link.replace(at, 11, c.text);
+    pugi::xml_document doc;
+    const std::string error = LoadFeedDocument(doc, std::string(kDecl) + "<Root>" + link + "</Root>");
+    const Localisation::LanguageFile language =
+        Localisation::ParseLanguageFile("<strings><string name=\"k\">" + c.text + "</string></strings>");
+    if (c.refusedFor) {
+      EXPECT_NE(error.find(c.refusedFor), std::string::npos) << error;
+      EXPECT_NE(language.error.find(c.refusedFor), std::string::npos) << language.error;
+      continue;
+    }
+    ASSERT_EQ(error, "");
+    ASSERT_TRUE(language.ok()) << language.error;
+    const auto r = XMLParser::ParseCrossLinksXML(doc);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.value->at(0).PromoText, c.reads);
+    EXPECT_EQ(language.entries.at(0).second, c.reads);
   }
 }
 

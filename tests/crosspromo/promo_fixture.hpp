@@ -31,6 +31,15 @@ struct SampleFolder {
   }
 };
 
+/// A promo server answering from a copy of `folder` as it stands now.
+inline std::unique_ptr<http_test::ServerFixture> Serve(const SampleFolder& folder, promo_server::Faults faults = {}) {
+  auto server = std::make_unique<http_test::ServerFixture>();
+  std::filesystem::remove_all(server->dir.path());
+  std::filesystem::copy(folder.dir.path(), server->dir.path(), std::filesystem::copy_options::recursive);
+  server->Start(std::move(faults));
+  return server;
+}
+
 struct RunOptions {
   Crosspromo::SceneSettings settings{.crossPromoEnabled = true, .debugOn = true};
   std::string language = "English";
@@ -40,6 +49,7 @@ struct RunOptions {
   Crosspromo::LocalDateTime now{2026, 3, 1, 12, 0, 0};
   Crosspromo::Culture culture = Crosspromo::CultureFromLocale("en_US.UTF-8");
   long totalTimeoutMs = 8000;  ///< the network's total timeout (short for answers that never come)
+  engine::http::Http* http = nullptr;  ///< another network in place of the fetch helper
 };
 
 /// One run of the program: a fresh package state, a new engine with the package's objects.
@@ -54,7 +64,7 @@ class GameRun {
     d.culture = options_.culture;
     Crosspromo::Main::ResetForNewProcess(d);
     eng.services.prefs = &prefs;
-    eng.services.http = &http_;
+    eng.services.http = options_.http ? options_.http : &http_;
     eng.services.device.language = options_.language;
     eng.services.device.screenWidth = options_.screenW;
     eng.services.device.screenHeight = options_.screenH;

@@ -29,10 +29,7 @@ struct PushTest : ::testing::Test {
                             "<?xml version=\"1.0\" encoding=\"utf-8\"?><PushCampaigns>" + campaigns + "</PushCampaigns>");
   }
   std::string Start(promo_server::Faults f = {}) {
-    server = std::make_unique<http_test::ServerFixture>();
-    std::filesystem::remove_all(server->dir.path());
-    std::filesystem::copy(folder.dir.path(), server->dir.path(), std::filesystem::copy_options::recursive);
-    server->Start(std::move(f));
+    server = promo_test::Serve(folder, std::move(f));
     return server->base;
   }
   /// One run of the program at `now`: the id of the campaign it showed, or "" for none.

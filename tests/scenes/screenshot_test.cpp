@@ -364,9 +364,9 @@ TEST_F(Screens, ALandscapeWindowShowsTheArtToItsEdges) {
 TEST_F(Screens, TheSettingsDialogShowsFullVolumesAndTheSwitchOn) {
   Shot s(Take("settings"));
   ASSERT_TRUE(s.ok());
-  EXPECT_TRUE(Orange(s.At(-40, 30 + 190))) << Show(s.At(-40, 220));   // music fill
-  EXPECT_TRUE(Orange(s.At(-40, 30 + 110))) << Show(s.At(-40, 140));   // effects fill
-  EXPECT_TRUE(Green(s.At(165, 30 - 210))) << Show(s.At(165, -180));   // highlight on
+  EXPECT_TRUE(Orange(s.At(-40, 30 + 215))) << Show(s.At(-40, 245));   // music fill
+  EXPECT_TRUE(Orange(s.At(-40, 30 + 105))) << Show(s.At(-40, 135));   // effects fill
+  EXPECT_TRUE(Green(s.At(165, 30 - 202))) << Show(s.At(165, -172));   // highlight on
 }
 
 }  // namespace

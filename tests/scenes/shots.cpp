@@ -210,6 +210,7 @@ int main(int argc, char** argv) {
   if (state == "play") {
     const auto view = engine::sdl::Viewport::Fit(eng.scene()->referenceResolution, w.width, w.height);
     eng.scene()->visibleSize = view.Visible();
+    eng.scene()->pointsPerUnit = view.PointsPerUnit();
     eng.Frame(0);
     float cw = 0, ch = 0;
     for (engine::GameObject* card : game::flow::screens::SceneManager::instance->PlayGameController->AllCard)

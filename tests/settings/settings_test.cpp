@@ -90,6 +90,26 @@ TEST(Settings, SlidersStopAtTheirEndsAndOnlyTheDraggedVolumeIsStored) {
   EXPECT_NEAR(sound->currentMusic, 0.5f, 1e-5f);
 }
 
+// In an 800 x 600 window the dialog grows to stay legible: the knobs still span their tracks as
+// drawn, shown volumes and dragged ones alike.
+TEST(Settings, InASmallWindowTheGrownSlidersSpanTheirTracks) {
+  Game g([](engine::PreferenceStore& s) {
+    TipSeen(s);
+    s.SetFloat("MUSIC_VOLUME", 0.25f);
+  });
+  g.eng.scene()->visibleSize = {1706.7f, 1280};
+  g.eng.scene()->pointsPerUnit = 600.0f / 1280;
+  OpenFromHome(g);
+  ASSERT_GT(g.Find("Setting")->Find("Panel")->localScale.x, 1.01f) << "the dialog did not grow";
+  const engine::Rect track = g.Find("MusicTrack")->WorldRect();
+  const float left = track.x - track.w / 2, right = track.x + track.w / 2;
+  EXPECT_NEAR(g.Find("MusicControl")->WorldPosition().x, left + track.w * 0.25f, 0.01f);
+  for (const auto [to, volume] : {std::pair{right, 1.0f}, {left, 0.0f}, {track.x, 0.5f}}) {
+    DragKnob(g, "MusicControl", to);
+    EXPECT_NEAR(g.store.GetFloat("MUSIC_VOLUME", -1), volume, 1e-4f) << to;
+  }
+}
+
 TEST(Settings, OpeningShowsTheStoredVolumesAndSwitchAndStoresTheHighlightDefault) {
   Game g([](engine::PreferenceStore& s) {
     TipSeen(s);

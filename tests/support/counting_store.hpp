@@ -21,6 +21,7 @@ class CountingStore final : public engine::PreferenceStore {
   void SetInt(std::string_view k, int v) override { ++writes[std::string(k)]; inner.SetInt(k, v); }
   void SetFloat(std::string_view k, float v) override { ++writes[std::string(k)]; inner.SetFloat(k, v); }
   void SetString(std::string_view k, std::string_view v) override { ++writes[std::string(k)]; inner.SetString(k, v); }
+  void Remove(std::string_view k) override { ++writes[std::string(k)]; inner.Remove(k); }
   std::vector<Entry> List() override { return inner.List(); }
   int Writes(const std::string& k) const {
     auto it = writes.find(k);

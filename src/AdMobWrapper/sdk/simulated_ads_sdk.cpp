@@ -1,5 +1,6 @@
 #include "AdMobWrapper/sdk/simulated_ads_sdk.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -34,7 +35,10 @@ struct SimulatedAdsSdk::Core {
   SimulatedAdsSdkOptions options;
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
-  std::multimap<std::pair<Clock::time_point, std::uint64_t>, std::function<void()>> queue;
+  /// Due times in seconds on the SDK's clock: the game's, or real time since the SDK was made.
+  std::multimap<std::pair<double, std::uint64_t>, std::function<void()>> queue;
+  const Clock::time_point epoch = Clock::now();
+  double gameSeconds = 0;  ///< the game time of the last Pump, on the game's clock
   std::uint64_t nextSeq = 0;
   bool stopping = false;
   bool running = false;
@@ -53,9 +57,14 @@ struct SimulatedAdsSdk::Core {
   std::uint64_t showSerial = 0;
 
   // Caller holds the mutex.
+  double NowLocked() const {
+    return options.gameClock ? gameSeconds : std::chrono::duration<double>(Clock::now() - epoch).count();
+  }
+
+  // Caller holds the mutex.
   void PostLocked(Clock::duration delay, std::function<void()> task) {
     if (stopping) return;
-    queue.emplace(std::make_pair(Clock::now() + delay, nextSeq++), std::move(task));
+    queue.emplace(std::make_pair(NowLocked() + std::chrono::duration<double>(delay).count(), nextSeq++), std::move(task));
     changed.notify_all();
     if (runner) runner->Wake();
   }
@@ -79,18 +88,19 @@ struct SimulatedAdsSdk::Core {
   // events noted is the game's to raise in a frame, so a window asleep is woken for one.
   std::optional<Clock::time_point> RunDue() {
     bool raised = false;
-    const std::optional<Clock::time_point> next = RaiseDue(raised);
+    const std::optional<double> next = RaiseDue(raised);
     if (raised) engine::WakeFrames();
-    return next;
+    if (!next) return std::nullopt;
+    return epoch + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*next));
   }
 
-  std::optional<Clock::time_point> RaiseDue(bool& raised) {
+  std::optional<double> RaiseDue(bool& raised) {
     std::unique_lock lock(mutex);
     for (;;) {
       if (stopping || queue.empty()) return std::nullopt;
       auto first = queue.begin();
-      const Clock::time_point due = first->first.first;
-      if (due > Clock::now()) return due;
+      const double due = first->first.first;
+      if (due > NowLocked()) return due;
       raised = true;
       auto task = std::move(first->second);
       queue.erase(first);
@@ -275,7 +285,18 @@ bool SimulatedAdsSdk::Core::CloseShowing(std::optional<std::uint64_t> serial, bo
 }
 
 SimulatedAdsSdk::SimulatedAdsSdk(SimulatedAdsSdkOptions options) : core_(std::make_shared<Core>(std::move(options))) {
-  core_->runner = std::make_unique<engine::RealTimeRunner>([core = core_.get()] { return core->RunDue(); });
+  if (!core_->options.gameClock)
+    core_->runner = std::make_unique<engine::RealTimeRunner>([core = core_.get()] { return core->RunDue(); });
+}
+
+void SimulatedAdsSdk::Pump(double seconds) {
+  {
+    std::lock_guard lock(core_->mutex);
+    if (!core_->options.gameClock) return;
+    core_->gameSeconds = std::max(core_->gameSeconds, seconds);
+  }
+  bool raised = false;
+  core_->RaiseDue(raised);
 }
 
 SimulatedAdsSdk::~SimulatedAdsSdk() { Shutdown(); }
@@ -288,7 +309,7 @@ void SimulatedAdsSdk::Shutdown() {
     core_->changed.notify_all();
   }
   // A handler cannot wait for its own thread; the thread ends once that handler returns.
-  core_->runner->Stop();
+  if (core_->runner) core_->runner->Stop();
 }
 
 void SimulatedAdsSdk::Initialize(std::string_view appId) {

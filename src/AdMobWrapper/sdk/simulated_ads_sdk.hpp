@@ -21,6 +21,10 @@ struct SimulatedAdsSdkOptions {
   /// No player to close a full-screen ad: it closes itself after `headlessShowTime`.
   bool headless = false;
   std::chrono::milliseconds headlessShowTime{1000};
+  /// Every timer (loads, self-closing ads) runs on the game's clock, advanced by Pump from the
+  /// frames, and events are raised there, in the frame: no thread, so a seeded run with ads
+  /// repeats exactly. Off: real time on a thread of its own, as a phone's SDK.
+  bool gameClock = false;
   /// What a rewarded ad grants when watched to the end.
   Reward reward{"coins", 10};
   /// Every load of these kinds fails ("--ads-fail" on the command line).
@@ -92,6 +96,10 @@ class SimulatedAdsSdk : public AdsSdk {
 
   /// Blocks until no event is pending or due (true), or until `timeout` passes (false).
   bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
+
+  /// On the game's clock: the game time is now `seconds`; raises every event due by then, in
+  /// the order they fell due. Does nothing on real time.
+  void Pump(double seconds);
 
   struct Core;
 

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <mutex>
 
 #include "engine/log.hpp"
@@ -136,10 +137,21 @@ void CurlHttp::Finish(Job& job, int curlCode) {
   HttpResult r;
   if (job.easy) curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &r.status);
   const auto code = static_cast<CURLcode>(curlCode);
+  const std::string said = job.errorText[0] ? job.errorText : curl_easy_strerror(code);
+  long osError = 0;
+  if (job.easy) curl_easy_getinfo(job.easy, CURLINFO_OS_ERRNO, &osError);
   if (job.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-    r.error = "the answer is larger than " + std::to_string(job.limit) + " bytes";
+    r.error = "too large: the answer is larger than " + std::to_string(job.limit) + " bytes";
+  } else if (code == CURLE_OPERATION_TIMEDOUT) {
+    r.error = "timed out (" + said + ")";
+  } else if (code == CURLE_TOO_MANY_REDIRECTS) {
+    r.error = "too many redirects (more than " + std::to_string(options_.maxRedirects) + ")";
+  } else if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+    r.error = "scheme refused, only http and https are fetched (" + said + ")";
+  } else if (code == CURLE_COULDNT_CONNECT && osError == ECONNREFUSED) {
+    r.error = "connection refused (" + said + ")";
   } else if (code != CURLE_OK) {
-    r.error = job.errorText[0] ? job.errorText : curl_easy_strerror(code);
+    r.error = said;
   } else if (r.status < 200 || r.status > 299) {
     r.error = "HTTP status " + std::to_string(r.status);
   } else if (job.want == Want::Image && !options_.keepImageBytes) {

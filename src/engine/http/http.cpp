@@ -42,6 +42,7 @@ void HttpInbox::Deliver() {
 void OfflineHttp::Get(std::string, Want, Done done) {
   HttpResult failed;
   failed.error = "offline: the game keeps off the network";
+  failed.offline = true;
   inbox_.Publish(inbox_.Expect(std::move(done)), std::move(failed));
 }
 

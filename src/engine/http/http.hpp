@@ -25,6 +25,7 @@ struct HttpResult {
   std::string body;   ///< text requests: the answer's body; empty when not ok
   std::shared_ptr<const Bitmap> image;  ///< picture requests: the picture when ok
   std::string error;  ///< why it failed; empty when ok
+  bool offline = false;  ///< failed because the game keeps off the network (said once, at start)
 };
 
 class Http {

@@ -61,6 +61,8 @@ struct Viewport {
     if (scale <= 0) return canvas;
     return {std::max(canvas.x, static_cast<float>(pixelW) / scale), std::max(canvas.y, static_cast<float>(pixelH) / scale)};
   }
+  /// Window points per canvas unit: how large the canvas comes out for the eye.
+  float PointsPerUnit() const { return scale > 0 ? scale / pixelsPerPoint : 1.0f; }
   bool InsideWindow(Vec2 p) const {
     const Vec2 v = Visible();
     return std::fabs(p.x) <= v.x * 0.5f && std::fabs(p.y) <= v.y * 0.5f;

@@ -450,12 +450,18 @@ int Run(Engine& eng, const WindowOptions& opt) {
         SDL_GetRendererOutputSize(ren, &eng.services.device.screenWidth, &eng.services.device.screenHeight);
         // What the window shows of the canvas: layouts follow it in the frame, the drawing after it
         // (a scene loaded in the frame learns it before it is drawn).
-        if (eng.scene()) eng.scene()->visibleSize = fe.Current().Visible();
+        Show();
         eng.Frame(dt);
         if (eng.quitRequested()) return false;
-        if (eng.scene()) eng.scene()->visibleSize = fe.Current().Visible();
+        Show();
         fe.DrawIfChanged();
         return !(fixed && eng.Now() - start >= *opt.runSeconds - 1e-9);
+      }
+      void Show() {
+        if (!eng.scene()) return;
+        const Viewport v = fe.Current();
+        eng.scene()->visibleSize = v.Visible();
+        eng.scene()->pointsPerUnit = v.PointsPerUnit();
       }
       Engine& engine() override { return eng; }
       Vec2 CanvasToPoint(Vec2 p) override { return fe.Current().CanvasToPoint(p); }

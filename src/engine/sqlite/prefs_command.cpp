@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/outside_text.hpp"
 #include "engine/platform/data_dir.hpp"
 #include "engine/sqlite/sqlite_preferences.hpp"
 
@@ -24,29 +25,9 @@ const char* TypeName(PreferenceStore::Type t) {
   return "?";
 }
 
-// One key per line, so whatever would break a line or a column is written as an escape.
-std::string Escaped(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          static const char* hex = "0123456789abcdef";
-          out += "\\x";
-          out += hex[static_cast<unsigned char>(c) >> 4];
-          out += hex[c & 15];
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
-}
+// One key per line, so whatever would break a line or a column, or rule the terminal, is
+// written as an escape.
+std::string Escaped(const std::string& s) { return EscapeForTerminal(s, EscapeNotation::Listing); }
 
 int Usage(std::ostream& err, const std::string& problem) {
   err << "tilematch prefs: " << problem << "\n" << kUsage;
@@ -104,11 +85,11 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
   // One listing rather than three typed reads: the value comes back with its own type and text.
   for (const PreferenceStore::Entry& e : store->List()) {
     if (e.key == key) {
-      out << e.value << '\n';
+      out << Escaped(e.value) << '\n';
       return 0;
     }
   }
-  err << "tilematch prefs: no key \"" << key << "\" in " << file.string() << "\n";
+  err << "tilematch prefs: no key \"" << Escaped(key) << "\" in " << Escaped(file.string()) << "\n";
   return 1;
 }
 

@@ -474,7 +474,7 @@ struct SqliteOpener {
   ~SqliteOpener() { Release(); }
 
   void Release() {
-    for (sqlite3_stmt* s : {st.has, st.get, st.set, st.list}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {st.has, st.get, st.set, st.list, st.remove}) sqlite3_finalize(s);
     st = {};
     CloseDb(db);
     db = nullptr;
@@ -494,6 +494,7 @@ struct SqliteOpener {
     if (auto f = Prepare("SELECT value FROM prefs WHERE key = ?1", &st.get)) return f;
     if (auto f = Prepare("SELECT key, value FROM prefs ORDER BY key", &st.list)) return f;
     if (readOnly) return std::nullopt;
+    if (auto f = Prepare("DELETE FROM prefs WHERE key = ?1", &st.remove)) return f;
     return Prepare("INSERT INTO prefs (key, value) VALUES (?1, ?2)"
                    " ON CONFLICT (key) DO UPDATE SET value = excluded.value",
                    &st.set);
@@ -726,7 +727,7 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
           lastFailure_ + "); not written: " + OneLine(keys));
     }
   }
-  for (sqlite3_stmt* s : {st_.has, st_.get, st_.set, st_.list}) sqlite3_finalize(s);
+  for (sqlite3_stmt* s : {st_.has, st_.get, st_.set, st_.list, st_.remove}) sqlite3_finalize(s);
   CloseDb(db_);
 }
 
@@ -875,7 +876,7 @@ bool SqlitePreferenceStore::HasKey(std::string_view key) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!db_) return false;
   RetryHeldNow();
-  if (HeldValue(key)) return true;
+  if (const Value* held = HeldValue(key)) return held->type != SQLITE_NULL;
   StatementUse use(st_.has);
   BindKey(st_.has, 1, key);
   const int rc = sqlite3_step(st_.has);
@@ -937,6 +938,12 @@ std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_v
 }
 
 int SqlitePreferenceStore::WriteNow(std::string_view key, const Value& v) {
+  if (v.type == SQLITE_NULL) {  // a removal
+    StatementUse use(st_.remove);
+    int rc = BindKey(st_.remove, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st_.remove);
+    return rc;
+  }
   StatementUse use(st_.set);
   int rc = BindKey(st_.set, 1, key);
   if (rc == SQLITE_OK) rc = BindValue(st_.set, 2, v);
@@ -1003,7 +1010,7 @@ bool SqlitePreferenceStore::OpenHeldFile(int waitMs) {
     if (WriteAllHeld(0) == SQLITE_OK) held_.clear();
     return false;
   }
-  for (sqlite3_stmt* s : {st_.has, st_.get, st_.set, st_.list}) sqlite3_finalize(s);
+  for (sqlite3_stmt* s : {st_.has, st_.get, st_.set, st_.list, st_.remove}) sqlite3_finalize(s);
   CloseDb(db_);
   db_ = opener.db;
   st_ = opener.st;
@@ -1140,6 +1147,12 @@ void SqlitePreferenceStore::SetString(std::string_view key, std::string_view val
   Value v;
   v.type = SQLITE_TEXT;
   v.bytes = std::string(value);
+  Write(key, std::move(v));
+}
+
+void SqlitePreferenceStore::Remove(std::string_view key) {
+  Value v;
+  v.type = SQLITE_NULL;  // held like a value, so that reads see the key gone at once
   Write(key, std::move(v));
 }
 

@@ -84,6 +84,7 @@ class SqlitePreferenceStore final : public PreferenceStore {
   /// NaN is not a setting anyone chose: it is refused with a log line and nothing is written.
   void SetFloat(std::string_view key, float value) override;
   void SetString(std::string_view key, std::string_view value) override;
+  void Remove(std::string_view key) override;
   std::vector<Entry> List() override;
   std::optional<Entry> Find(std::string_view key) override;
   void Put(std::string_view key, const Entry& value) override;
@@ -103,6 +104,7 @@ class SqlitePreferenceStore final : public PreferenceStore {
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* set = nullptr;
     sqlite3_stmt* list = nullptr;
+    sqlite3_stmt* remove = nullptr;
   };
   SqlitePreferenceStore(sqlite3* db, Statements st, std::filesystem::path path, bool persistent,
                         bool readOnly);

@@ -68,11 +68,29 @@ void ClockTick(Table& table) {
   if (ClockCounts(table)) ++table.seconds;
 }
 
-void PausePlay(Table& table) { table.status = GameStatus::Pause; }
+bool PlayOver(const Table& table) {
+  if (table.status == GameStatus::Win || table.status == GameStatus::Lose) return true;
+  // A table laid with cards and none left on it is cleared, though its win waits for the take.
+  return !table.cards.empty() && CardsOnTable(table) == 0;
+}
 
-void ResumePlay(Table& table) { table.status = GameStatus::Normal; }
+bool AidsOpen(const Table& table) { return !PlayOver(table) && !TableAboutToChange(table); }
 
-void ToggleHighlight(Table& table) { table.highlight = !table.highlight; }
+bool PausePlay(Table& table) {
+  if (PlayOver(table)) return false;
+  table.status = GameStatus::Pause;
+  return true;
+}
+
+void ResumePlay(Table& table) {
+  if (table.status == GameStatus::Pause) table.status = GameStatus::Normal;
+}
+
+bool ToggleHighlight(Table& table) {
+  if (PlayOver(table)) return false;
+  table.highlight = !table.highlight;
+  return true;
+}
 
 WinOutcome WinPlay(Table& table) {
   table.status = GameStatus::Win;

@@ -159,7 +159,7 @@ TapResult SelectCard(Table& table, int id) {
 void ClearSelection(Table& table) { table.selected.reset(); }
 
 std::optional<TakenPair> PopUndo(Table& table) {
-  if (table.undo.empty()) return std::nullopt;
+  if (table.undo.empty() || PlayOver(table)) return std::nullopt;
   const TakenPair last = table.undo.back();
   table.undo.pop_back();
   return last;

@@ -105,7 +105,7 @@ enum class TapResult {
 TapResult SelectCard(Table& table, int id);
 void ClearSelection(Table& table);
 
-/// Takes the newest match off the undo history.
+/// Takes the newest match off the undo history; none once play is over.
 std::optional<TakenPair> PopUndo(Table& table);
 /// Puts a taken card back at the end of its layer's list.
 void PutBack(Table& table, int id);
@@ -161,10 +161,20 @@ bool ClockCounts(const Table& table);
 /// One tick of the clock, only while the status is Normal.
 void ClockTick(Table& table);
 
-/// A dialog over the table stops the play; resuming goes on from where it stood.
-void PausePlay(Table& table);
+/// True from the moment the last pair is taken (its cards may still be shrinking away) and once
+/// the table is won: nothing may pause, resume, aid or undo it any more. The clock and the drain
+/// run on to the win as before, so the win shows what it always showed.
+bool PlayOver(const Table& table);
+/// True while the player's aids (hint, shuffle) may act: play is not over and no shuffle or
+/// re-lay is about to change the cards on show.
+bool AidsOpen(const Table& table);
+
+/// A dialog over the table stops the play; false, and nothing changes, once play is over.
+bool PausePlay(Table& table);
+/// A paused table goes on from where it stood; any other status stays as it is.
 void ResumePlay(Table& table);
-void ToggleHighlight(Table& table);
+/// False, and nothing changes, once play is over.
+bool ToggleHighlight(Table& table);
 
 /// The table is cleared: status Win, which freezes the score and the clock.
 WinOutcome WinPlay(Table& table);

@@ -29,6 +29,11 @@ struct StringKey {
 inline constexpr StringKey UserData{"USER_DATA", ""};
 /// An unreadable progress record, kept before a fresh one replaces it.
 inline constexpr StringKey UserDataBackup{"USER_DATA_BACKUP", ""};
+/// The table in progress ("version 1", the level, the random state, then the table's lines);
+/// empty when no table is left to come back to.
+inline constexpr StringKey TableData{"TABLE_DATA", ""};
+/// A table record that could not be read, set aside when the game started.
+inline constexpr StringKey TableDataBackup{"TABLE_DATA_BACKUP", ""};
 /// "TRUE": the tip page opens at every level start; "FALSE": it does not. The first check
 /// treats an absent key as "TRUE" and then writes "FALSE".
 inline constexpr StringKey TipData{"TIP_DATA", ""};

@@ -84,21 +84,19 @@ RecordSummary Summarize(const Entry& value, int maxLevel) {
     return s;
   }
   const ParsedProgress parsed = ParseUserData(value.value, maxLevel);
+  if (!parsed.progress) {
+    s.problem = parsed.error.reason;
+    return s;
+  }
+  s.readable = true;
+  Count(*parsed.progress, s);
   if (parsed.ok()) {
-    s.readable = true;
-    Count(*parsed.progress, s);
     s.text = value.value;
     return s;
   }
-  if (const std::optional<PartialProgress> part = ReadablePart(value.value, maxLevel)) {
-    s.readable = true;
-    Count(part->progress, s);
-    s.problem = part->reason;
-    s.text = BuildUserData(part->progress.AllMapData);
-    s.unreadableFrom = part->keptLevels + 1;
-    return s;
-  }
   s.problem = parsed.error.reason;
+  s.text = BuildUserData(parsed.progress->AllMapData);
+  s.unreadable = parsed.unreadable;
   return s;
 }
 
@@ -106,8 +104,9 @@ std::string Describe(const RecordSummary& s) {
   if (!s.readable) return "no progress record: " + s.problem;
   std::string out = std::to_string(s.unlocked) + (s.unlocked == 1 ? " level" : " levels") + " unlocked (up to level " +
                     std::to_string(s.lastLevel) + "), " + std::to_string(s.stars) + (s.stars == 1 ? " star" : " stars");
-  if (s.unreadableFrom > 0)
-    out += "; levels " + std::to_string(s.unreadableFrom) + " on are unreadable and start afresh (" + s.problem + ")";
+  if (!s.unreadable.empty())
+    out += "; " + LevelList(s.unreadable) + (s.unreadable.size() == 1 ? " is unreadable and starts" : " are unreadable and start") +
+           " afresh (" + s.problem + ")";
   return out;
 }
 
@@ -120,21 +119,23 @@ Progress LoadProgress(engine::PreferenceStore& store, int maxLevel) {
       LogLoaded(*parsed.progress);
       return std::move(*parsed.progress);
     }
-    // One bad entry costs the levels from it on, not the whole record.
-    if (std::optional<PartialProgress> part = ReadablePart(stored->value, maxLevel)) {
-      const std::string from = "USER_DATA could not be read from level " + std::to_string(part->keptLevels + 1) +
-                               " on (" + part->reason + ")";
-      const std::string kept = std::to_string(part->keptLevels) + (part->keptLevels == 1 ? " level" : " levels");
+    // An unreadable entry costs its own level, not the levels after it.
+    if (parsed.progress) {
+      const std::size_t bad = parsed.unreadable.size();
+      const std::size_t readable = static_cast<std::size_t>(parsed.storedLevels) - bad;
+      const std::string which = "USER_DATA could not be read for " + LevelList(parsed.unreadable) + " (" +
+                                parsed.error.reason + ")";
+      const std::string kept = std::to_string(readable) + " readable " + (readable == 1 ? "level" : "levels");
       if (const std::optional<std::string> key = KeepRecord(store)) {
-        pref::Set(store, pref::UserData, BuildUserData(part->progress.AllMapData));
-        engine::Log("Progress: " + from + "; kept the " + kept + " before it, the old value (" + KindOf(*stored) +
+        pref::Set(store, pref::UserData, BuildUserData(parsed.progress->AllMapData));
+        engine::Log("Progress: " + which + "; kept the " + kept + ", the old value (" + KindOf(*stored) +
                     ") is kept under " + *key);
       } else {
-        engine::Log("Progress: " + from + " and no copy of it could be kept, so it is left as stored; this run " +
-                    "plays from the " + kept + " before it");
+        engine::Log("Progress: " + which + " and no copy of it could be kept, so it is left as stored; this run " +
+                    "plays from the " + kept);
       }
-      LogLoaded(part->progress);
-      return std::move(part->progress);
+      LogLoaded(*parsed.progress);
+      return std::move(*parsed.progress);
     }
     reason = std::move(parsed.error.reason);
   } else if (stored) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/preferences.hpp"
 #include "game/flow/progress_record.hpp"
@@ -27,13 +28,13 @@ struct RecordSummary {
   int unlocked = 0;  ///< levels the player can choose
   int lastLevel = 0; ///< the level the level select opens on
   int stars = 0;
-  /// Why it is no record (one line), when not readable; why its tail cannot be read, when
-  /// only its start can.
+  /// Why it is no record (one line), when not readable; why the first of its unreadable
+  /// entries cannot be read, when some can.
   std::string problem;
-  /// The text restoring it stores, when readable: the record as it stands, or the readable
-  /// start with the rest filled as a fresh record fills it.
+  /// The text restoring it stores, when readable: the record as it stands, or, when some
+  /// entries cannot be read, the record as the game reads it (ParseUserData).
   std::string text;
-  int unreadableFrom = 0;  ///< the first level whose entry cannot be read; 0 when all can
+  std::vector<int> unreadable;  ///< levels whose entry cannot be read
 };
 /// Bytes holding a record's text read as that text; integers and floats are no record.
 RecordSummary Summarize(const engine::PreferenceStore::Entry& value, int maxLevel = LevelMax);
@@ -41,9 +42,9 @@ RecordSummary Summarize(const engine::PreferenceStore::Entry& value, int maxLeve
 /// record.
 std::string Describe(const RecordSummary& s);
 
-/// Reads "USER_DATA" as SceneManager does when the game scene is created. A record with an
-/// unreadable entry is kept under a new backup key first, then replaced by its readable start
-/// (ReadablePart); a value with nothing readable is kept the same way, then replaced by a fresh
+/// Reads "USER_DATA" as SceneManager does when the game scene is created. A record with
+/// unreadable entries is kept under a new backup key first, then replaced by what ParseUserData
+/// reads of it; a value with nothing readable is kept the same way, then replaced by a fresh
 /// record. When the copy cannot be kept, the stored value is left alone and the run plays from
 /// what could be read, or from a fresh record.
 /// Logs one line: what was loaded (levels unlocked, the level the level select opens on, stars)

@@ -1,6 +1,7 @@
 #include "game/flow/progress_record.hpp"
 
 #include <charconv>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -47,12 +48,39 @@ std::string BuildUserData(const std::vector<MapData>& allMapData) {
 
 namespace {
 
-/// The entries of a record up to the first one that cannot be read.
+/// The entries of a record, each read on its own.
 struct Entries {
   std::vector<MapData> maps;
+  std::vector<char> readable;  ///< per entry
+  std::vector<int> unreadable;
   int lastLevel = 0;
-  std::string error;  ///< why the entry after the last one read cannot be read; empty when all were
+  std::string error;  ///< why the first unreadable entry cannot be read
+  bool tooMany = false;
 };
+
+/// The lock digit, stars and score of one entry, or why they cannot be read.
+std::optional<MapData> ReadEntry(std::string_view piece, int level, std::string& why) {
+  int fields[3] = {};
+  std::size_t from = 0;
+  for (int f = 0; f < 3; ++f) {
+    if (from > piece.size()) {
+      why = "progress entry " + std::to_string(level) + " has fewer than three fields";
+      return std::nullopt;
+    }
+    const std::size_t dash = piece.find('-', from);
+    const std::string_view field =
+        piece.substr(from, dash == std::string_view::npos ? std::string_view::npos : dash - from);
+    const auto value = ParseField(field);
+    if (!value) {
+      why = "progress entry " + std::to_string(level) + " field " + std::to_string(f) +
+            " is not a decimal 32-bit number";
+      return std::nullopt;
+    }
+    fields[f] = *value;
+    from = dash == std::string_view::npos ? piece.size() + 1 : dash + 1;
+  }
+  return MapData(level, fields[0], fields[1], fields[2]);
+}
 
 Entries ReadEntries(std::string_view text) {
   Entries e;
@@ -67,31 +95,32 @@ Entries ReadEntries(std::string_view text) {
     plus = next;
     if (level == INT_MAX) {
       e.error = "progress record holds too many entries";
+      e.tooMany = true;
       return e;
     }
     ++level;
-
-    int fields[3] = {};
-    std::size_t from = 0;
-    for (int f = 0; f < 3; ++f) {
-      if (from > piece.size()) {
-        e.error = "progress entry " + std::to_string(level) + " has fewer than three fields";
-        return e;
-      }
-      const std::size_t dash = piece.find('-', from);
-      const std::string_view field =
-          piece.substr(from, dash == std::string_view::npos ? std::string_view::npos : dash - from);
-      const auto value = ParseField(field);
-      if (!value) {
-        e.error = "progress entry " + std::to_string(level) + " field " + std::to_string(f) +
-                  " is not a decimal 32-bit number";
-        return e;
-      }
-      fields[f] = *value;
-      from = dash == std::string_view::npos ? piece.size() + 1 : dash + 1;
+    std::string why;
+    if (std::optional<MapData> m = ReadEntry(piece, level, why)) {
+      e.maps.push_back(*m);
+      e.readable.push_back(1);
+      if (!m->IsLock) e.lastLevel = level;
+    } else {
+      e.maps.emplace_back(level, 0, 0, 0);
+      e.readable.push_back(0);
+      e.unreadable.push_back(level);
+      if (e.error.empty()) e.error = std::move(why);
     }
-    e.maps.emplace_back(level, fields[0], fields[1], fields[2]);
-    if (!e.maps.back().IsLock) e.lastLevel = level;
+  }
+  // An unreadable level opens when the player had won the one before it (a win opens the next)
+  // or had opened the one after it (which only a win of this one does); its stars are lost.
+  for (const int level : e.unreadable) {
+    const auto i = static_cast<std::size_t>(level - 1);
+    const bool wonBefore = i == 0 || (e.readable[i - 1] && !e.maps[i - 1].IsLock && e.maps[i - 1].Score > 0);
+    const bool openAfter = i + 1 < e.maps.size() && e.readable[i + 1] && !e.maps[i + 1].IsLock;
+    if (wonBefore || openAfter) {
+      e.maps[i].IsLock = false;
+      e.lastLevel = std::max(e.lastLevel, level);
+    }
   }
   return e;
 }
@@ -121,36 +150,52 @@ Progress Complete(Entries e, int maxLevel) {
 ParsedProgress ParseUserData(std::string_view text, int maxLevel) {
   Entries e = ReadEntries(text);
   ParsedProgress r;
-  if (!e.error.empty()) {
-    r.error.reason = std::move(e.error);
-  } else if (e.maps.empty()) {
+  r.error.reason = std::move(e.error);
+  if (e.tooMany) return r;
+  if (e.maps.empty()) {
     r.error.reason = "progress record holds no level";
-  } else {
-    r.progress = Complete(std::move(e), maxLevel);
+    return r;
   }
+  if (e.unreadable.size() == e.maps.size()) return r;  // nothing of it reads
+  r.unreadable = e.unreadable;
+  r.storedLevels = static_cast<int>(e.maps.size());
+  r.progress = Complete(std::move(e), maxLevel);
   return r;
 }
 
-std::optional<PartialProgress> ReadablePart(std::string_view text, int maxLevel) {
-  Entries e = ReadEntries(text);
-  if (e.error.empty() || e.maps.empty()) return std::nullopt;
-  PartialProgress out;
-  out.keptLevels = static_cast<int>(e.maps.size());
-  out.reason = std::move(e.error);
-  out.progress = Complete(std::move(e), maxLevel);
+std::string LevelList(const std::vector<int>& levels) {
+  if (levels.size() == 1) return "level " + std::to_string(levels.front());
+  std::string out = "levels ";
+  int runs = 0;
+  for (std::size_t i = 0; i < levels.size();) {
+    std::size_t j = i;
+    while (j + 1 < levels.size() && levels[j + 1] == levels[j] + 1) ++j;
+    if (runs == 20) {
+      out += ", and " + std::to_string(levels.size() - i) + " more";
+      break;
+    }
+    if (runs > 0) out += ", ";
+    out += std::to_string(levels[i]);
+    if (j > i) out += "-" + std::to_string(levels[j]);
+    ++runs;
+    i = j + 1;
+  }
   return out;
 }
 
 LoadedProgress LoadUserData(std::string_view text, int maxLevel) {
   LoadedProgress out;
   ParsedProgress parsed = ParseUserData(text, maxLevel);
-  if (!parsed.ok()) {
+  if (!parsed.progress) {
     out.replaced = true;
     out.reason = std::move(parsed.error.reason);
     out.freshText = CreateNewDataUser(maxLevel);
     parsed = ParseUserData(out.freshText, maxLevel);
+  } else if (!parsed.unreadable.empty()) {
+    out.reason = std::move(parsed.error.reason);
+    out.unreadable = std::move(parsed.unreadable);
   }
-  if (parsed.ok()) out.progress = std::move(*parsed.progress);
+  if (parsed.progress) out.progress = std::move(*parsed.progress);
   return out;
 }
 

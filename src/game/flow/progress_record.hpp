@@ -31,36 +31,37 @@ struct ProgressError {
   std::string reason;  ///< one line for the log
 };
 
-/// Either the progress or the reason it could not be read.
+/// What a record gives: the progress to play with, and which levels could not be read.
 struct ParsedProgress {
+  /// Every readable entry as stored, each unreadable one in its place (open when the level
+  /// before it was won or the level after it is open, since only a win opens a level; locked
+  /// otherwise; no stars, no score), completed as a shorter record is. Nothing when no entry
+  /// at all can be read.
   std::optional<Progress> progress;
-  ProgressError error;
-  bool ok() const { return progress.has_value(); }
+  std::vector<int> unreadable;  ///< levels whose entry cannot be read, in order
+  int storedLevels = 0;         ///< entries in the record, readable or not
+  ProgressError error;          ///< why the first of them cannot be read, or why nothing can
+  /// The whole record read, every entry of it.
+  bool ok() const { return progress.has_value() && unreadable.empty(); }
 };
 
 /// Reads a record. Entries are split at "+" (text before the first "+" is ignored) and each at
 /// "-"; lock digit, stars and score must be decimal 32-bit numbers, further fields are ignored.
-/// A record of fewer than maxLevel levels is completed: the first added level is unlocked only
-/// when the level before it is unlocked and has a score above 0. A longer record is kept whole.
+/// An entry that fails this costs its own level only. A record of fewer than maxLevel levels is
+/// completed: the first added level is unlocked only when the level before it is unlocked and
+/// has a score above 0. A longer record is kept whole.
 ParsedProgress ParseUserData(std::string_view text, int maxLevel = LevelMax);
 
-/// What can still be read from a record that has an unreadable entry.
-struct PartialProgress {
-  Progress progress;   ///< the entries before the unreadable one, completed as a shorter record is
-  int keptLevels = 0;  ///< how many entries were read
-  std::string reason;  ///< why the next entry cannot be read (one line)
-};
-/// The readable start of a record that ParseUserData refuses: every entry before the first one
-/// that cannot be read, the rest filled as a record of that length is (locked, no stars, no
-/// score; the first of them open when the level before it was won). Nothing when the whole
-/// record reads, or when not even its first entry does.
-std::optional<PartialProgress> ReadablePart(std::string_view text, int maxLevel = LevelMax);
+/// "level 58", "levels 58-60, 91": the levels of a list, runs joined, at most 20 runs named.
+std::string LevelList(const std::vector<int>& levels);
 
-/// What loading found: the progress to play with, and, when the stored record was unreadable and
-/// has been replaced by a fresh one, the reason and the fresh text. The caller keeps the old text
-/// (under a backup key) before storing the fresh one, and logs the reason.
+/// What loading found: the progress to play with and, when no entry of the stored record could
+/// be read and it has been replaced by a fresh one, the reason and the fresh text. A record with
+/// some unreadable entries is read by ParseUserData's rule and named in `unreadable`. The caller
+/// keeps the old text (under a backup key) before storing anything over it, and logs the reason.
 struct LoadedProgress {
   Progress progress;
+  std::vector<int> unreadable;
   bool replaced = false;
   std::string reason;
   std::string freshText;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/outside_text.hpp"
 #include "engine/platform/data_dir.hpp"
 #include "engine/platform/instance_lock.hpp"
 #include "engine/sqlite/sqlite_preferences.hpp"
@@ -18,8 +19,11 @@ namespace {
 
 constexpr const char* kUsage = "usage: tilematch prefs restore [N] [--data-dir DIR]\n";
 
+/// A line's text from the store or the data folder, as the terminal may get it.
+std::string Shown(const std::string& s) { return engine::EscapeForTerminal(s, engine::EscapeNotation::Listing); }
+
 int Usage(std::ostream& err, const std::string& problem) {
-  err << "tilematch prefs restore: " << problem << "\n" << kUsage;
+  err << "tilematch prefs restore: " << Shown(problem) << "\n" << kUsage;
   return 2;
 }
 
@@ -62,7 +66,7 @@ Listing Gather(const fs::path& dataDir, engine::PreferenceStore* store, std::ost
   std::vector<std::pair<std::string, std::vector<Entry>>> damaged;
   for (const fs::path& file : DamagedStoreFiles(dataDir)) {
     engine::sqlite::SalvagedStore read = engine::sqlite::SalvageStore(file);
-    if (!read.opened) err << "tilematch prefs restore: nothing can be read from " << file.string() << "\n";
+    if (!read.opened) err << "tilematch prefs restore: nothing can be read from " << Shown(file.string()) << "\n";
     damaged.emplace_back(file.filename().string(), std::move(read.entries));
   }
   l.kept = ListKeptRecords(current, damaged);
@@ -137,12 +141,12 @@ int RunRestoreCommand(const std::vector<std::string>& args, std::ostream& out, s
     if (!l.storeFound) {
       out << "now\tno store\n";
     } else if (l.now) {
-      out << "now\t" << pref::UserData.name << ": " << Describe(Summarize(*l.now)) << "\n";
+      out << "now\t" << pref::UserData.name << ": " << Shown(Describe(Summarize(*l.now))) << "\n";
     } else {
       out << "now\tno " << pref::UserData.name << "\n";
     }
     for (std::size_t i = 0; i < l.kept.size(); ++i)
-      out << (i + 1) << "\t" << l.kept[i].source << ": " << Describe(l.kept[i].summary) << "\n";
+      out << (i + 1) << "\t" << Shown(l.kept[i].source) << ": " << Shown(Describe(l.kept[i].summary)) << "\n";
     if (l.kept.empty()) {
       out << "no kept records\n";
     } else {
@@ -170,7 +174,7 @@ int RunRestoreCommand(const std::vector<std::string>& args, std::ostream& out, s
   }
   const KeptRecord chosen = l.kept[static_cast<std::size_t>(*number - 1)];
   if (!chosen.summary.readable) {
-    err << "tilematch prefs restore: " << chosen.source << " holds " << Describe(chosen.summary)
+    err << "tilematch prefs restore: " << Shown(chosen.source) << " holds " << Shown(Describe(chosen.summary))
         << "; nothing changed\n";
     return 1;
   }
@@ -188,7 +192,7 @@ int RunRestoreCommand(const std::vector<std::string>& args, std::ostream& out, s
     err << "tilematch prefs restore: " << file.string() << " is locked by another program; nothing changed\n";
     return 1;
   }
-  out << "restored " << chosen.source << ": " << Describe(chosen.summary);
+  out << "restored " << Shown(chosen.source) << ": " << Shown(Describe(chosen.summary));
   if (!keptAs.empty()) out << "; the record it replaced is kept as " << keptAs;
   out << "\n";
   return 0;

@@ -5,7 +5,10 @@ reload and after the browser is closed and started again on the same profile. On
 settings dialog (opened by a long press) and the more-games panel (its feeds from the sample
 promo server on loopback, another origin), each closed by the browser's Back; a feed title the
 font subsets cannot draw, drawn once its full face arrives; the phone turned to landscape and
-back; the level select's page turned by a swipe; and the address's level= and language= options.
+back; the level select's page turned by a swipe; the address's level= and language= options; and
+last, a level in progress back as it was after its page is reloaded. The controls of the settings
+and quit dialogs, the more-games panel and the tip page are measured as a finger meets them: each
+at least 44 CSS px each way and 8 px from the next.
 
 Chromium is driven over the DevTools protocol on a pipe (no port); the page is served from a
 loopback port of our own. Every wait is on the game's state, with a deadline that fails the test.
@@ -34,6 +37,7 @@ DESKTOP_CASES = sys.argv[5] if len(sys.argv) > 5 else None
 PAGE_CASES_JS = os.path.abspath(sys.argv[6]) if len(sys.argv) > 6 else None
 WIDTH, HEIGHT, SCALE = 390, 844, 2  # a phone in portrait
 DEADLINE = 90.0  # seconds any one wait may take before the test fails
+FINGER, FINGER_GAP = 44, 8  # CSS px: a control's least size each way, and its least distance from the next
 
 # Run in every page before its own scripts: counts the animation frames the page asks for, the
 # times it asks the browser to keep its storage, and (once installed by sound_probe) the audio
@@ -353,12 +357,13 @@ class Game:
         return self.b.evaluate('window.tilematchStoreSynced && window.tilematchStoreSynced()')
 
 
-def play_level_with_hints(g):
-    """Takes pairs by tapping the two cards the hint marks, until the win dialog shows."""
+def play_level_with_hints(g, most=None):
+    """Takes pairs by tapping the two cards the hint marks, until the win dialog shows (or `most`
+    pairs are taken)."""
     end = time.monotonic() + 5 * DEADLINE
     pairs = 0
     while time.monotonic() < end:
-        if g.objects('Next'):
+        if g.objects('Next') or (most is not None and pairs >= most and not g.objects('HightLight1')):
             return pairs
         if g.dismiss():
             continue
@@ -456,19 +461,38 @@ def check_number_texts(b):
     print('the page wrote the same %d number texts as the desktop' % len(got))
 
 
+def check_finger_targets(g, what, names, paper=None):
+    """Each named control of `what` is a finger's target: at least FINGER CSS px each way, and
+    FINGER_GAP from every other one (and from the edge of the `paper` it lies on)."""
+    found = [(n, r) for n in names for r in g.wait(n + ' in ' + what, lambda n=n: g.objects(n))]
+    faults = ['%s is %.1f x %.1f px' % (n, r['w'], r['h']) for n, r in found if min(r['w'], r['h']) < FINGER]
+    gap = lambda a, b: max(b['x'] - a['x'] - a['w'], a['x'] - b['x'] - b['w'], b['y'] - a['y'] - a['h'], a['y'] - b['y'] - b['h'])
+    gaps = [(gap(ra, rb), a + ' and ' + b) for i, (a, ra) in enumerate(found) for b, rb in found[i + 1:]]
+    if paper:
+        p = g.wait_for(paper)
+        gaps += [(min(r['x'] - p['x'], r['y'] - p['y'], p['x'] + p['w'] - r['x'] - r['w'], p['y'] + p['h'] - r['y'] - r['h']),
+                  n + ' and the edge of ' + paper) for n, r in found]
+    faults += ['%s are %.1f px apart' % (pair, d) for d, pair in gaps if d < FINGER_GAP]
+    if faults:
+        raise Failure('%s: targets too small or too close for a finger: %s' % (what, '; '.join(faults)))
+    print('%s: least target %.1f px, least gap %.1f px' % (what, min(min(r['w'], r['h']) for _, r in found), min(gaps)[0]))
+
+
 def middle_x(rect):
     return rect['x'] + rect['w'] / 2
 
 
 def check_turning(g):
     """The canvas follows the phone turned to landscape and back: the page's canvas takes the new
-    size and the home screen is laid out again in it."""
+    size and the home screen is laid out again in it (on its side, the title left and the buttons
+    right)."""
     canvas = lambda: g.b.evaluate('[document.getElementById("canvas").width, document.getElementById("canvas").height]')
     for width, height in ((HEIGHT, WIDTH), (WIDTH, HEIGHT)):
         g.set_view(width, height)
         g.wait('the canvas at %dx%d' % (width, height), lambda: canvas() == [width * SCALE, height * SCALE])
         g.wait('the home screen laid out in %dx%d' % (width, height),
-               lambda: any(abs(middle_x(r) - width / 2) < 2 and r['y'] + r['h'] <= height for r in g.objects('PlayButton')))
+               lambda: any((middle_x(r) > width / 2 if width > height else abs(middle_x(r) - width / 2) < 2) and
+                           r['x'] + r['w'] <= width and r['y'] + r['h'] <= height for r in g.objects('PlayButton')))
         if width > height:
             g.shot('home-landscape')
     print('the canvas followed the phone turned to landscape and back')
@@ -797,6 +821,38 @@ def check_next_build(profile, url):
         b.close()
     print('the next start took the new build (%s) and dropped the old copy' % copies[0])
 
+
+def kept_table(store):
+    """Level, cards on the table, score and clock of the table kept in the store; None when none."""
+    lines = (store or {}).get('TABLE_DATA', '').split('\n')
+    if not lines or not lines[0].startswith('version '):
+        return None
+    first = {l.split(' ')[0]: l.split(' ')[1:] for l in lines if l}
+    cards = sum(1 for l in lines if l.startswith('card ') and l.endswith(' 1'))
+    return {'level': int(first['level'][0]), 'cards': cards, 'score': int(first['score'][0]),
+            'clock': int(first['clock'][0])}
+
+
+def check_table_after_reload(g, url):
+    """A level in progress, its page reloaded (as a phone's browser discards a tab): the table
+    comes back as it was kept, under the pause dialog."""
+    g.b.call('Page.navigate', {'url': url})
+    g.wait('home', lambda: g.state() is not None and g.objects('PlayButton'))
+    g.tap_until('PlayButton', 'level select', lambda: level_one_button(g))
+    g.tap_until('LevelButton', 'level 1', lambda: g.objects('Hint'), pick=top_left)
+    play_level_with_hints(g, most=2)
+    g.tap_until('PauseButton', 'the pause dialog', lambda: 'Pause' in g.dialogs())
+    g.wait('the table to be stored', lambda: g.synced() and (kept_table(g.store()) or {}).get('cards') == 36)
+    kept = kept_table(g.store())
+    g.b.call('Page.reload')
+    shown = g.wait('the table after the reload', lambda: (g.state() or {}).get('dialogs') == ['Pause'] and g.state())
+    got = {k: shown.get(k) for k in ('level', 'cards', 'score', 'clock')}
+    if shown.get('screens') != ['Play'] or got != kept:
+        raise Failure('after a reload the game shows %r, kept %r' % (shown, kept))
+    print('the table of level %d came back after a reload: %d cards, score %d, clock %d s' % (
+        kept['level'], kept['cards'], kept['score'], kept['clock']))
+
+
 def main():
     if SHOTS:
         os.makedirs(SHOTS, exist_ok=True)
@@ -839,14 +895,21 @@ def main():
         # A long press acts as a tap does, on the finger's lift (no menu of the browser's instead).
         g.tap_until('SettingButtonHome', 'the settings dialog', lambda: 'Settings' in g.dialogs(), hold=1.0)
         g.shot('settings')
+        check_finger_targets(g, 'the settings dialog', ['MusicControl', 'SoundControl', 'BgLeft', 'BgRight', 'TileSetButton',
+                                                        'HighlightSwitch', 'SettingsClose', 'AboutButton'])
         g.back()
         g.wait('Back to close the settings', lambda: not g.dialogs())
+        g.tap_until('QuitButton', 'the quit dialog', lambda: 'QuitGame' in g.dialogs())
+        check_finger_targets(g, 'the quit dialog', ['QuitNo', 'QuitYes', 'QuitMoreGames'])
+        g.back()
+        g.wait('Back to close the quit dialog', lambda: not g.dialogs())
         if promo:
             g.tap_until('CrossPromoCoin', 'the more-games panel', g.dialogs)
             g.wait('the panel to fetch its pictures from the promo server',
                    lambda: any('icons/' in r for r in promo.requests))
             g.wait('the fetched pictures to be drawn', lambda: not g.objects('Loading') or None)
             g.shot('more-games')
+            check_finger_targets(g, 'the more-games panel', ['Close', 'Twitter', 'Facebook'], paper='Paper')
             g.back()
             g.wait('Back to close the more-games panel', lambda: not g.dialogs())
         check_still_frames(g, 'the home screen', 15.0)  # the coin turns 12 times a second
@@ -854,7 +917,10 @@ def main():
         g.tap_until('PlayButton', 'level select', lambda: level_one_button(g))
         g.shot('level-select')
         check_page_swipe(g)
-        g.tap_until('LevelButton', 'level 1', lambda: g.objects('Hint'), pick=top_left)
+        # A first level opens with the tip page.
+        g.tap_until('LevelButton', 'the tip page of level 1', lambda: g.objects('TipClose'), pick=top_left)
+        check_finger_targets(g, 'the tip page', ['PictPrev', 'PictNext', 'TipPrev', 'TipNext', 'TipCheck', 'TipClose'])
+        g.tap_until('TipClose', 'level 1', lambda: not g.objects('TipClose') and g.objects('Hint'))
         g.shot('level')
         b.call('Performance.enable')
         busy = lambda: {m['name']: m['value'] for m in b.call('Performance.getMetrics')['metrics']}['TaskDuration']
@@ -912,6 +978,7 @@ def main():
         check_second_tab(g, url)
         check_second_tab(g, url, WITHOUT_LOCKS)
         check_address_options(g, url)
+        check_table_after_reload(g, url)
         b.close()
         check_next_build(profile, url)
     finally:

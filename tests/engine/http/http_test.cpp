@@ -88,10 +88,10 @@ TYPED_TEST(HttpBackend, EveryFailureIsAnOrdinaryResultWithoutBody) {
   garbage.garbageBytes = 10'000'000;
   error500.error500 = true;
   const FailureCase cases[] = {
-      {"connection refused", {}, true, "onnect", 0},
-      {"no answer", hang, false, "imed out", 0},
+      {"connection refused", {}, true, "connection refused", 0},
+      {"no answer", hang, false, "timed out", 0},
       {"connection cut halfway through the body", reset, false, "remaining", 200},
-      {"10 MB of garbage", garbage, false, "larger than 2097152 bytes", 200},
+      {"10 MB of garbage", garbage, false, "too large: the answer is larger than 2097152 bytes", 200},
       {"HTML error page", error500, false, "HTTP status 500", 500},
   };
   for (const FailureCase& c : cases) {
@@ -183,7 +183,7 @@ TYPED_TEST(HttpBackend, OnlyHttpAndHttpsAreSpoken) {
     const HttpResult r = Fetch(http, url);
     EXPECT_FALSE(r.ok) << url;
     EXPECT_EQ(r.body, "") << url;
-    EXPECT_NE(r.error.find("rotocol"), std::string::npos) << url << ": " << r.error;
+    EXPECT_EQ(r.error.rfind("scheme refused, only http and https are fetched", 0), 0u) << url << ": " << r.error;
   }
 }
 
@@ -197,11 +197,11 @@ TYPED_TEST(HttpBackend, RedirectsAreFollowedAFewTimesAndOnlyToTheWeb) {
   EXPECT_EQ(near.body, "arrived");
   const HttpResult far = Fetch(http, f.base + "redirect/6");
   EXPECT_FALSE(far.ok);
-  EXPECT_NE(far.error.find("edirect"), std::string::npos) << far.error;
+  EXPECT_EQ(far.error, "too many redirects (more than 5)");
   const HttpResult local = Fetch(http, f.base + "redirect/file");
   EXPECT_FALSE(local.ok);
   EXPECT_EQ(local.body, "");
-  EXPECT_NE(local.error.find("rotocol"), std::string::npos) << local.error;
+  EXPECT_EQ(local.error.rfind("scheme refused, only http and https are fetched", 0), 0u) << local.error;
 }
 
 TYPED_TEST(HttpBackend, WakeHookRunsForEachFinishedRequest) {

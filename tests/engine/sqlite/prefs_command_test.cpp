@@ -64,7 +64,7 @@ TEST_F(PrefsCommandTest, GetPrintsTheStoredValue) {
       {"RATE_DATA", "0\n"},
       {"MUSIC_VOLUME", "0.75\n"},
       {"TIP_DATA", "FALSE\n"},
-      {"ShowTime7", "line one\nline\ttwo \\ end\n"},
+      {"ShowTime7", "line one\\nline\\ttwo \\\\ end\n"},  // escaped as the listing escapes it
       {"-dash", "3\n"},  // a key may start with a dash
   };
   for (const auto& [key, expected] : cases) {
@@ -84,6 +84,22 @@ TEST_F(PrefsCommandTest, BytesSomeoneElseStoredAreListedWithEveryControlByteEsca
   const Outcome r = Prefs({"list", "--data-dir", Dir()});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("\nUSER_DATA\tbytes\t+1-\\x00\\x03\\x1b\\n\\x7fA\n"), std::string::npos) << r.out;
+}
+
+TEST_F(PrefsCommandTest, ListGetAndRestoreEscapeWhatATerminalMustNotGetRaw) {
+  {
+    auto store = engine::sqlite::SqlitePreferenceStore::OpenInFolder(dir.path());
+    // A key a feed once wrote: ESC, a line feed, a C1 control and a right-to-left override.
+    store->SetInt("Count\x1b[2J\n\xC2\x9Bx\xE2\x80\xAEgpj.exe", 1);
+    store->SetString("ShowTimez", "\xE2\x81\xA6ok\xE2\x81\xA9 \xC2\x85 \xFF");
+  }
+  const Outcome list = Prefs({"list", "--data-dir", Dir()});
+  EXPECT_EQ(list.code, 0) << list.err;
+  EXPECT_NE(list.out.find("Count\\x1b[2J\\n\\xc2\\x9bx\\xe2\\x80\\xaegpj.exe\tint\t1\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("ShowTimez\tstring\t\\xe2\\x81\\xa6ok\\xe2\\x81\\xa9 \\xc2\\x85 \\xff\n"), std::string::npos)
+      << list.out;
+  const Outcome get = Prefs({"get", "ShowTimez", "--data-dir", Dir()});
+  EXPECT_EQ(get.out, "\\xe2\\x81\\xa6ok\\xe2\\x81\\xa9 \\xc2\\x85 \\xff\n");
 }
 
 TEST_F(PrefsCommandTest, GetOfAnAbsentKeyFailsWithExitCodeOne) {

@@ -510,6 +510,34 @@ TEST_F(SqliteStoreTest, WriteThatFindsTheFileLockedIsHeldAndWrittenWhenItLetsGo)
   EXPECT_EQ(inFile("Music"), -1);
 }
 
+TEST_F(SqliteStoreTest, ARemovedKeyIsGoneAtOnceAndFromTheFileEvenWhenItWasLocked) {
+  {
+    auto store = OpenStore();
+    for (const char* key : {"Counta", "ShowTimea", "Countb", "ShowTimeb"}) store->SetString(key, "x");
+    store->Remove("Counta");
+    store->Remove("NoSuchKey");
+    EXPECT_FALSE(store->HasKey("Counta"));
+    // Another program holds the write lock: the removal is held like a write, and reads see it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->Remove("ShowTimea");
+    EXPECT_FALSE(store->HasKey("ShowTimea"));
+    EXPECT_FALSE(store->Find("ShowTimea").has_value());
+    EXPECT_EQ(store->GetString("ShowTimea", "absent"), "absent");
+    std::vector<std::string> keys;
+    for (const auto& e : store->List()) keys.push_back(e.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Countb", "ShowTimeb"}));
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(store->WriteHeld());
+  }
+  auto store = OpenStore();
+  std::vector<std::string> keys;
+  for (const auto& e : store->List()) keys.push_back(e.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Countb", "ShowTimeb"}));
+}
+
 TEST_F(SqliteStoreTest, HeldValuesAreListedOverTheFilesOwn) {
   auto store = OpenStore();
   store->SetInt("b", 1);

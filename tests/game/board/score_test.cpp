@@ -110,6 +110,36 @@ TEST(PlayRules, TheLoopsRunOnlyWhileNormalAndTheDrainOnlyAboveZero) {
   EXPECT_FALSE(ClockCounts(Playing(100, GameStatus::Win)));
 }
 
+TEST(PlayRules, OnceTheLastPairIsTakenNothingPausesResumesOrUndoesTheTable) {
+  Board b(1);
+  for (int cell : {0, 4}) b[0].push_back(CardBase{.CardIndex = 0, .CardLayer = 0, .Position = cell});
+  for (int id = 0; id < 2; ++id) b[0][static_cast<std::size_t>(id)].Id = id;
+  Table t = TableOf(b);
+  StartPlay(t, Tuning{});
+  CheckBlockPerCard(t);
+  EXPECT_FALSE(PlayOver(t));
+  EXPECT_TRUE(AidsOpen(t));
+  ASSERT_EQ(SelectCard(t, 0), TapResult::Selected);
+  ASSERT_EQ(SelectCard(t, 1), TapResult::Matched);
+  // The cards still shrink and the status is Normal: the clock runs on to the win.
+  EXPECT_EQ(t.status, GameStatus::Normal);
+  EXPECT_TRUE(ClockCounts(t));
+  EXPECT_TRUE(PlayOver(t));
+  EXPECT_FALSE(AidsOpen(t));
+  EXPECT_FALSE(PausePlay(t));
+  EXPECT_FALSE(ToggleHighlight(t));
+  EXPECT_FALSE(PopUndo(t));
+  EXPECT_EQ(t.status, GameStatus::Normal);
+  EXPECT_FALSE(t.highlight);
+  WinPlay(t);
+  ResumePlay(t);
+  EXPECT_EQ(t.status, GameStatus::Win) << "a won table was resumed";
+  // A table that has no cards yet is not over.
+  Table empty = Playing(100);
+  EXPECT_FALSE(PlayOver(empty));
+  EXPECT_TRUE(PausePlay(empty));
+}
+
 TEST(PlayRules, PauseResumeWinAndANewLevel) {
   Table t = Playing(5000);
   PausePlay(t);

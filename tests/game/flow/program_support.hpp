@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -101,6 +103,19 @@ inline Result Wait(pid_t pid, const fs::path& scratch) {
   r.out = test_support::ReadFile(scratch / "out");
   r.err = test_support::ReadFile(scratch / "err");
   return r;
+}
+
+/// Waits for the program to end, at most `seconds`; kills it past that. Its exit code, or -1.
+inline int EndsWithin(pid_t pid, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
 }
 
 /// Runs the program to its end.

@@ -420,46 +420,49 @@ TEST_F(StoreTroubleTest, HeaderThatSQLiteWillNotWriteIsMendedNotBlamedOnPermissi
   EXPECT_EQ(next.Lines("Progress: 71 levels unlocked (up to level 71)"), 1) << next.err;
 }
 
-TEST_F(StoreTroubleTest, OneUnreadableEntryCostsOnlyTheLevelsFromItOnAndRestoreShowsWhatEachCopyGives) {
+TEST_F(StoreTroubleTest, OneUnreadableEntryCostsOnlyItsLevelAndRestoreShowsWhatEachCopyGives) {
   WriteStore(Store(), 60);
-  // Entry 800, a level never played, lost its score.
+  // Entry 30, a won level, lost its score; the 30 won levels after it are intact.
   std::string damaged = WonRecord(60);
-  const std::size_t at = 799 * 6 + 60 * 3;  // entries of won levels are three characters longer
-  ASSERT_EQ(damaged.substr(at, 7), "+0-0-0+");
-  damaged.replace(at, 6, "+0-0-");
+  const std::size_t at = 29 * 9;
+  ASSERT_EQ(damaged.substr(at, 10), "+1-2-3000+");
+  damaged.replace(at, 9, "+1-2-");
   Sql(Store(), "UPDATE prefs SET value = '" + damaged + "' WHERE key = 'USER_DATA'");
+  std::string mended = WonRecord(60);
+  mended.replace(at, 9, "+1-0-0");
+  const std::string won59 = "Progress: 61 levels unlocked (up to level 61), 118 stars";
 
   const BotRun b = Bot("61-70");
   EXPECT_EQ(b.r.code, 0) << b.r.err;
   EXPECT_EQ(b.reported.size(), 10u) << b.r.out;
   EXPECT_EQ(b.found, 10) << b.missing;
-  EXPECT_EQ(b.r.Lines(kWon60), 1) << b.r.err;
-  EXPECT_EQ(b.r.Lines("USER_DATA could not be read from level 800 on (progress entry 800 field 2 is not a decimal "
-                      "32-bit number); kept the 799 levels before it, the old value (a text of " +
+  EXPECT_EQ(b.r.Lines(won59), 1) << b.r.err;
+  EXPECT_EQ(b.r.Lines("USER_DATA could not be read for level 30 (progress entry 30 field 2 is not a decimal "
+                      "32-bit number); kept the 998 readable levels, the old value (a text of " +
                       std::to_string(damaged.size()) + " characters) is kept under USER_DATA_BACKUP"),
             1)
       << b.r.err;
 
-  const std::string kept = "61 levels unlocked (up to level 61), 120 stars; levels 800 on are unreadable and start "
-                           "afresh (progress entry 800 field 2 is not a decimal 32-bit number)";
+  const std::string kept = "61 levels unlocked (up to level 61), 118 stars; level 30 is unreadable and starts "
+                           "afresh (progress entry 30 field 2 is not a decimal 32-bit number)";
   const Result list = Restore();
   EXPECT_EQ(list.code, 0) << list.err;
   EXPECT_EQ(list.out,
-            "now\tUSER_DATA: 71 levels unlocked (up to level 71), " + std::to_string(120 + [&] {
+            "now\tUSER_DATA: 71 levels unlocked (up to level 71), " + std::to_string(118 + [&] {
               int stars = 0;
               for (const auto& w : b.reported) stars += w.stars;
               return stars;
             }()) + " stars\n" +
                 "1\tUSER_DATA_BACKUP: " + kept + "\n" + "put one back with: tilematch prefs restore N\n");
 
-  // Putting the copy back gives its readable part, as the game reads it.
+  // Putting the copy back gives every readable entry of it, as the game reads it.
   const Result back = Restore({"1"});
   EXPECT_EQ(back.code, 0) << back.err;
   EXPECT_EQ(back.out, "restored USER_DATA_BACKUP: " + kept + "; the record it replaced is kept as USER_DATA_BACKUP_2\n");
   const Result get = program::Run(With({"prefs", "get", "USER_DATA"}), scratch);
-  EXPECT_EQ(get.out, WonRecord(60) + "\n");
+  EXPECT_TRUE(get.out == mended + "\n");
   const Result next = StartGame();
-  EXPECT_EQ(next.Lines(kWon60), 1) << next.err;
+  EXPECT_EQ(next.Lines(won59), 1) << next.err;
   EXPECT_EQ(next.Lines("could not be read"), 0) << next.err;
 }
 
@@ -473,19 +476,6 @@ bool LogShows(const fs::path& errFile, const std::string& text, double seconds) 
   return false;
 }
 
-// Waits for the program to end, at most `seconds`; kills it past that. Its exit code, or -1.
-int EndsWithin(pid_t pid, double seconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  int status = 0;
-  while (std::chrono::steady_clock::now() < until) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
-
 TEST_F(StoreTroubleTest, PipeAtTheStoresPathHoldsNothingUpAndTheWindowAnswersSigterm) {
   ASSERT_EQ(mkfifo(Store().c_str(), 0600), 0);
   // In a window (offscreen): it must reach the game scene, then end on SIGTERM as on a close.
@@ -496,7 +486,7 @@ TEST_F(StoreTroubleTest, PipeAtTheStoresPathHoldsNothingUpAndTheWindowAnswersSig
   unsetenv("SDL_AUDIODRIVER");
   const bool started = LogShows(scratch / "err", "Progress: ", 30);
   kill(game, SIGTERM);
-  const int code = EndsWithin(game, 20);
+  const int code = program::EndsWithin(game, 20);
   const std::string log = ReadFile(scratch / "err");
   EXPECT_TRUE(started) << "the game never reached its scene: " << log;
   EXPECT_EQ(code, 0) << "SIGTERM went unanswered: " << log;
@@ -509,7 +499,7 @@ TEST_F(StoreTroubleTest, PipeAtTheStoresPathHoldsNothingUpAndTheWindowAnswersSig
   // And the bot plays on the fresh store, every win kept; should the pipe hold it up, it is
   // ended rather than the suite.
   BotRun b;
-  b.r.code = EndsWithin(program::Start(With({"--headless", "--autoplay", "1-3"}), scratch), 60);
+  b.r.code = program::EndsWithin(program::Start(With({"--headless", "--autoplay", "1-3"}), scratch), 60);
   b.r.out = ReadFile(scratch / "out");
   b.r.err = ReadFile(scratch / "err");
   Judge(b);

@@ -1,6 +1,6 @@
 // Every file of the progress record's fuzzing corpus through the fuzz target's own checks in the
-// normal build: "valid-*" files must read as they are, "bad-*" files must be replaced by a fresh
-// record, and every rule must hold for all of them.
+// normal build: "valid-*" files must read whole as they are, "bad-*" files must not (some of their
+// entries are unreadable, or all), and every rule must hold for all of them.
 #include <gtest/gtest.h>
 
 #include "corpus.hpp"

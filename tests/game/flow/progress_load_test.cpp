@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "record_text.hpp"
+
 #include "engine/sqlite/sqlite_preferences.hpp"
 #include "game/flow/progress_load.hpp"
 #include "test_support.hpp"
@@ -76,8 +78,8 @@ TEST_F(ProgressLoadTest, WhateverCannotBeReadIsKeptWithItsOwnTypeThenReplaced) {
       {"integer", "42", PreferenceStore::Type::Int, "42", "the integer 42"},
       {"real", "2.5", PreferenceStore::Type::Float, "2.5", "the number 2.5"},
       {"progress in bytes", Hex(won), PreferenceStore::Type::Bytes, won, "23 bytes"},
-      {"first entry without its score", "'+1-3+1-2-300'", PreferenceStore::Type::String, "+1-3+1-2-300",
-       "a text of 12 characters"},
+      {"no entry with its score", "'+1-3+1-2'", PreferenceStore::Type::String, "+1-3+1-2",
+       "a text of 8 characters"},
       {"empty text", "''", PreferenceStore::Type::String, "", "a text of 0 characters"},
   };
   for (const Case& c : cases) {
@@ -114,29 +116,24 @@ std::string Won(int won) {
   return r;
 }
 
-// `record` with the entry of `level` replaced by `entry`.
-std::string WithEntry(const std::string& record, int level, const std::string& entry) {
-  std::size_t at = 0;
-  for (int k = 0; k < level; ++k) at = record.find('+', at) + 1;
-  const std::size_t end = record.find('+', at);
-  return record.substr(0, at - 1) + entry + (end == std::string::npos ? "" : record.substr(end));
-}
+using record_text::WithEntry;
 
-TEST_F(ProgressLoadTest, OneUnreadableEntryCostsOnlyTheLevelsFromItOn) {
+TEST_F(ProgressLoadTest, OneUnreadableEntryCostsOnlyItsOwnLevel) {
   struct Case {
     const char* name;
     std::string stored;
-    int kept;             // levels read before the bad entry
+    int bad;              // the level whose entry cannot be read
+    int readable;         // entries read
     std::string rebuilt;  // what the store holds afterwards
     int lastLevel, stars;
   };
   const std::vector<Case> cases = {
-      // Every unlocked level reads; the record comes back exactly as the game last wrote it.
-      {"a locked level far in", WithEntry(Won(60), 800, "+0-0-"), 799, Won(60), 61, 120},
-      // Among the won levels: those from it on start afresh, the one after the last read win open.
-      {"a won level", WithEntry(Won(60), 30, "+1-2-"), 29, Won(29), 29, 58},
-      {"the entry after the last win", "+1-3-5000+1-2", 1, WithEntry(WithEntry(Won(0), 1, "+1-3-5000"), 2, "+1-0-0"),
-       1, 3},
+      // A locked level stays locked; the record comes back exactly as the game last wrote it.
+      {"a locked level far in", WithEntry(Won(60), 800, "+0-0-"), 800, 998, Won(60), 61, 120},
+      // A won level loses its stars and stays open; the levels after it are kept.
+      {"a won level", WithEntry(Won(60), 30, "+1-2-"), 30, 998, WithEntry(Won(60), 30, "+1-0-0"), 61, 118},
+      {"the entry after the last win", "+1-3-5000+1-2", 2, 1, WithEntry(WithEntry(Won(0), 1, "+1-3-5000"), 2, "+1-0-0"),
+       2, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,15 +149,15 @@ TEST_F(ProgressLoadTest, OneUnreadableEntryCostsOnlyTheLevelsFromItOn) {
       ASSERT_EQ(p.AllMapData.size(), 999u);
     }
     auto store = OpenStore();
-    EXPECT_EQ(store->GetString("USER_DATA"), c.rebuilt);
-    EXPECT_EQ(store->GetString("USER_DATA_BACKUP"), c.stored) << "the damaged text is kept as found";
+    EXPECT_TRUE(store->GetString("USER_DATA") == c.rebuilt);
+    EXPECT_TRUE(store->GetString("USER_DATA_BACKUP") == c.stored) << "the damaged text is kept as found";
     ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_NE(log.lines[0].find("could not be read from level " + std::to_string(c.kept + 1) + " on (progress entry " +
-                                std::to_string(c.kept + 1)),
+    EXPECT_NE(log.lines[0].find("could not be read for level " + std::to_string(c.bad) + " (progress entry " +
+                                std::to_string(c.bad)),
               std::string::npos)
         << log.lines[0];
-    EXPECT_NE(log.lines[0].find("kept the " + std::to_string(c.kept) + (c.kept == 1 ? " level" : " levels") +
-                                " before it, the old value (a text of " + std::to_string(c.stored.size()) +
+    EXPECT_NE(log.lines[0].find("kept the " + std::to_string(c.readable) + (c.readable == 1 ? " readable level" : " readable levels") +
+                                ", the old value (a text of " + std::to_string(c.stored.size()) +
                                 " characters) is kept under USER_DATA_BACKUP"),
               std::string::npos)
         << log.lines[0];
@@ -171,6 +168,29 @@ TEST_F(ProgressLoadTest, OneUnreadableEntryCostsOnlyTheLevelsFromItOn) {
     EXPECT_EQ(log.lines[0].find("could not be read"), std::string::npos) << log.lines[0];
     EXPECT_FALSE(store->HasKey("USER_DATA_BACKUP_2"));
   }
+}
+
+TEST_F(ProgressLoadTest, EveryReadableEntryAfterAnUnreadableOneIsKept) {
+  // 200 won levels; the entry of level 58 lost a byte. The 199 others come back as stored.
+  const std::string stored = WithEntry(Won(200), 58, "+1-2-30\x01");
+  OpenStore()->SetString("USER_DATA", stored);
+  log.lines.clear();
+  {
+    auto store = OpenStore();
+    const auto p = LoadProgress(*store);
+    ASSERT_EQ(p.AllMapData.size(), 999u);
+    EXPECT_EQ(game::flow::TotalStar(p.AllMapData), 199 * 2);
+    EXPECT_EQ(p.LastLevel, 201);
+    EXPECT_FALSE(p.AllMapData[57].IsLock) << "level 57 was won, so 58 stays open";
+    EXPECT_EQ(p.AllMapData[57].Star, 0);
+  }
+  auto store = OpenStore();
+  EXPECT_EQ(store->GetString("USER_DATA"), WithEntry(Won(200), 58, "+1-0-0"));
+  EXPECT_EQ(store->GetString("USER_DATA_BACKUP"), stored);
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_NE(log.lines[0].find("level 58 "), std::string::npos) << log.lines[0];
+  EXPECT_NE(log.lines[0].find("kept the 998 readable levels"), std::string::npos) << log.lines[0];
+  EXPECT_EQ(log.lines[0].find('\x01'), std::string::npos) << "the log line stays printable";
 }
 
 TEST_F(ProgressLoadTest, EveryReplacedRecordGetsABackupKeyOfItsOwn) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "record_text.hpp"
+
+#include <algorithm>
 #include <string>
 
 namespace game::flow {
@@ -81,14 +84,13 @@ TEST(Record, LockDigitOtherThanZeroUnlocks) {
   EXPECT_TRUE(MapData(4, 0, 0, 0).IsLock);
 }
 
-TEST(UnreadableRecord, ReplacedByAFreshOneWithAReason) {
-  const std::string twoFields = "+1-3-5000+1-2+0-0-0";
+TEST(UnreadableRecord, NothingReadableIsReplacedByAFreshOneWithAReason) {
   const std::vector<std::string> bad = {
-      twoFields,
-      "+1-2-300+",             // an empty entry
+      "+1-2",                  // too few fields
       "+1-2-x",                // not a number
       "+1-2-2147483648",       // does not fit 32 bits
       "+1--5-0",               // an empty field
+      "+",                     // an empty entry
       "",                      // no level at all
       "no record here",
   };
@@ -96,6 +98,7 @@ TEST(UnreadableRecord, ReplacedByAFreshOneWithAReason) {
     SCOPED_TRACE(text);
     const auto parsed = ParseUserData(text);
     EXPECT_FALSE(parsed.ok());
+    EXPECT_FALSE(parsed.progress.has_value());
     EXPECT_FALSE(parsed.error.reason.empty());
     const auto loaded = LoadUserData(text);
     EXPECT_TRUE(loaded.replaced);
@@ -105,52 +108,70 @@ TEST(UnreadableRecord, ReplacedByAFreshOneWithAReason) {
     EXPECT_EQ(TotalStar(loaded.progress.AllMapData), 0);
     EXPECT_EQ(loaded.progress.LastLevel, 1);
   }
-  EXPECT_NE(ParseUserData(twoFields).error.reason.find("entry 2"), std::string::npos);
+  EXPECT_NE(ParseUserData("+1-3").error.reason.find("entry 1 has fewer than three fields"), std::string::npos);
   EXPECT_TRUE(ParseUserData("+1-0-2147483647").ok());
 }
 
-TEST(UnreadableRecord, ItsReadableStartIsWhatTheEntriesBeforeTheFirstBadOneSay) {
+TEST(UnreadableRecord, LevelListsJoinRuns) {
+  EXPECT_EQ(LevelList({58}), "level 58");
+  EXPECT_EQ(LevelList({58, 59, 60, 91}), "levels 58-60, 91");
+  std::vector<int> many;
+  for (int level = 2; level <= 60; level += 2) many.push_back(level);
+  EXPECT_EQ(LevelList(many).substr(LevelList(many).size() - 19), "38, 40, and 10 more");
+}
+
+// `levels` won levels with one star each and growing scores, the next one open, up to 200.
+std::string Played(int won) {
+  std::string s;
+  for (int level = 1; level <= 200; ++level)
+    s += level <= won ? "+1-1-" + std::to_string(1000 + level) : level == won + 1 ? "+1-0-0" : "+0-0-0";
+  return s;
+}
+
+using record_text::WithEntry;
+
+TEST(UnreadableRecord, AnUnreadableEntryCostsThatLevelOnly) {
   struct Case {
     const char* name;
     std::string text;
-    int kept;  // 0: nothing to keep
-    int lastLevel;
-    bool nextOpen;  // the first level after the kept ones
+    std::vector<int> bad;  // levels whose entry cannot be read
+    std::vector<int> open;  // of those, the ones left open
   };
   const std::vector<Case> cases = {
-      {"bad entry after a won level", "+1-3-5000+1-2-x+1-1-1700", 1, 1, true},
-      {"bad entry after an open level never won", "+1-3-5000+1-0-0+0-", 2, 2, false},
-      {"empty entry", "+1-2-300+1-1-20++1-1-20", 2, 2, true},
-      {"too large a score", "+1-2-300+0-0-2147483648", 1, 1, true},
-      {"first entry bad", "+1-2-x+1-2-3", 0, 0, false},
-      {"no entry", "no record here", 0, 0, false},
-      {"whole record readable", "+1-2-300+1-0-0", 0, 0, false},
+      {"a won level among won ones", WithEntry(Played(150), 58, "+1-1-x"), {58}, {58}},
+      {"after a level that is open but not won", WithEntry(Played(57), 59, "+0-"), {59}, {}},
+      {"the open level after the last win", WithEntry(Played(57), 58, "+1-0-"), {58}, {58}},
+      // The second has no won level before it, but the level after it is open: only a win opens one.
+      {"two in a row among won ones", WithEntry(WithEntry(Played(150), 90, "+"), 91, "+1-3"), {90, 91}, {90, 91}},
+      {"the first level", WithEntry(Played(20), 1, "+1-\xff-3"), {1}, {1}},
+      {"a score past 32 bits", WithEntry(Played(150), 100, "+1-1-2147483648"), {100}, {100}},
+      {"the last entry", WithEntry(Played(199), 200, "+1--0"), {200}, {200}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto part = ReadablePart(c.text);
-    if (c.kept == 0) {
-      EXPECT_FALSE(part.has_value());
-      continue;
-    }
-    ASSERT_TRUE(part.has_value());
-    EXPECT_EQ(part->keptLevels, c.kept);
-    EXPECT_NE(part->reason.find("entry " + std::to_string(c.kept + 1)), std::string::npos) << part->reason;
-    EXPECT_EQ(part->reason, ParseUserData(c.text).error.reason);
-    const auto& maps = part->progress.AllMapData;
+    const auto parsed = ParseUserData(c.text);
+    ASSERT_TRUE(parsed.progress.has_value()) << parsed.error.reason;
+    EXPECT_FALSE(parsed.ok()) << "a record with an unreadable entry is not read whole";
+    EXPECT_EQ(parsed.unreadable, c.bad);
+    const auto loaded = LoadUserData(c.text);
+    EXPECT_FALSE(loaded.replaced);
+    EXPECT_EQ(loaded.unreadable, c.bad);
+    EXPECT_TRUE(loaded.progress.AllMapData == parsed.progress->AllMapData) << "the loader reads as the reader does";
+    EXPECT_NE(parsed.error.reason.find("entry " + std::to_string(c.bad.front())), std::string::npos)
+        << parsed.error.reason;
+    const auto& maps = parsed.progress->AllMapData;
     ASSERT_EQ(maps.size(), 999u);
-    EXPECT_EQ(part->progress.LastLevel, c.lastLevel);
-    EXPECT_EQ(!maps[static_cast<std::size_t>(c.kept)].IsLock, c.nextOpen);
-    for (std::size_t i = static_cast<std::size_t>(c.kept); i < maps.size(); ++i) {
-      ASSERT_EQ(maps[i].Level, static_cast<int>(i) + 1);
-      ASSERT_EQ(maps[i].Star, 0);
-      ASSERT_EQ(maps[i].Score, 0);
-      if (i > static_cast<std::size_t>(c.kept)) ASSERT_TRUE(maps[i].IsLock) << "level " << i + 1;
+    for (int level : c.bad) {
+      const bool open = std::find(c.open.begin(), c.open.end(), level) != c.open.end();
+      EXPECT_EQ(maps[static_cast<std::size_t>(level - 1)], MapData(level, open ? 1 : 0, 0, 0)) << "level " << level;
     }
-    // The kept levels are written back exactly as they were stored.
-    std::size_t end = 0;
-    for (int k = 0; k <= c.kept; ++k) end = c.text.find('+', end + (k > 0 ? 1 : 0));
-    EXPECT_EQ(BuildUserData(maps).substr(0, end), c.text.substr(0, end));
+    // What is written back holds every readable entry exactly as stored.
+    std::string expected = c.text;
+    for (int level : c.bad) {
+      const bool open = std::find(c.open.begin(), c.open.end(), level) != c.open.end();
+      expected = WithEntry(expected, level, open ? "+1-0-0" : "+0-0-0");
+    }
+    EXPECT_TRUE(BuildUserData(maps).substr(0, expected.size()) == expected);
   }
 }
 

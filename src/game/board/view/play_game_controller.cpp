@@ -28,6 +28,7 @@ constexpr float kShowDelay = 0.2f;       // the table waits, then grows to full 
 constexpr float kShowSeconds = 0.5f;
 constexpr float kShuffleSeconds = 0.5f;  // the table shrinks away (or grows before a re-lay)
 constexpr float kHintSeconds = 4.0f;
+constexpr int kKeepEverySeconds = 5;     // the running clock is kept this often
 
 void Show(engine::GameObject* o, bool on) {
   if (o) o->SetActive(on);
@@ -122,7 +123,7 @@ void PlayGameController::LoadMapData(const Board* given) {
   LoopTime();
   // The table starts with highlight mode off; the stored choice turns it on with this repaint.
   if (choices_.highlight) {
-    OnHightLight();
+    ApplyHighlight();
   } else {
     for (CardTemplateController* c : AllCardTemplateHandler) c->HightLight();
     if (LightIcon) LightIcon->sprite = OffLight;
@@ -148,6 +149,9 @@ void PlayGameController::ClearCache() {
   Show(Selected, false);
   canClick = true;
   won_ = false;
+  played_ = false;
+  resume_.reset();
+  resumePause_.reset();
   stats_ = {};
 }
 
@@ -177,7 +181,10 @@ void PlayGameController::InitListCard(const Board* given) {
                       random());
   }
   StartPlay(table_, tuning);
+  MakeCardViews();
+}
 
+void PlayGameController::MakeCardViews() {
   engine::Scene* scene = gameObject()->scene();
   if (!scene || !TemplateCard) return;
   for (const CardState& card : table_.cards) {
@@ -300,6 +307,7 @@ void PlayGameController::CheckBlock(bool endsShuffle) {
           Life());
       break;
   }
+  KeepTable();
 }
 
 // ---- Moves --------------------------------------------------------------------------------
@@ -331,6 +339,7 @@ void PlayGameController::OnSelectCardClick(CardTemplateController* card) {
       DisappearCard(View(pair.second));
       MatchBonus(table_);
       ++stats_.matches;
+      PlayerChanged();
       break;
     }
     case TapResult::NoMatch:
@@ -381,14 +390,17 @@ void PlayGameController::AppearCard(CardTemplateController* card) {
 }
 
 void PlayGameController::OnUndoClick() {
-  if (!canClick || table_.undo.empty()) return;
+  if (!canClick) return;
   // The history forgets the pair first: the put-back recomputations may start a shuffle, which
   // empties what is left of it.
-  const TakenPair pair = *PopUndo(table_);
+  const std::optional<TakenPair> last = PopUndo(table_);
+  if (!last) return;
+  const TakenPair pair = *last;
   MirrorTable();
   AppearCard(View(pair.first));
   AppearCard(View(pair.second));
   UndoMatchBonus(table_);
+  PlayerChanged();
 }
 
 // ---- Aids and the dead table ----------------------------------------------------------------
@@ -397,9 +409,11 @@ void PlayGameController::OnHightLightClick() {
   if (isAnimHightlight) return;
   // While a shuffle hides the table (or a re-lay is due) the free cards on show are about to
   // change: a hint now would mark a pair that no longer matches, so it is not given nor charged.
-  if (TableAboutToChange(table_)) return;
+  // Nor is one given once the last pair is taken.
+  if (!AidsOpen(table_)) return;
   ChargeHint(table_);
   if (TopController) TopController->SetPoint(table_.point);
+  PlayerChanged();
   OnBgClick();
   const auto pair = HintPair(table_);
   if (!pair) return;
@@ -428,14 +442,25 @@ void PlayGameController::HideHintForNewDeal() {
 }
 
 void PlayGameController::OnHightLight() {
-  ToggleHighlight(table_);
+  if (ApplyHighlight()) PlayerChanged();
+}
+
+bool PlayGameController::ApplyHighlight() {
+  if (!ToggleHighlight(table_)) return false;
   if (LightIcon) LightIcon->sprite = table_.highlight ? OnLight : OffLight;
   for (CardTemplateController* c : AllCardTemplateHandler) c->HightLight();
+  return true;
 }
 
 bool PlayGameController::OnCheckLose() const { return rules::OnCheckLose(FreePictures(table_)); }
 
-void PlayGameController::OnShuffleClick() { Shuffle(false); }
+void PlayGameController::OnShuffleClick() {
+  if (PlayOver(table_)) return;
+  // Every request that goes ahead counts into the run.
+  const int before = table_.run.continousShuffle;
+  Shuffle(false);
+  if (table_.run.continousShuffle != before) PlayerChanged();
+}
 
 void PlayGameController::Shuffle(bool endsShuffle) {
   // A press during an animation is ignored; the requests of a forced run go ahead.
@@ -445,6 +470,7 @@ void PlayGameController::Shuffle(bool endsShuffle) {
   MirrorTable();
   ChargeShuffle(table_, step);
   if (TopController) TopController->SetPoint(table_.point);
+  KeepTable();
 
   if (step.relay) {
     if (step.dropped) return;
@@ -504,8 +530,13 @@ void PlayGameController::StopClock() {
 
 bool PlayGameController::TableCovered() const {
   const engine::Scene* scene = gameObject()->scene();
-  // The tip page leaves the clock running.
-  return scene && scene->navigation().OpenBesides({nav::Tip});
+  if (!scene) return false;
+  const engine::Navigation& n = scene->navigation();
+  // The tip page leaves the clock running. Behind another screen the table is not played (after
+  // the last level its table is built again behind the level select); between screens, on the way
+  // to the table, the clock runs as it always has.
+  const bool elsewhere = !n.Screens().empty() && !n.Showing(nav::Play);
+  return elsewhere || n.OpenBesides({nav::Tip});
 }
 
 bool PlayGameController::ClockRuns() const {
@@ -547,6 +578,7 @@ engine::Routine PlayGameController::TimeLoop(float first) {
     wait = table_.tuning.tickSeconds;
     ClockTick(table_);
     if (TopController) TopController->OnSetTime(table_.seconds);
+    if (table_.seconds - keptSeconds_ >= kKeepEverySeconds) KeepTable();
   }
 }
 
@@ -572,6 +604,7 @@ void PlayGameController::ShowPlayGame() {
   PlayGame->blocksRaycasts = true;
   PlayGame->gameObject()->localPosition = {0, 0};
   if (engine::Scene* scene = gameObject()->scene()) scene->navigation().ShowScreen(nav::Play);
+  if (resume_) LayResumedTable();
 }
 
 void PlayGameController::HidePlayGame() {
@@ -585,17 +618,16 @@ void PlayGameController::HidePlayGame() {
 void PlayGameController::OnPauseGameClick() {
   PlaySound(SoundIngame::Click);
   // Without a pause dialog nobody could resume: the game then stays running.
-  if (!Pause) return;
+  // Once the last pair is taken the win is on its way: there is nothing to pause.
+  if (!Pause || !PausePlay(table_)) return;
   Show(Pause, true);
   if (Host) Host->DialogOpened();
-  PausePlay(table_);
 }
 
 void PlayGameController::OnSettingClick() {
   PlaySound(SoundIngame::Click);
-  if (!Setting) return;
+  if (!Setting || !PausePlay(table_)) return;
   if (Host) Host->DialogOpened();
-  PausePlay(table_);
   Show(Setting, true);
 }
 
@@ -608,6 +640,104 @@ void PlayGameController::UnPause() {
 
 void PlayGameController::OnShowRate(bool) {
   if (Host) Host->CountForRate();
+}
+
+}  // namespace game::board::view
+
+// ---- The table kept to come back to ------------------------------------------------------------
+
+namespace game::board::view {
+
+void PlayGameController::PlayerChanged() {
+  played_ = true;
+  KeepTable();
+}
+
+// A change is kept once it is whole: one write after the tap, tween or tick that made it, never
+// from the middle of an undo or a shuffle request.
+void PlayGameController::KeepTable() {
+  if (!played_ || tweens().IsRunning(keepCall_)) return;
+  keepCall_ = tweens().DelayedCall(0, [this] { WriteKeptTable(); }, Life());
+}
+
+void PlayGameController::WriteKeptTable() {
+  // Only a settled table is kept: a taken pair once its take ends and the free cards are known
+  // again, a shuffle once it has dealt and the table shows. Laid from the record, the table then
+  // shows what the player saw, score and clock included. A won table is not kept at all.
+  if (!played_ || won_ || PlayOver(table_) || !takeTweens_.empty() || TableAboutToChange(table_) || !Host) return;
+  Host->KeepTable(CurrentLevel, table_);
+  keptSeconds_ = table_.seconds;
+}
+
+void PlayGameController::ResumeTable(Table table) { resume_ = std::move(table); }
+
+void PlayGameController::LayResumedTable() {
+  Table stored = std::move(*resume_);
+  PrepareTable();
+  ClearCache();
+  SetLevel();
+  CurrentLevel = std::max(CurrentLevel, 1);
+  table_ = std::move(stored);
+  table_.selected.reset();
+  table_.status = GameStatus::Normal;
+  CurMaxCard = static_cast<int>(table_.cards.size() / 2);
+  MakeCardViews();
+  for (int id : table_.laid) {
+    LayCard(id);
+    // A taken card waits, shrunk away, for an undo to grow it back.
+    if (!table_.cards[static_cast<std::size_t>(id)].onTable)
+      if (CardTemplateController* view = View(id)) {
+        view->gameObject()->localScale = {0, 0};
+        view->SetCatchesTaps(false);
+      }
+  }
+  played_ = true;
+  keptSeconds_ = table_.seconds;
+  if (TopController) {
+    TopController->SetPoint(table_.point);
+    TopController->OnSetTime(table_.seconds);
+  }
+  // A record kept while a deal or a re-lay was due has it made now, in the order it was asked.
+  const bool dealt = table_.run.hiddenDeals > 0;
+  while (table_.run.hiddenDeals > 0) DealPictures(table_, random());
+  if (table_.run.blockDup) {
+    RelayDue(table_);
+    RandomRemainCard();
+    RelayDone(table_);
+    MirrorTable();
+  } else {
+    rules::CheckBlockPerCard(table_);
+    if (dealt || DecideAfterCheck(table_) == AfterCheck::Win) {
+      CheckBlock(dealt);
+    } else {
+      // The table shows as it did. A dead one (an undo can leave one) waits for the player's
+      // shuffle, as it did; a live one ends its shuffle run, as showing it did.
+      ShowTable();
+      if (DecideAfterCheck(table_) == AfterCheck::ShowTable) EndShuffleRun(table_);
+      MirrorTable();
+      if (TableCard) TableCard->localScale = {1, 1};
+    }
+  }
+  for (CardTemplateController* c : AllCardTemplateHandler) c->HightLight();
+  if (LightIcon) LightIcon->sprite = table_.highlight ? OnLight : OffLight;
+  StartToLoopPoint();
+  LoopTime();
+  // The pause dialog opens once the overlay has gone: no layer opens on a screen still in its
+  // transition.
+  auto due = std::make_shared<int>(0);
+  resumePause_ = due;
+  if (engine::Scene* scene = gameObject()->scene()) scene->navigation().Watch(due, [this] { OpenResumePause(); });
+  OpenResumePause();
+}
+
+void PlayGameController::OpenResumePause() {
+  const engine::Scene* scene = gameObject()->scene();
+  if (!resumePause_ || !scene || scene->navigation().InTransition() || !scene->navigation().Showing(nav::Play)) return;
+  resumePause_.reset();
+  // As its button opens it; a table won as it was laid has no pause.
+  if (!Pause || !PausePlay(table_)) return;
+  Show(Pause, true);
+  if (Host) Host->DialogOpened();
 }
 
 }  // namespace game::board::view

@@ -4,6 +4,7 @@
 // tweens, sounds and the score and clock routines around them, and has the card views and the
 // heads-up display show what the table says.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -107,8 +108,8 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   void StartToLoopPoint();
   void LoopTime();
   void WinGame();
-  /// True while the clock counts: the status is Normal and nothing but the tip page covers the
-  /// table.
+  /// True while the clock counts: the status is Normal, nothing but the tip page covers the
+  /// table and no other screen is shown.
   bool ClockRuns() const;
 
   // Screen and dialogs.
@@ -149,6 +150,11 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   /// cell and picture of each) instead of a random layout of the current level.
   void InitTableWith(const Board& layers);
 
+  /// Coming back to a stored table of the current level: it is laid as it was the next time the
+  /// play screen shows, under the pause dialog, with the selection cleared and any deal or
+  /// re-lay it was waiting for made at once.
+  void ResumeTable(Table table);
+
   void Awake() override;
   void Start() override;
   void Remap(const engine::CloneMap& map) override;
@@ -187,6 +193,16 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   void StartLoop(TickLoop& loop, float first, const std::function<engine::Routine(float)>& make);
   void StopClock();
   bool TableCovered() const;
+  /// The player changed the table: from now on its changes are kept.
+  void PlayerChanged();
+  /// The table changed: once the change is whole, the host keeps it (only a played table).
+  void KeepTable();
+  void WriteKeptTable();
+  void LayResumedTable();
+  void OpenResumePause();
+  void MakeCardViews();
+  /// Highlight mode flips and the cards and the button show it; false once play is over.
+  bool ApplyHighlight();
   /// A layer opened or closed: the loops are held or go on.
   void OnNavigationChanged();
 
@@ -198,6 +214,11 @@ class PlayGameController : public engine::ComponentT<PlayGameController> {
   TickLoop point_;
   TickLoop time_;
   bool won_ = false;  ///< this table's win has run
+  bool played_ = false;  ///< the player changed this table: it is kept to come back to
+  int keepCall_ = 0;     ///< the pending write of the kept table
+  int keptSeconds_ = 0;  ///< the clock when the table was last kept
+  std::optional<Table> resume_;  ///< a stored table waiting for the play screen to show
+  std::shared_ptr<int> resumePause_;  ///< while set, the laid table waits for its pause dialog
   TableStats stats_;
 };
 

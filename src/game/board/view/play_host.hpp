@@ -3,6 +3,7 @@
 // the progress record or the store's keys: the scene hands it a host (the scene manager) when it
 // is put together, and the table calls it at these moments.
 #include "game/board/score.hpp"
+#include "game/board/table.hpp"
 
 namespace game::board::view {
 
@@ -30,6 +31,8 @@ class PlayHost {
   /// The table was won: the record keeps the better stars, the next level opens, the record is
   /// saved and the win dialog shows the outcome.
   virtual void Won(const WinOutcome& outcome) = 0;
+  /// The table of `level` changed as it was played: the host keeps it to come back to.
+  virtual void KeepTable(int /*level*/, const Table& /*table*/) {}
 };
 
 }  // namespace game::board::view

@@ -22,6 +22,7 @@ void PauseGameController::OnBackClick() {
   gameObject()->SetActive(false);
   SceneManager* sm = SceneManager::instance;
   if (!sm) return;
+  sm->LeaveTable();
   if (sm->PlayGameController) sm->PlayGameController->HidePlayGame();
   if (sm->LoadingController) sm->LoadingController->ShowLoading(SwitchScene::Level);
 }
@@ -31,6 +32,7 @@ void PauseGameController::OnRetryClick() {
   gameObject()->SetActive(false);
   SceneManager* sm = SceneManager::instance;
   if (!sm) return;
+  sm->LeaveTable();
   if (sm->PlayGameController) {
     sm->PlayGameController->HidePlayGame();
     sm->PlayGameController->InitTable();

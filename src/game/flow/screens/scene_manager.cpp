@@ -5,6 +5,7 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "game/flow/progress_load.hpp"
+#include "game/flow/table_record.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/flow/screens/home_controller.hpp"
 #include "game/flow/screens/level_controller.hpp"
@@ -87,7 +88,8 @@ MapData* SceneManager::SelectLevel(int level) {
 
 void SceneManager::Start() {
   if (OpenLevelAtStart == 0) {
-    if (LoadingController) LoadingController->ShowLoading(SwitchScene::Home);
+    const bool resumed = ResumeAtStart && ResumeStoredTable();
+    if (LoadingController) LoadingController->ShowLoading(resumed ? SwitchScene::PlayGame : SwitchScene::Home);
   } else if (LoadingController) {
     HideScreen(LoadingController->gameObject()->GetComponent<engine::PanelGroup>());
   }
@@ -149,6 +151,8 @@ void SceneManager::Won(const game::board::WinOutcome& outcome) {
     CurrentMapData->IsLock = false;
   }
   SavePoint();
+  // Only once the win is stored: a kill in between leaves the table to win again.
+  ForgetTable(prefs());
 }
 
 void SceneManager::OnHideIntertitialBanner() {
@@ -164,6 +168,31 @@ void SceneManager::OnHideIntertitialBanner() {
 bool SceneManager::TipOpensAtLevelStart() {
   // An absent switch opens the page at the next level start (and is stored then).
   return !prefs().HasKey(TIP_DATA) || prefs().GetString(TIP_DATA) == "TRUE";
+}
+
+}  // namespace game::flow::screens
+
+// ---- The table in progress ---------------------------------------------------------------------
+
+namespace game::flow::screens {
+
+void SceneManager::KeepTable(int level, const game::board::Table& table) {
+  StoreTable(prefs(), TableRecord{MaxLevel, level, random().seed(), random().draws(), table});
+}
+
+void SceneManager::LeaveTable() { ForgetTable(prefs()); }
+
+bool SceneManager::ResumeStoredTable() {
+  if (!PlayGameController) return false;
+  std::optional<TableRecord> stored = LoadTable(prefs(), MaxLevel);
+  if (!stored) return false;
+  SelectLevel(stored->level);
+  // The next deal and shuffle draw what they would have drawn.
+  random().Restore(stored->seed, stored->draws);
+  engine::Log("coming back to level " + std::to_string(stored->level) + " in progress, " +
+              std::to_string(game::board::CardsOnTable(stored->table)) + " cards on the table");
+  PlayGameController->ResumeTable(std::move(stored->table));
+  return true;
 }
 
 }  // namespace game::flow::screens

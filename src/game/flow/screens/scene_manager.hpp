@@ -49,6 +49,8 @@ class SceneManager : public engine::ComponentT<SceneManager>, public game::board
   game::flow::screens::LevelController* LevelController = nullptr;      ///< the level select (scene)
   /// Non-zero: the run opens straight on this level (the scene opens it), without the overlay.
   int OpenLevelAtStart = 0;
+  /// A plain start comes back to the stored table in progress, when there is one.
+  bool ResumeAtStart = false;
   bool lastBanner = false;
   bool LoadToLevelScene = false;
 
@@ -88,6 +90,9 @@ class SceneManager : public engine::ComponentT<SceneManager>, public game::board
   void DialogOpened() override { lastBanner = true; }
   void CountForRate() override;
   void Won(const game::board::WinOutcome& outcome) override;
+  void KeepTable(int level, const game::board::Table& table) override;
+  /// The player left the table (Retry, Levels): nothing is left to come back to.
+  void LeaveTable();
 
   void Awake() override;
   /// The start-up: the overlay fills towards the home screen while the three screens hide.
@@ -102,6 +107,8 @@ class SceneManager : public engine::ComponentT<SceneManager>, public game::board
   void GetMapData() { MaxLevel = LevelMax; }
   void LoadUserData();
   void SaveData();
+  /// Hands the stored table in progress to the play screen; false when there is none to lay.
+  bool ResumeStoredTable();
 };
 
 }  // namespace game::flow::screens

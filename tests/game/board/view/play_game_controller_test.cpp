@@ -233,17 +233,21 @@ TEST(Hint, ATapOnAFreeCardHidesTheHintAndWithoutAFreePairItStillCosts) {
   EXPECT_FALSE(g.play->isAnimHightlight);
   EXPECT_FALSE(g.play->HightLight1->activeSelf());
 
-  // No free card is left once the last pair is taken: no pair to show; the charge stays paid.
-  // (A table whose free cards hold no pair is being shuffled, and then the hint waits: see
-  // ShufflesAndTheHint below.)
+  // No free card is left once the last pair is taken: the table is won, and a hint neither shows
+  // nor costs anything, while the cards shrink away and after. (A table whose free cards hold no
+  // pair is being shuffled, and then the hint waits: see ShufflesAndTheHint below.)
   g.Lay(Table({{{0, 0}, {0, 4}}}));
   g.TapCard(0);
   g.TapCard(1);
+  const int won = g.play->CurrentPoint();
+  g.play->OnHightLightClick();
+  EXPECT_EQ(g.play->CurrentPoint(), won);
+  EXPECT_FALSE(g.play->isAnimHightlight);
   g.eng.RunFor(1.0);
   ASSERT_TRUE(g.play->ListCardCanClick.empty());
   g.play->SetCurrentPoint(30);
   g.play->OnHightLightClick();
-  EXPECT_EQ(g.play->CurrentPoint(), 0);
+  EXPECT_EQ(g.play->CurrentPoint(), 30);
   EXPECT_FALSE(g.play->isAnimHightlight);
 }
 

@@ -71,7 +71,9 @@ inline Board Table(std::initializer_list<std::initializer_list<At>> layers) {
 
 class Game {
  public:
-  explicit Game(std::optional<int> level = 1, std::uint32_t seed = 7, engine::PreferenceStore* store = nullptr)
+  /// With `resume`, a plain start comes back to the table stored in progress, as a player's does.
+  explicit Game(std::optional<int> level = 1, std::uint32_t seed = 7, engine::PreferenceStore* store = nullptr,
+                bool resume = false)
       : rng(seed), looks(engine::CosmeticSeed(seed)) {
     eng.services.prefs = store ? store : &memory;
     // The tip page opens at the first level start and would cover the table these tests tap.
@@ -82,6 +84,7 @@ class Game {
     eng.services.readResource = ReadAsset;
     scenes::GameConfig config;
     config.startLevel = level;
+    config.resumeTable = resume;
     scenes::RegisterGameScenes(eng, config);
     eng.LoadScene(0);
     eng.Frame(kFrame);

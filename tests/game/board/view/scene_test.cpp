@@ -167,7 +167,7 @@ TEST(Progress, FirstStartWritesAFreshRecordAndTheRateKeys) {
   EXPECT_EQ(g.manager().TotalStar(), 0);
 }
 
-TEST(Progress, AnUnreadableEntryIsKeptUnderTheBackupKeyAndTheLevelsBeforeItStay) {
+TEST(Progress, AnUnreadableEntryIsKeptUnderTheBackupKeyAndTheOtherLevelsStay) {
   engine::MemoryPreferenceStore store;
   const std::string damaged = "+1-3-4800+1-2-3100+1-2";  // the third entry lost a field
   store.SetString("USER_DATA", damaged);
@@ -178,7 +178,7 @@ TEST(Progress, AnUnreadableEntryIsKeptUnderTheBackupKeyAndTheLevelsBeforeItStay)
   EXPECT_EQ(store.GetString("USER_DATA").substr(0, 30), "+1-3-4800+1-2-3100+1-0-0+0-0-0");
   EXPECT_EQ(store.GetString("USER_DATA").size(), game::flow::CreateNewDataUser().size() + 6);
   EXPECT_EQ(g.manager().AllMapData.size(), 999u);
-  EXPECT_EQ(g.manager().LastLevel, 2);
+  EXPECT_EQ(g.manager().LastLevel, 3) << "the level select opens on the open level, as the next start reads it";
   EXPECT_EQ(g.manager().TotalStar(), 5);
   int lines = 0;
   for (const auto& l : log.lines) lines += l.find("USER_DATA_BACKUP") != std::string::npos;

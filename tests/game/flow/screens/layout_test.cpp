@@ -4,6 +4,8 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
+#include <string>
 
 #include "game/board/grid.hpp"
 #include "game/board/view/card_template_controller.hpp"
@@ -166,6 +168,227 @@ TEST(Layout, TheTableFillsTheWindowBetweenTheColumns) {
     EXPECT_NEAR(right.x + right.w / 2, shown.x / 2, 0.5f);
     EXPECT_NEAR(left.h, shown.y, 0.5f);
   }
+}
+
+// ---- What an eye and a finger meet in windows of every shape ---------------------------------
+
+// A window of w x h points (one pixel a point): what it shows of the canvas, and how large.
+struct Window {
+  engine::Vec2 shown;
+  float pointsPerUnit;
+};
+Window Fit(int w, int h) {
+  const float scale = std::min(w / 720.0f, h / 1280.0f);
+  return {{std::max(720.0f, w / scale), std::max(1280.0f, h / scale)}, scale};
+}
+void Show(Game& g, int w, int h) {
+  const Window win = Fit(w, h);
+  g.eng.scene()->visibleSize = win.shown;
+  g.eng.scene()->pointsPerUnit = win.pointsPerUnit;
+  g.eng.services.device.screenWidth = w;
+  g.eng.services.device.screenHeight = h;
+  g.Run(0.1);
+}
+
+// One view's least text, least target and least gap between two targets, in points, each with
+// the object that has it.
+struct Reach {
+  float text = 1e9f, target = 1e9f, gap = 1e9f;
+  std::string smallText, smallTarget, closest;
+};
+
+bool TakesFingers(const engine::GameObject& o) {
+  for (const auto& c : o.components())
+    if (const auto* h = dynamic_cast<const engine::PointerHandler*>(c.get()); h && (h->HandlesClick() || h->HandlesDrag()))
+      return true;
+  return false;
+}
+bool Below(const engine::GameObject* o, const engine::GameObject* above) {
+  for (o = o->parent(); o; o = o->parent())
+    if (o == above) return true;
+  return false;
+}
+
+// A target counts where a tap on its middle reaches it: one cut away or covered is not there.
+Reach Measure(const engine::Scene& scene, const engine::GameObject& view, float ppu) {
+  Reach r;
+  std::vector<std::pair<const engine::GameObject*, engine::Rect>> targets;
+  std::function<void(const engine::GameObject&)> walk = [&](const engine::GameObject& o) {
+    if (!o.activeSelf()) return;
+    const engine::Rect w = o.WorldRect();
+    if (const auto* t = o.GetComponent<engine::Text>(); t && !t->text.empty() && t->color.a > 0) {
+      // Drawn at its font's size with its object's scale, and no larger than its box.
+      const float points = std::min(t->fontSize, o.size.y) * std::fabs(o.WorldScale().y) * ppu;
+      if (points < r.text) r.text = points, r.smallText = o.name;
+    }
+    const engine::GameObject* hit = scene.HitTest({w.x, w.y});
+    if (TakesFingers(o) && w.w > 0 && w.h > 0 && hit && (hit == &o || Below(hit, &o))) {
+      const float points = std::min(w.w, w.h) * ppu;
+      if (points < r.target) r.target = points, r.smallTarget = o.name;
+      targets.emplace_back(&o, w);
+    }
+    for (const auto& c : o.children()) walk(*c);
+  };
+  walk(view);
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    for (std::size_t j = i + 1; j < targets.size(); ++j) {
+      const engine::Rect& a = targets[i].second;
+      const engine::Rect& b = targets[j].second;
+      // A list that scrolls and its entries are not neighbours.
+      if (Below(targets[i].first, targets[j].first) || Below(targets[j].first, targets[i].first)) continue;
+      const float gap = std::max(std::fabs(a.x - b.x) - (a.w + b.w) / 2, std::fabs(a.y - b.y) - (a.h + b.h) / 2) * ppu;
+      if (gap < r.gap) r.gap = gap, r.closest = targets[i].first->name + " and " + targets[j].first->name;
+    }
+  return r;
+}
+
+// Every dialog and the play screen's bands, in windows from a phone upright to small desktop
+// windows: targets a finger's size and apart, texts legible. A window of the canvas's own shape
+// shows every dialog as built.
+TEST(Layout, EveryViewIsLegibleAndEasyToTapAtEveryWindowShape) {
+  struct Shape {
+    const char* name;
+    int w, h;
+    float text;             ///< least text, points (0: as the canvas has it)
+    bool dialogsReachFull;  ///< the dialogs' texts too reach the least size
+  };
+  // On its side a phone has the landscape layouts, whose texts are legible too; its dialogs have
+  // the window's height to grow into, enough for their targets, not always for their texts.
+  const Shape shapes[] = {
+      {"a phone upright", 390, 844, 0, true},       {"9:16", 390, 693, 0, true},
+      {"a phone on its side", 844, 390, 14, false}, {"1366x768", 1366, 768, 14, true},
+      {"1024x600", 1024, 600, 14, true},            {"800x600", 800, 600, 14, true},
+      {"600x1000", 600, 1000, 14, true},
+  };
+  constexpr float kTarget = 44, kGap = 8, kRounding = 0.01f;
+  const auto check = [&](const Shape& shape, Game& g, const char* name, bool full) -> Reach {
+    SCOPED_TRACE(std::string(shape.name) + ": " + name);
+    engine::GameObject* view = g.Find(name);
+    EXPECT_TRUE(view && view->activeInHierarchy());
+    if (!view || !view->activeInHierarchy()) return {};
+    const Reach r = Measure(*g.eng.scene(), *view, Fit(shape.w, shape.h).pointsPerUnit);
+    engine::GameObject* panel = view->Find("Panel");
+    if (!panel) panel = view->Find("Paper");
+    EXPECT_GE(r.gap, kGap - kRounding) << r.closest;
+    EXPECT_GE(r.target, kTarget - kRounding) << r.smallTarget;
+    if ((full || !panel) && shape.text > 0) {
+      EXPECT_GE(r.text, shape.text - kRounding) << r.smallText;
+    }
+    if (std::string(shape.name) == "9:16" && panel) {
+      EXPECT_EQ(panel->localScale, (engine::Vec2{1, 1}));
+    }
+    if (!full && panel && r.text < 14 - kRounding) {
+      // Short of its least sizes, a dialog takes all the height the window has.
+      const engine::Rect p = panel->WorldRect();
+      EXPECT_GE(std::fabs(p.y) + p.h / 2, Fit(shape.w, shape.h).shown.y / 2 - 24 - 1);
+    }
+    return r;
+  };
+  for (const Shape& shape : shapes) {
+    Game home;
+    Show(home, shape.w, shape.h);
+    home.Run(4.05);
+    home.Tap("SettingButtonHome");
+    check(shape, home, "Setting", shape.dialogsReachFull);
+    home.Tap("AboutButton");
+    check(shape, home, "About", shape.dialogsReachFull);
+    home.Tap("AboutClose");
+    home.Tap("SettingsClose");
+    home.Tap("QuitButton");
+    check(shape, home, "QuitGame", shape.dialogsReachFull);
+    home.Tap("QuitNo");
+    home.Tap("CrossPromoCoin");
+    check(shape, home, home.Active("CrossLinksVertical") ? "CrossLinksVertical" : "CrossLinksHorizontal",
+          shape.dialogsReachFull);
+    home.eng.PushBackKey();
+    home.Run(0.1);
+    check(shape, home, "Home", true);
+    home.Tap("PlayButton");
+    home.Run(3.05);
+    check(shape, home, "Level", true);
+
+    Game play({}, 1);
+    Show(play, shape.w, shape.h);
+    check(shape, play, "Tip", shape.dialogsReachFull);
+    play.Tap("TipClose");
+    for (const char* band : {"TopBand", "BottomBand"}) check(shape, play, band, true);
+    play.Tap("PauseButton");
+    check(shape, play, "Pause", shape.dialogsReachFull);
+  }
+}
+
+// A phone upright (390 x 844) shows more than the canvas down: the play screen's bands stand at
+// its top and bottom with a larger table between them, and the rows of home and the level select
+// spread over the height, each still taking its taps there. On its side (844 x 390) the play
+// screen puts the bands beside the table.
+TEST(Layout, APhoneUsesItsWholeScreenUprightAndOnItsSide) {
+  Game g(TipSeen, 5);
+  // Nine columns of the grid's fifteen: narrow enough to grow with the height.
+  g.play->InitTableWith(Laid({{0, 0, 2}, {0, 0, 10}, {0, 14, 2}, {0, 14, 10}, {0, 7, 4}, {0, 7, 8}}));
+  g.Run(1.0);
+  const float builtCard = Table(g).cardH;
+  Show(g, 390, 844);
+  const engine::Vec2 tall = Fit(390, 844).shown;
+  const engine::Rect top = World(g, "TopBand"), bottom = World(g, "BottomBand");
+  EXPECT_NEAR(top.y + top.h / 2, tall.y / 2, 0.5f);
+  EXPECT_NEAR(bottom.y - bottom.h / 2, -tall.y / 2, 0.5f);
+  const Cards upright = Table(g);
+  EXPECT_GE(upright.cardH, builtCard * 1.25f) << "the table takes the spare height";
+  for (engine::GameObject* card : g.play->AllCard) {
+    const engine::Rect r = card->WorldRect();
+    EXPECT_TRUE(Inside(r, tall));
+    EXPECT_TRUE(Apart(r, top) && Apart(r, bottom)) << "a card under a band";
+  }
+  g.eng.TapAt({World(g, "PauseButton").x, World(g, "PauseButton").y});
+  g.Run(0.1);
+  EXPECT_TRUE(g.Active("Pause")) << "the pause button takes taps beyond the canvas";
+  g.Tap("Resume");
+
+  Show(g, 844, 390);
+  const engine::Vec2 side = Fit(844, 390).shown;
+  const engine::Rect left = World(g, "TopBand"), right = World(g, "BottomBand");
+  EXPECT_NEAR(left.x - left.w / 2, -side.x / 2, 0.5f);
+  EXPECT_NEAR(right.x + right.w / 2, side.x / 2, 0.5f);
+  for (engine::GameObject* card : g.play->AllCard) {
+    const engine::Rect r = card->WorldRect();
+    EXPECT_TRUE(Inside(r, side));
+    EXPECT_TRUE(Apart(r, left) && Apart(r, right)) << "a card under a column";
+  }
+  for (const char* c : {"PauseButton", "SettingButton", "Clock", "ScoreBar", "Undo", "Hint", "Shuffle", "HightLightButton"}) {
+    EXPECT_TRUE(Inside(World(g, c), side)) << c;
+    EXPECT_GT(std::fabs(World(g, c).x), 360.0f) << c;
+  }
+
+  // Home and the level select: each row keeps its share of the height, and its taps.
+  Game home;
+  home.Run(4.05);
+  const char* const rows[] = {"QuitButton", "HomeLogo", "PlayButton", "RateButton", "SocialButton"};
+  std::vector<float> built;
+  for (const char* r : rows) built.push_back(World(home, r).y);
+  Show(home, 390, 844);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_NEAR(World(home, rows[i]).y, built[i] * tall.y / 1280, 0.5f) << rows[i];
+    EXPECT_TRUE(Inside(World(home, rows[i]), tall)) << rows[i];
+  }
+  home.eng.TapAt({World(home, "QuitButton").x, World(home, "QuitButton").y});
+  home.Run(0.1);
+  EXPECT_TRUE(home.Active("QuitGame"));
+  home.Tap("QuitNo");
+  home.Tap("PlayButton");
+  home.Run(3.05);
+  ASSERT_TRUE(home.Shown(home.select));
+  float highest = -1e9f, lowest = 1e9f;
+  for (TemplateLevelController* b : home.MiddlePage()) {
+    const engine::Rect r = b->gameObject()->WorldRect();
+    EXPECT_TRUE(Inside(r, tall));
+    highest = std::max(highest, r.y), lowest = std::min(lowest, r.y);
+  }
+  EXPECT_NEAR(highest - lowest, 4 * 170 * tall.y / 1280, 1.0f) << "the rows of levels spread";
+  const engine::Rect back = World(home, "LevelBack");
+  EXPECT_GT(back.y + back.h / 2, 640) << "the bar stands at the window's top, beyond the canvas";
+  home.eng.TapAt({back.x, back.y});
+  home.Run(3.05);
+  EXPECT_TRUE(home.Shown(home.home));
 }
 
 // A full-screen ad in a landscape window covers the columns and the backdrop beside the canvas

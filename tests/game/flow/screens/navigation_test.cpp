@@ -167,6 +167,98 @@ TEST(Navigation, BackThroughEveryTransitionDoesNothing) {
   }
 }
 
+// ---- The last take ---------------------------------------------------------------------------
+
+// Between the second tap of the last pair and the win dialog the cards still shrink; the table is
+// already cleared, so nothing pressed then may open a layer or resume play.
+struct LastTakePress {
+  const char* what;
+  std::function<void(Game&)> press;
+};
+
+const std::vector<LastTakePress>& LastTakePresses() {
+  static const std::vector<LastTakePress> presses = {
+      {"pause button", [](Game& g) { g.eng.Tap("PauseButton"); }},
+      {"Escape", [](Game& g) { g.eng.PushBackKey(); }},
+      {"settings", [](Game& g) { g.eng.Tap("SettingButton"); }},
+      {"hint", [](Game& g) { g.eng.Tap("Hint"); }},
+      {"shuffle", [](Game& g) { g.eng.Tap("Shuffle"); }},
+      {"undo", [](Game& g) { g.eng.Tap("Undo"); }},
+      {"highlight", [](Game& g) { g.eng.Tap("HightLightButton"); }},
+      {"pause, then its back", [](Game& g) {
+         g.eng.Tap("PauseButton");
+         g.eng.Frame(kFrame);
+         g.eng.Tap("PauseBack");
+       }},
+  };
+  return presses;
+}
+
+/// Taps the last pair's first card, then its second; `same` presses in the frame of that tap.
+void TakeLastPair(Game& g, const std::function<void(Game&)>& same = {}) {
+  std::vector<engine::Rect> cards;
+  for (engine::GameObject* card : g.play->AllCard) cards.push_back(card->WorldRect());
+  ASSERT_EQ(cards.size(), 2u);
+  g.TapAt({cards[0].x, cards[0].y});
+  g.eng.TapAt({cards[1].x, cards[1].y});
+  if (same) same(g);
+  g.eng.Frame(kFrame);
+}
+
+TEST(Navigation, PressesInTheLastTakeLeaveOnlyTheWin) {
+  for (const LastTakePress& p : LastTakePresses()) {
+    for (double into : {-1.0, 0.0, 0.2, 0.45}) {  // -1: in the frame of the last tap
+      SCOPED_TRACE(std::string(p.what) + " at " + std::to_string(into));
+      Game g(TipSeen, 1);
+      g.LayOnePair();
+      const int point = g.play->CurrentPoint();
+      if (into < 0) {
+        TakeLastPair(g, p.press);
+      } else {
+        TakeLastPair(g);
+        g.Run(into);
+        p.press(g);
+        g.eng.Frame(kFrame);
+      }
+      g.Run(1.0);
+      EXPECT_STATE(g, ({"Play"}), false, ({"Win"}), kWin, false);
+      EXPECT_EQ(g.play->CurrentPoint(), point + g.play->PointPerMatch()) << "an aid was charged on a cleared table";
+      EXPECT_FALSE(g.play->IsHightLight());
+      const int won = g.play->CurrentTime();
+      Back(g);  // the win's back path, to the level select
+      g.Run(1.05);
+      EXPECT_STATE(g, ({"LevelSelect"}), false, ({}), kWin, false);
+      Back(g);  // home: nothing of the table resumes behind it
+      g.Run(3.0);
+      EXPECT_EQ(g.play->CurrentStatus(), kWin);
+      EXPECT_EQ(g.play->CurrentTime(), won);
+    }
+  }
+}
+
+TEST(Navigation, LayersCloseWithTheirScreenAndAHiddenTableHoldsItsClock) {
+  // Next on the last level builds its table again behind the level select.
+  Game g([](engine::PreferenceStore& s) {
+    TipSeen(s);
+    s.SetString("USER_DATA", Progress(999));
+  }, 999);
+  g.LayOnePair();
+  g.WinThePair();
+  ASSERT_TRUE(g.Active("Win"));
+  g.Tap("Next");
+  g.Run(3.6);
+  EXPECT_STATE(g, ({"LevelSelect"}), false, ({}), kNormal, false);
+  const int time = g.play->CurrentTime(), point = g.play->CurrentPoint();
+  g.Run(3.0);
+  EXPECT_EQ(g.play->CurrentTime(), time) << "the hidden table's clock counted";
+  EXPECT_EQ(g.play->CurrentPoint(), point) << "the hidden table's score drained";
+
+  // A layer of the play screen switched on while another screen shows does not open.
+  g.play->Pause->SetActive(true);
+  EXPECT_FALSE(g.play->Pause->activeSelf());
+  EXPECT_STATE(g, ({"LevelSelect"}), false, ({}), kNormal, false);
+}
+
 // ---- Random play ----------------------------------------------------------------------------------
 
 // The screens a layer object lies on (none: over the whole canvas).
@@ -216,18 +308,39 @@ class Watcher {
     std::sort(open.begin(), open.end());
     ASSERT_EQ(on, open) << Describe();
 
-    // No dialog waits on a hidden screen.
-    if (!nav.InTransition())
-      for (const auto& l : nav.Layers()) {
-        const std::string screen = ScreenOf(l.object);
-        ASSERT_TRUE(screen.empty() || nav.Showing(screen)) << l.role << " open on hidden " << screen << "; " << Describe();
-      }
+    // No dialog waits on a hidden screen: outside a transition every layer's screen shows, and
+    // between screens none belongs to a screen hidden behind another. The layers open belong to
+    // one screen at most.
+    std::set<std::string> layerScreens;
+    for (const auto& l : nav.Layers()) {
+      const std::string screen = ScreenOf(l.object);
+      if (!screen.empty()) ASSERT_EQ(l.screen, screen) << l.role << " lies on " << screen << "; " << Describe();
+      if (!l.screen.empty()) layerScreens.insert(l.screen);
+      if (!nav.InTransition() || !screens.empty())
+        ASSERT_TRUE(l.screen.empty() || nav.Showing(l.screen)) << l.role << " open on hidden " << l.screen << "; " << Describe();
+    }
+    ASSERT_LE(layerScreens.size(), 1u) << "dialogs of two screens; " << Describe();
+
+    // A won table shows its win and nothing that pauses or resumes it.
+    const GameStatus status = g_.play->CurrentStatus();
+    ASSERT_FALSE(nav.IsOpen("Pause") && (nav.IsOpen("Win") || status == GameStatus::Win)) << "pause beside a win; " << Describe();
+    if (nav.IsOpen("Win")) {
+      ASSERT_EQ(status, GameStatus::Win) << "the win's table plays on; " << Describe();
+      ASSERT_FALSE(nav.IsOpen("Settings")) << Describe();
+    }
+    if (nav.IsOpen("Pause")) ASSERT_EQ(status, GameStatus::Pause) << Describe();
 
     // The clock never runs behind a dialog (the tip page aside).
     const bool covered = nav.OpenBesides({"Tip"});
     const int time = g_.play->CurrentTime();
     if (covered && wasCovered_ && !inputThisFrame) {
       ASSERT_LE(time, lastTime_) << "the clock ran behind " << Describe();
+    }
+    // It counts on the play screen, or on the way to it, never behind another screen.
+    const bool elsewhere = !screens.empty() && !nav.Showing("Play");
+    if (elsewhere && wasElsewhere_ && !inputThisFrame) {
+      ASSERT_LE(time, lastTime_) << "the clock ran on a hidden table; " << Describe();
+      ASSERT_GE(g_.play->CurrentPoint(), lastPoint_) << "the score drained on a hidden table; " << Describe();
     }
 
     // Nor does it stand still while the table takes taps.
@@ -244,7 +357,12 @@ class Watcher {
       stretchTime_ = time;
     }
     wasCovered_ = covered;
+    wasElsewhere_ = elsewhere;
     lastTime_ = time;
+    lastPoint_ = g_.play->CurrentPoint();
+    const bool moving = nav.InTransition();
+    edge = moving != wasMoving_;
+    wasMoving_ = moving;
     for (const auto& l : nav.Layers()) seen.insert(l.role);
     for (const auto& n : screens) seen.insert(n);
   }
@@ -262,50 +380,97 @@ class Watcher {
 
   std::string last;
   std::set<std::string> seen;  ///< every screen and layer the run went through
+  bool edge = false;           ///< a transition began or ended in the frame just checked
 
  private:
   Game& g_;
   bool wasCovered_ = false;
+  bool wasElsewhere_ = false;
+  bool wasMoving_ = false;
   int lastTime_ = 0;
+  int lastPoint_ = 0;
   std::optional<double> stretchFrom_;
   int stretchTime_ = 0;
 };
 
-void RandomRun(std::uint32_t seed, int events) {
+struct RunFigures {
+  int events = 0, wins = 0, lastTakePresses = 0, edgePresses = 0;
+};
+
+RunFigures RandomRun(std::uint32_t seed, int events) {
   Game g([](engine::PreferenceStore& s) { s.SetString("USER_DATA", Progress(5)); });
   engine::Random pick(seed);
   Watcher w(g);
+  RunFigures figures;
   const std::vector<std::string> buttons = {
       "PlayButton", "SettingButtonHome", "QuitButton", "QuitNo",  "SettingsClose", "BgLeft",    "HighlightSwitch",
       "LevelBack",  "PauseButton",       "SettingButton", "Resume", "PauseRetry",  "PauseBack", "Next",
       "Retry",      "WinBack",           "TipClose",   "TipNext", "RateLater",     "Hint",      "Undo",
       "Shuffle",    "HightLightButton",  "BgPlay"};
+  // A press of any kind: a named button (wherever it lies: a dialog over it takes the tap), or
+  // the back key. Pushed now, delivered with the next frame.
+  const auto press = [&] {
+    if (pick.Range(0, 4) == 0) {
+      w.last += " + Escape";
+      g.eng.PushBackKey();
+      return;
+    }
+    const std::string& name = buttons[static_cast<std::size_t>(pick.Range(0, static_cast<int>(buttons.size())))];
+    w.last += " + " + name;
+    g.eng.Tap(name);
+  };
+  // One frame. Right after either edge of a transition, often a press in this frame too.
   const auto frame = [&](bool input) {
+    if (w.edge && pick.Range(0, 2) == 0) {
+      w.last += " (at a transition's edge)";
+      press();
+      ++figures.edgePresses;
+      input = true;
+    }
+    const bool won = g.play->CurrentStatus() == GameStatus::Win;
     g.eng.Frame(kFrame);
     w.Check(input);
+    if (!won && g.play->CurrentStatus() == GameStatus::Win) ++figures.wins;
   };
   for (int i = 0; i < events && !::testing::Test::HasFatalFailure(); ++i) {
+    ++figures.events;
     const int kind = pick.Range(0, 20);
-    if (kind < 6) {  // a named button, wherever it lies: a dialog over it takes the tap
-      const std::string& name = buttons[static_cast<std::size_t>(pick.Range(0, static_cast<int>(buttons.size())))];
-      w.last = "tap " + name;
-      g.eng.Tap(name);
+    if (kind < 6) {
+      w.last = "tap";
+      press();
       frame(true);
     } else if (kind < 7) {
       w.last = "level button";
       const auto page = g.MiddlePage();
       if (!page.empty()) g.eng.TapAt(page[static_cast<std::size_t>(pick.Range(0, 3))]->gameObject()->WorldPosition());
       frame(true);
-    } else if (kind < 16) {  // a free pair, as a player who sees one takes it
-      w.last = "pair";
-      const auto pair = game::board::HintPair(g.play->table());
-      if (pair)
+    } else if (kind < 16) {  // free pairs, as a player who sees them takes them, often up to the win
+      const int pairs = pick.Range(0, 2) == 0 ? 40 : pick.Range(1, 21);
+      for (int n = 0; n < pairs && !::testing::Test::HasFatalFailure(); ++n) {
+        w.last = "pair";
+        const auto pair = game::board::HintPair(g.play->table());
+        if (!pair) break;
+        const bool lastPair = game::board::CardsOnTable(g.play->table()) == 2;
         for (int id : {pair->first, pair->second}) {
           const engine::Rect r = g.play->AllCard[static_cast<std::size_t>(id)]->WorldRect();
           g.eng.TapAt({r.x, r.y});
         }
-      frame(true);
-      for (int f = 0; f < 40 && !::testing::Test::HasFatalFailure(); ++f) frame(false);  // it flies off
+        // The last pair: a press in the frame of its tap, or at some moment while it is taken.
+        const int pressAt = lastPair ? pick.Range(0, 40) : -1;
+        if (pressAt == 0) {
+          press();
+          ++figures.lastTakePresses;
+        }
+        frame(true);
+        for (int f = 1; f < 40 && !::testing::Test::HasFatalFailure(); ++f) {  // it flies off
+          if (f == pressAt) {
+            w.last = "in the last take";
+            press();
+            ++figures.lastTakePresses;
+          }
+          frame(f == pressAt);
+        }
+      }
     } else if (kind < 17) {
       w.last = "Escape";
       g.eng.PushBackKey();
@@ -319,13 +484,21 @@ void RandomRun(std::uint32_t seed, int events) {
   // The run went everywhere the game goes.
   for (const char* place : {"Home", "LevelSelect", "Play", "QuitGame", "Settings", "Pause", "Tip", "Win"})
     EXPECT_TRUE(w.seen.count(place)) << place << " never reached";
+  return figures;
 }
 
 TEST(Navigation, RandomPlayNeverLeavesAStateNoScreenShows) {
   for (std::uint32_t seed : {1u, 2u}) {
     SCOPED_TRACE(seed);
-    RandomRun(seed, 1500);
+    const RunFigures f = RandomRun(seed, 3000);
     if (HasFatalFailure()) return;
+    RecordProperty("run" + std::to_string(seed), std::to_string(f.events) + " events, " + std::to_string(f.wins) +
+                                                     " wins, " + std::to_string(f.lastTakePresses) + " presses in a last take, " +
+                                                     std::to_string(f.edgePresses) + " at a transition's edge");
+    // Each kind of moment was reached, so the checks above saw it.
+    EXPECT_GT(f.wins, 0);
+    EXPECT_GT(f.lastTakePresses, 0);
+    EXPECT_GT(f.edgePresses, 0);
   }
 }
 
