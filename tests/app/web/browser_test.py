@@ -374,12 +374,20 @@ def play_level_with_hints(g, most=None):
                 g.tap(hint[0])
             time.sleep(0.05)
             continue
+        cards = lambda: (g.state() or {}).get('cards')
+        before = cards()
         g.tap(marks[0][0])
         g.tap(marks[1][0])
-        pairs += 1
         # The markers go once the pair is taken; a new hint is asked for only then.
         g.wait('the hint to clear', lambda: not (g.objects('HightLight1') and g.objects('HightLight2')) or
                g.objects('Next'))
+        # A hint asked while the last pair still shrinks may mark that pair: its taps take nothing,
+        # and only a pair the table lost counts.
+        settle = time.monotonic() + 2.0
+        while before is not None and cards() == before and not g.objects('Next') and time.monotonic() < settle:
+            time.sleep(0.05)
+        if before is None or cards() != before or g.objects('Next'):
+            pairs += 1
     raise Failure('level 1 was not won within the time; %d pairs taken' % pairs)
 
 
@@ -810,7 +818,8 @@ def check_next_build(profile, url):
         b.open_page()
         g = Game(b)
         b.call('Page.navigate', {'url': url})
-        g.wait('the game started again', lambda: g.state() is not None and g.objects('PlayButton'))
+        # On home, or back at a table left in progress.
+        g.wait('the game started again', lambda: (g.state() or {}).get('screens'))
         copies = g.wait('the new build alone in the offline copies',
                         lambda: [k for k in offline_copies(g) if k.startswith('tilematch-next-')] == offline_copies(g)
                         and offline_copies(g))
