@@ -5,7 +5,7 @@
 # tree), then the `web` preset into build/web (the page in build/web/app).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-packages=(emscripten chromium python3-fonttools python3-brotli vorbis-tools tcl dpkg-dev cmake ninja-build python3)
+packages=(emscripten chromium python3-fonttools python3-brotli vorbis-tools librsvg2-bin tcl dpkg-dev cmake ninja-build python3)
 # scripts/setup.sh asks for these with the rest of what the tests need.
 if [ "${1:-}" = --packages ]; then echo "${packages[*]}"; exit 0; fi
 missing=()

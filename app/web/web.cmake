@@ -36,7 +36,15 @@ target_link_options(tilematch PRIVATE
   "SHELL:--preload-file ${stage}/assets@/assets")
 set_property(TARGET tilematch APPEND PROPERTY LINK_DEPENDS ${web_dir}/shell.html ${web_dir}/pre.js ${web_dir}/library.js ${stage}/.staged)
 
-# Every file of the page gets a .br and a .gz copy beside it, for hosts that send them to the
+# The installable, offline app: icons, favicon, manifest and a service worker naming this build's
+# files, made beside the page once it is linked (Debian's librsvg2-bin draws the icons).
+find_program(TM_RSVG rsvg-convert REQUIRED)
+add_custom_command(TARGET tilematch POST_BUILD
+  COMMAND ${TM_FONT_PYTHON} ${web_dir}/offline.py ${CMAKE_CURRENT_BINARY_DIR}
+          ${PROJECT_SOURCE_DIR}/assets/desktop/org.tilematch.TileMatch.svg ${web_dir}/sw.js ${TM_RSVG}
+  COMMENT "Making the page an installable app that plays offline")
+set_property(TARGET tilematch APPEND PROPERTY LINK_DEPENDS ${web_dir}/offline.py ${web_dir}/sw.js)
+# Then every file of the page, the app's own included, gets a .br and a .gz copy beside it, for hosts that send them to the
 # browsers that accept them (Debian's python3-brotli).
 add_custom_command(TARGET tilematch POST_BUILD
   COMMAND ${TM_FONT_PYTHON} ${web_dir}/compress_page.py $<TARGET_FILE_DIR:tilematch>

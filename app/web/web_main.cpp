@@ -9,8 +9,12 @@
 #include <cstring>
 
 #include "engine/engine.hpp"
+#include "engine/navigation.hpp"
 #include "engine/platform/open_url.hpp"
+#include "engine/scene.hpp"
 #include "engine/sdl/page.hpp"
+#include "game/board/view/navigation_names.hpp"
+#include "game/board/view/play_game_controller.hpp"
 #include "prelude.hpp"
 #include "scenes/state_dump.hpp"
 
@@ -26,9 +30,31 @@ bool OpenInNewTab(const std::vector<std::string>& argv) {
   return EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener') ? 1 : 0; }, url.c_str()) != 0;
 }
 
+// A page put away mid-level comes back to a paused table: the pause button's own handler, on a
+// table in play with nothing over it (a dialog already holds the table still; between screens
+// there is no table to pause).
+void PauseTheTable() {
+  engine::Engine* eng = engine::sdl::PageEngine();
+  engine::Scene* scene = eng ? eng->scene() : nullptr;
+  if (!scene) return;
+  const engine::Navigation& nav = scene->navigation();
+  const std::vector<std::string>& screens = nav.Screens();
+  if (nav.InTransition() || nav.Top() || screens.size() != 1 || screens.front() != game::board::view::nav::Play)
+    return;
+  engine::GameObject* o = scene->Find("PlayGame");
+  auto* play = o ? o->GetComponent<game::board::view::PlayGameController>() : nullptr;
+  if (play && play->CurrentStatus() == game::board::GameStatus::Normal) play->OnPauseGameClick();
+}
+
 }  // namespace
 
 extern "C" {
+/// The page hidden (1) or shown again (0).
+EMSCRIPTEN_KEEPALIVE void tm_page_hidden(int hidden) {
+  if (hidden) PauseTheTable();
+  engine::sdl::SetPageShown(hidden == 0);
+}
+
 /// What --state writes, for window.tilematchState(); freed by the caller.
 EMSCRIPTEN_KEEPALIVE char* tm_page_state() {
   engine::Engine* eng = engine::sdl::PageEngine();

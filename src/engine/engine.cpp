@@ -81,6 +81,8 @@ void Engine::BuildPendingScene() {
   if (services.audio) services.audio->FollowClock(&timeline_);
   registry_[pos].build(*scene_);
   scene_->Begin();
+  // The new scene's first update is where it says what it waits for: it runs at once.
+  frameRequested_ = true;
 }
 
 void Engine::PushPointerDown(Vec2 p) {

@@ -19,13 +19,14 @@ namespace {
 
 /// Frames run in the browser's animation frames, only when one is wanted: an input event or a
 /// finished request asks for the next one, a tween or a routine falling due sets a timer that
-/// asks for it then, and a still screen asks for none.
+/// asks for it then, and a still screen asks for none. A hidden page asks for none at all.
 struct BrowserLoop {
   FrameSource* frames = nullptr;
   bool framePending = false;
   long timer = 0;
   double planned = 1.0 / 60.0;
   bool over = false;
+  bool hidden = false;
 };
 
 }  // namespace
@@ -42,7 +43,7 @@ void CancelTimer() {
 EM_BOOL OnAnimationFrame(double, void*);
 
 void RequestFrame() {
-  if (g_loop.over || g_loop.framePending) return;
+  if (g_loop.over || g_loop.hidden || g_loop.framePending) return;
   CancelTimer();
   g_loop.framePending = true;
   emscripten_request_animation_frame(&OnAnimationFrame, nullptr);
@@ -53,6 +54,10 @@ void OnTimer(void*) {
   RequestFrame();
 }
 
+/// Past this, a wait with nothing due is only the desktop's bound on an idle sleep: the page sets
+/// no timer for it, and the next input or finished request brings the next frame.
+constexpr double kIdle = 1.0;
+
 void Schedule(double wait) {
   g_loop.planned = std::max(wait, 1.0 / 60.0);
   if (wait <= 0) {
@@ -60,17 +65,20 @@ void Schedule(double wait) {
     return;
   }
   CancelTimer();
+  if (wait > kIdle && !g_loop.frames->engine().NextWakeIn()) return;
   g_loop.timer = emscripten_set_timeout(&OnTimer, wait * 1000.0, nullptr);
 }
 
 EM_BOOL OnAnimationFrame(double, void*) {
   g_loop.framePending = false;
-  if (g_loop.over) return EM_FALSE;
+  if (g_loop.over || g_loop.hidden) return EM_FALSE;
   const bool first = g_loop.frames->engine().frameCount() == 0;
   if (!g_loop.frames->Step(g_loop.planned)) {
     g_loop.over = true;
     CancelTimer();
     g_loop.frames->Finish();
+    // A tab cannot close itself: the page turns its sound off and shows that the game is closed.
+    EM_ASM({ if (Module['tmClosed']) Module['tmClosed'](); });
     return EM_FALSE;
   }
   // When the page first showed a picture, for the page's load figures.
@@ -79,15 +87,27 @@ EM_BOOL OnAnimationFrame(double, void*) {
   return EM_FALSE;
 }
 
-// Every event SDL queues (touch, mouse, keys, resizes, a finished request's wake-up) wants a frame.
-int OnEvent(void*, SDL_Event*) {
-  RequestFrame();
+// Every event SDL queues (touch, mouse, keys, resizes, a finished request's wake-up) wants a frame;
+// not the marker each poll of the queue puts in it, which would ask for a frame every frame.
+int OnEvent(void*, SDL_Event* e) {
+  if (e->type != SDL_POLLSENTINEL) RequestFrame();
   return 0;
 }
 
 }  // namespace
 
 Engine* PageEngine() { return g_loop.frames ? &g_loop.frames->engine() : nullptr; }
+
+void SetPageShown(bool shown) {
+  if (g_loop.hidden == !shown) return;
+  g_loop.hidden = !shown;
+  if (g_loop.hidden) {
+    CancelTimer();
+  } else {
+    // What was due while hidden, and what changed (the pause dialog), in the next frame.
+    RequestFrame();
+  }
+}
 
 void RunFrames(FrameSource& frames) {
   g_loop.frames = &frames;

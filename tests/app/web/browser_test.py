@@ -11,7 +11,10 @@ and quit dialogs, the more-games panel and the tip page are measured as a finger
 at least 44 CSS px each way and 8 px from the next. Measured and checked too: the page's files
 served compressed as each request accepts, the bytes fetched by the first frame, the longest
 main-thread tasks from home to a level's start (a long-task observer), and a player in Japanese
-whose face, not packed, is awaited without a box.
+whose face, not packed, is awaited without a box. The page as an app: sound after a touch (the
+browser runs without leave to play sound unasked), the frames a still screen asks for, a hidden
+page silent and paused, a second tab waiting and writing nothing, quit leaving a live page, and
+an installable page whose reload plays with the host gone.
 
 Chromium is driven over the DevTools protocol on a pipe (no port); the page is served from a
 loopback port by the page's own server (scripts/web-serve.py). Every wait is on the game's state, with a deadline that fails the test.
@@ -46,6 +49,19 @@ WIDTH, HEIGHT, SCALE = 390, 844, 2  # a phone in portrait
 DEADLINE = 90.0  # seconds any one wait may take before the test fails
 FINGER, FINGER_GAP = 44, 8  # CSS px: a control's least size each way, and its least distance from the next
 
+# Run in every page before its own scripts: counts the animation frames the page asks for, the
+# times it asks the browser to keep its storage, and (once installed by sound_probe) the audio
+# buffers the game's output fills, and how many of them carry sound.
+PROBE = '''(function () {
+  var P = window.tmProbe = {frames: 0, persist: 0, buffers: 0, loud: 0};
+  var raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = function (cb) { P.frames++; return raf(cb); };
+  if (navigator.storage && navigator.storage.persist) {
+    var persist = navigator.storage.persist.bind(navigator.storage);
+    navigator.storage.persist = function () { P.persist++; return persist(); };
+  }
+})();'''
+
 
 # What the page may take before its first frame, in English (bytes on the wire).
 FIRST_FRAME_BYTES = 1_600_000
@@ -66,7 +82,7 @@ def web_serve():
     return module
 
 
-def serve(directory, held=None, held_cjk=None):
+def serve(directory, held=None, held_cjk=None, port=0):
     """The page's folder on a loopback port, as scripts/web-serve.py serves it; while `held` is
     unset, the full faces under fonts/ (not their list, nor the scripts' subsets under
     fonts/part/) are answered only once it is set, and while `held_cjk` is, the CJK subsets."""
@@ -77,11 +93,27 @@ def serve(directory, held=None, held_cjk=None):
                 held.wait(DEADLINE)
             if held_cjk is not None and self.path.startswith('/fonts/part/NotoSansCJK'):
                 held_cjk.wait(DEADLINE)
+            if NEXT_BUILD.is_set() and self.path.split('?')[0] == '/sw.js':
+                return self.next_worker()
             super().do_GET()
 
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Held, directory=directory))
+        def next_worker(self):
+            """The service worker as the next build's would be: the same files, another build."""
+            with open(os.path.join(directory, 'sw.js'), 'rb') as f:
+                body = f.read().replace(b"var BUILD = '", b"var BUILD = 'next-", 1)
+            self.send_response(200)
+            self.send_header('Content-Type', 'text/javascript')
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', port), functools.partial(Held, directory=directory))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
+
+
+# Once set, the page's host answers as if a new build of the page had been put there.
+NEXT_BUILD = threading.Event()
 
 
 class PromoServer:
@@ -121,8 +153,7 @@ class Browser:
         out_r, out_w = os.pipe()
         flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                  '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
-                 '--remote-debugging-pipe', '--no-default-browser-check', '--mute-audio',
-                 '--autoplay-policy=no-user-gesture-required']
+                 '--remote-debugging-pipe', '--no-default-browser-check', '--mute-audio']
         if os.geteuid() == 0:
             flags.append('--no-sandbox')  # Chromium refuses to run as root with its sandbox
 
@@ -177,7 +208,9 @@ class Browser:
             self.console.append('exception: ' + json.dumps(msg['params'].get('exceptionDetails', {}))[:2000])
 
     def open_page(self):
+        """A new tab, attached and set up as a phone; it becomes the tab commands go to."""
         target = self.call('Target.createTarget', {'url': 'about:blank'}, session=False)['targetId']
+        self.target = target
         self.session = self.call('Target.attachToTarget', {'targetId': target, 'flatten': True},
                                  session=False)['sessionId']
         self.call('Runtime.enable')
@@ -185,6 +218,7 @@ class Browser:
         self.call('Emulation.setDeviceMetricsOverride',
                   {'width': WIDTH, 'height': HEIGHT, 'deviceScaleFactor': SCALE, 'mobile': True})
         self.call('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+        self.call('Page.addScriptToEvaluateOnNewDocument', {'source': PROBE})
 
     def evaluate(self, expression):
         """The expression's value; None while the page is between documents (a reload)."""
@@ -376,12 +410,20 @@ def play_level_with_hints(g, most=None):
                 g.tap(hint[0])
             time.sleep(0.05)
             continue
+        cards = lambda: (g.state() or {}).get('cards')
+        before = cards()
         g.tap(marks[0][0])
         g.tap(marks[1][0])
-        pairs += 1
         # The markers go once the pair is taken; a new hint is asked for only then.
         g.wait('the hint to clear', lambda: not (g.objects('HightLight1') and g.objects('HightLight2')) or
                g.objects('Next'))
+        # A hint asked while the last pair still shrinks may mark that pair: its taps take nothing,
+        # and only a pair the table lost counts.
+        settle = time.monotonic() + 2.0
+        while before is not None and cards() == before and not g.objects('Next') and time.monotonic() < settle:
+            time.sleep(0.05)
+        if before is None or cards() != before or g.objects('Next'):
+            pairs += 1
     raise Failure('level 1 was not won within the time; %d pairs taken' % pairs)
 
 
@@ -688,6 +730,308 @@ def check_address_options(g, url):
     print('the address opened level 2 in Russian (%s)' % caption[0])
 
 
+# ---- The page as a phone app: sound, frames, hidden, one tab, quit, installable and offline.
+
+def audio(g):
+    return (g.state() or {}).get('audio')
+
+
+def check_sound_from_touch(g, tap, where):
+    """The browser starts the page's sound only in a completed gesture: silent before the first
+    touch, running after it."""
+    before = audio(g)
+    if before != 'suspended':
+        raise Failure('the sound %s before any touch is %r, not "suspended"' % (where, before))
+    tap()
+    g.wait('the sound to run after a touch ' + where, lambda: audio(g) == 'running')
+    print('the sound runs after the first touch %s' % where)
+
+
+def check_persist_asked(g):
+    """Once the consent is given, the page asks the browser (once) to keep its storage."""
+    g.wait('the page to ask that its storage be kept', lambda: g.b.evaluate('tmProbe.persist') >= 1)
+    time.sleep(1.0)
+    asked = g.b.evaluate('tmProbe.persist')
+    if asked != 1:
+        raise Failure('the page asked %d times that its storage be kept' % asked)
+    print('the page asked once that its storage be kept')
+
+
+def tab_cpu_seconds(b):
+    """CPU seconds spent so far by the browser's page and GPU processes."""
+    tick = os.sysconf('SC_CLK_TCK')
+    procs = {}
+    for pid in filter(str.isdigit, os.listdir('/proc')):
+        try:
+            with open('/proc/%s/stat' % pid) as f:
+                fields = f.read().rsplit(')', 1)[1].split()
+            with open('/proc/%s/cmdline' % pid, 'rb') as f:
+                cmd = f.read()
+        except OSError:
+            continue
+        procs[int(pid)] = (int(fields[1]), (int(fields[11]) + int(fields[12])) / tick, cmd)
+    ours = {b.proc.pid}
+    for _ in range(4):  # the browser's children, and theirs
+        ours |= {pid for pid, (parent, _, _) in procs.items() if parent in ours}
+    return sum(t for pid, (_, t, cmd) in procs.items()
+               if pid in ours and (b'--type=renderer' in cmd or b'--type=gpu-process' in cmd))
+
+
+def frames_asked(g, seconds=5.0):
+    """Animation frames the page asks for per second over `seconds`, and the CPU its page and GPU
+    processes spend meanwhile, in per cent of a core."""
+    frames, cpu, start = g.b.evaluate('tmProbe.frames'), tab_cpu_seconds(g.b), time.monotonic()
+    time.sleep(seconds)
+    elapsed = time.monotonic() - start
+    return (g.b.evaluate('tmProbe.frames') - frames) / elapsed, 100 * (tab_cpu_seconds(g.b) - cpu) / elapsed
+
+
+def check_still_frames(g, where, most):
+    """A still screen asks for no frame beyond what changes on it."""
+    time.sleep(1.5)  # what opened it has settled
+    rate, cpu = frames_asked(g)
+    print('%s: %.1f frames asked a second, page and GPU processes %.1f %% of a core' % (where, rate, cpu))
+    if rate > most:
+        raise Failure('%s asks for %.1f frames a second (at most %.1f)' % (where, rate, most))
+
+
+def sound_probe(g):
+    """Counts the game's audio buffers from now on, and those that carry sound."""
+    installed = g.b.evaluate('''(function () {
+      var node = Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
+      if (!node) return false;
+      if (!node.tmProbed) {
+        var fill = node.onaudioprocess;
+        node.onaudioprocess = function (e) {
+          fill(e);
+          tmProbe.buffers++;
+          var d = e.outputBuffer.getChannelData(0);
+          for (var i = 0; i < d.length; i++) if (Math.abs(d[i]) > 1e-4) { tmProbe.loud++; break; }
+        };
+        node.tmProbed = true;
+      }
+      tmProbe.buffers = 0; tmProbe.loud = 0;
+      return true;
+    })()''')
+    if not installed:
+        raise Failure('the page has no audio output to listen to')
+    return lambda: (g.b.evaluate('tmProbe.buffers'), g.b.evaluate('tmProbe.loud'))
+
+
+def check_hidden_paused(g):
+    """Put behind another tab mid-level, the page is silent, asks for no frame and comes back to
+    its table paused under the pause dialog, with its sound running again."""
+    if g.dialogs() or (g.state() or {}).get('status') != 'Normal':
+        raise Failure('the table is not in play before the page is hidden: %s' % json.dumps(g.state()))
+    heard = sound_probe(g)
+    g.wait('the music to sound while the page is shown', lambda: heard()[1] > 0)
+    page, session = g.b.target, g.b.session
+    other = g.b.call('Target.createTarget', {'url': 'about:blank'}, session=False)['targetId']
+    g.wait('the page to be hidden', lambda: g.b.evaluate('document.visibilityState') == 'hidden')
+    g.wait('the table paused under its dialog', lambda: 'Pause' in g.dialogs() and
+           (g.state() or {}).get('status') == 'Pause')
+    g.wait('the sound suspended while hidden', lambda: audio(g) == 'suspended')
+    heard = sound_probe(g)
+    rate, cpu = frames_asked(g, 3.0)
+    buffers, loud = heard()
+    print('hidden: %.1f frames asked a second, %d of %d audio buffers with sound, page and GPU %.1f %% of a core' %
+          (rate, loud, buffers, cpu))
+    if loud or rate:
+        raise Failure('hidden, the page asked for %.1f frames a second and %d audio buffers carried sound' % (rate, loud))
+    g.b.call('Target.closeTarget', {'targetId': other}, session=False)
+    g.b.call('Target.activateTarget', {'targetId': page}, session=False)
+    g.b.session = session
+    g.wait('the page shown again', lambda: g.b.evaluate('document.visibilityState') == 'visible')
+    g.wait('the sound to run again when shown', lambda: audio(g) == 'running')
+    if 'Pause' not in g.dialogs():
+        raise Failure('the page came back to an unpaused table: %s' % json.dumps(g.state()))
+    g.shot('back-paused')
+    print('a hidden page was silent, asked for no frame, and came back paused with its sound on')
+
+
+def stored_files(g):
+    """Each file of the store's folder as the browser's storage holds it: its time of writing."""
+    r = g.b.call('Runtime.evaluate', {'awaitPromise': True, 'returnByValue': True, 'expression': '''
+      new Promise(function (done, fail) {
+        var open = indexedDB.open('/home/web_user/.local/share/tilematch');
+        open.onerror = function () { fail(String(open.error)); };
+        open.onsuccess = function () {
+          var out = {}, cursor = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+          cursor.onsuccess = function (e) {
+            var c = e.target.result;
+            if (!c) { open.result.close(); done(out); return; }
+            out[c.key] = +c.value.timestamp;
+            c.continue();
+          };
+        };
+      })'''})
+    if 'exceptionDetails' in r:
+        raise Failure('the store\'s folder could not be read: ' + json.dumps(r['exceptionDetails'])[:300])
+    return r['result']['value']
+
+
+def notice(g):
+    return g.b.evaluate('(function () { var n = document.getElementById("notice");'
+                        ' return n && !n.hidden ? n.textContent : null; })()')
+
+
+# A browser without the Web Locks API, where the page's tabs hold the store by a roll-call.
+WITHOUT_LOCKS = 'delete Navigator.prototype.locks;'
+
+
+def check_second_tab(g, url, script=None):
+    """A second tab of the page waits while the first plays: it says so, writes nothing, and takes
+    over on a tap once the first is closed, with the store the first left. With `script`, both
+    tabs run it before the page's own (the first tab is loaded again for it)."""
+    if script:
+        g.b.call('Page.addScriptToEvaluateOnNewDocument', {'source': script})
+        g.b.call('Page.navigate', {'url': url})
+        g.wait('the game loaded again', lambda: (g.state() or {}).get('instance') == 'active' and
+               g.objects('PlayButton'))
+    g.wait('the store written', g.synced)
+    first, first_session = g.b.target, g.b.session
+    progress = g.store().get('USER_DATA')
+    before = stored_files(g)
+    g.b.open_page()
+    if script:
+        g.b.call('Page.addScriptToEvaluateOnNewDocument', {'source': script})
+    g.b.call('Page.navigate', {'url': url})
+    waiting = g.wait('the second tab to say the game is open elsewhere',
+                     lambda: (g.state() or {}).get('instance') == 'elsewhere' and notice(g))
+    g.shot('second-tab')
+    # Taps on the waiting tab (its notice, the middle of the page) change nothing.
+    for _ in range(2):
+        g.tap({'x': WIDTH / 2 - 20, 'y': HEIGHT * 0.42, 'w': 40, 'h': 20})
+        time.sleep(1.0)
+    if (g.state() or {}).get('instance') != 'elsewhere':
+        raise Failure('a tap on the waiting tab started it: %s' % json.dumps(g.state()))
+    second, second_session = g.b.target, g.b.session
+    g.b.session = first_session
+    after = stored_files(g)
+    if after != before:
+        raise Failure('the store changed while only the first tab played: %r then %r' % (before, after))
+    g.b.call('Target.closeTarget', {'targetId': first}, session=False)
+    g.b.target, g.b.session = second, second_session
+    free = g.wait('the second tab to offer to play', lambda: notice(g) != waiting and notice(g))
+    g.tap({'x': WIDTH / 2 - 20, 'y': HEIGHT * 0.42, 'w': 40, 'h': 20})
+    g.wait('the second tab to play', lambda: (g.state() or {}).get('instance') == 'active' and
+           (g.objects('PlayButton') or g.objects('AcceptButton')))
+    if g.objects('AcceptButton') or g.store().get('USER_DATA') != progress:
+        raise Failure('the second tab did not start from the store the first left')
+    print('a second tab%s waited ("%s"), wrote nothing, and played once the first closed ("%s")' % (
+        ' of a browser without Web Locks' if script else '', waiting, free))
+
+
+def check_quit(g):
+    """Yes in the quit dialog leaves a live page: no sound, no frames, a notice that the game is
+    closed, and a tap on it starts the game again."""
+    g.wait_for('PlayButton')
+    g.back()
+    g.wait('the quit dialog', lambda: g.objects('QuitYes'))
+    g.tap_until('QuitYes', 'the game closed', lambda: (g.state() or {}).get('instance') == 'closed' and notice(g))
+    if audio(g) != 'off':
+        raise Failure('the sound is %r after quitting' % audio(g))
+    if not g.b.evaluate('document.getElementById("canvas").hidden'):
+        raise Failure('the game\'s last picture is still shown after quitting')
+    rate, _ = frames_asked(g, 2.0)
+    if rate:
+        raise Failure('the closed page asks for %.1f frames a second' % rate)
+    g.shot('closed')
+    said = notice(g)
+    g.tap({'x': WIDTH / 2 - 20, 'y': HEIGHT * 0.42, 'w': 40, 'h': 20})
+    g.wait('the game to start again after a tap', lambda: (g.state() or {}).get('instance') == 'active' and
+           g.objects('PlayButton'))
+    print('quitting left a live page ("%s") and a tap started the game again' % said)
+
+
+def check_installable(g):
+    """The browser finds the page installable, with icons for every launcher and a favicon."""
+    errors = g.b.call('Page.getInstallabilityErrors').get('installabilityErrors')
+    if errors:
+        raise Failure('the page is not installable: %s' % json.dumps(errors))
+    manifest = g.b.call('Page.getAppManifest')
+    parsed = json.loads(manifest.get('data') or '{}')
+    icons = parsed.get('icons', [])
+    sizes = {i.get('sizes') for i in icons}
+    if not {'192x192', '512x512'} <= sizes or not any('maskable' in i.get('purpose', '') for i in icons):
+        raise Failure('the manifest\'s icons lack 192, 512 or a maskable one: %r' % icons)
+    status = g.b.evaluate('(function () { var x = new XMLHttpRequest(); x.open("GET", "favicon.ico", false);'
+                          ' x.send(); return x.status + " " + x.getResponseHeader("Content-Type"); })()')
+    if not status.startswith('200 '):
+        raise Failure('the favicon answers %s' % status)
+    print('the page is installable (%d icons, a maskable one; favicon %s)' % (len(icons), status))
+
+
+def check_offline_reload(g, server, held, progress):
+    """With the page's host gone, a reload plays from the service worker's copy, the progress as it
+    was, and the full face fetched earlier comes from the copy too. Returns the host, back up."""
+    g.wait('the page to be in the offline copy\'s hands', lambda: g.b.evaluate(
+        '!!(navigator.serviceWorker && navigator.serviceWorker.controller)'))
+    r = g.b.call('Runtime.evaluate', {'awaitPromise': True, 'returnByValue': True, 'expression': '''
+      caches.keys().then(function (keys) {
+        return Promise.all(keys.map(function (k) {
+          return caches.open(k).then(function (c) { return c.keys(); })
+            .then(function (reqs) { return [k, reqs.map(function (q) { return new URL(q.url).pathname; })]; });
+        }));
+      })'''})
+    copies = r['result']['value']
+    if len(copies) != 1:
+        raise Failure('the page keeps %d offline copies: %r' % (len(copies), [c[0] for c in copies]))
+    files = copies[0][1]
+    if PROMO_SERVER and not any('/fonts/' in f and not f.endswith('.txt') for f in files):
+        raise Failure('the full face fetched on demand is not in the offline copy: %r' % files)
+    port = server.server_address[1]
+    server.shutdown()
+    server.server_close()
+    try:
+        g.b.call('Page.reload')
+        g.wait('the game after a reload with no host', lambda: g.state() is not None and g.objects('PlayButton'))
+        if g.store().get('USER_DATA') != progress:
+            raise Failure('the progress after the offline reload is %r' % g.store().get('USER_DATA'))
+        # It plays: on to the level select (Back first closes a window the feeds brought).
+        end = time.monotonic() + DEADLINE
+        while not level_one_button(g):
+            if time.monotonic() > end:
+                raise Failure('no level select offline; state %s' % json.dumps(g.state()))
+            if g.dialogs():
+                g.back()
+            elif g.objects('PlayButton'):
+                g.tap(g.objects('PlayButton')[0])
+            time.sleep(1.0)
+        g.shot('offline-level-select')
+    finally:
+        server = serve(PAGE_DIR, held, port=port)
+    print('with the host gone a reload played from the offline copy (%s, %d files)' % (copies[0][0], len(files)))
+    return server
+
+
+
+def offline_copies(g):
+    r = g.b.call('Runtime.evaluate', {'expression': 'caches.keys()', 'awaitPromise': True, 'returnByValue': True})
+    return r['result']['value']
+
+
+def check_next_build(profile, url):
+    """A new build on the host is taken at the next start after the one that found it, and the
+    old build's offline copy is dropped then."""
+    b = Browser(profile)
+    try:
+        b.open_page()
+        g = Game(b)
+        b.call('Page.navigate', {'url': url})
+        # On home, or back at a table left in progress.
+        g.wait('the game started again', lambda: (g.state() or {}).get('screens'))
+        copies = g.wait('the new build alone in the offline copies',
+                        lambda: [k for k in offline_copies(g) if k.startswith('tilematch-next-')] == offline_copies(g)
+                        and offline_copies(g))
+        worker = b.evaluate('navigator.serviceWorker.controller && navigator.serviceWorker.controller.scriptURL')
+        if not worker:
+            raise Failure('no service worker serves the page after the new build was taken')
+    finally:
+        b.close()
+    print('the next start took the new build (%s) and dropped the old copy' % copies[0])
+
+
 def kept_table(store):
     """Level, cards on the table, score and clock of the table kept in the store; None when none."""
     lines = (store or {}).get('TABLE_DATA', '').split('\n')
@@ -750,9 +1094,11 @@ def main():
         g.wait('the page to start the game', lambda: g.state() is not None)
         g.wait_for('AcceptButton')
         g.shot('consent')
-        g.tap_until('AcceptButton', 'home', lambda: g.objects('PlayButton'))
+        check_sound_from_touch(g, lambda: g.tap_until('AcceptButton', 'home', lambda: g.objects('PlayButton')),
+                               'on the consent')
         home = mark(g)
         g.wait('the consent to be stored', g.synced)
+        check_persist_asked(g)
         g.shot('home')
         first_frame = b.evaluate('window.tilematchFirstFrame()')
         print('first frame %.0f ms after the navigation started' % first_frame)
@@ -784,6 +1130,7 @@ def main():
             check_finger_targets(g, 'the more-games panel', ['Close', 'Twitter', 'Facebook'], paper='Paper')
             g.back()
             g.wait('Back to close the more-games panel', lambda: not g.dialogs())
+        check_still_frames(g, 'the home screen', 15.0)  # the coin turns 12 times a second
         turn = mark(g)
         check_turning(g)
         play = mark(g)
@@ -805,6 +1152,12 @@ def main():
         time.sleep(5)
         print('the tab on the play screen, idle: %.1f %% of a core' %
               (100 * (busy() - before) / (time.monotonic() - start)))
+        check_still_frames(g, 'the still play screen', 1.5)  # the clock, once a second
+        g.tap_until('PauseButton', 'the pause dialog', lambda: 'Pause' in g.dialogs())
+        check_still_frames(g, 'under the pause dialog', 0.2)
+        g.tap_until('Resume', 'the table in play again', lambda: not g.dialogs())
+        check_hidden_paused(g)
+        g.tap_until('Resume', 'the table in play again', lambda: not g.dialogs())
         pairs = play_level_with_hints(g)
         g.wait_for('Next')
         g.shot('win')
@@ -816,6 +1169,8 @@ def main():
                 not entries[1].startswith('1-'):
             raise Failure('the win is not in the stored progress: %r' % won.get('USER_DATA', '')[:40])
         print('level 1 won by touch with the hint: %d pairs, stored as %s' % (pairs, won['USER_DATA'][:18]))
+        check_installable(g)
+        server = check_offline_reload(g, server, held, won['USER_DATA'])
 
         def kept(what):
             store = g.wait('the store after ' + what, g.store)
@@ -831,6 +1186,9 @@ def main():
         g.wait('the game after the reload', lambda: g.state() is not None and
                (g.objects('PlayButton') or g.objects('AcceptButton')))
         kept('a reload')
+        NEXT_BUILD.set()  # the next start finds a new build
+        # A touch on the home screen's background, where it does nothing but start the sound.
+        check_sound_from_touch(g, lambda: g.tap({'x': 4, 'y': 4, 'w': 2, 'h': 2}), 'on home')
         b.close()
 
         b = Browser(profile)
@@ -840,10 +1198,14 @@ def main():
         g.wait('the game in the reopened browser', lambda: g.state() is not None and
                (g.objects('PlayButton') or g.objects('AcceptButton')))
         kept('closing and reopening the browser')
+        check_quit(g)
+        check_second_tab(g, url)
+        check_second_tab(g, url, WITHOUT_LOCKS)
         check_address_options(g, url)
         check_table_after_reload(g, url)
         check_language_face_awaited(g, url, held_cjk)
         b.close()
+        check_next_build(profile, url)
     finally:
         if promo:
             promo.stop()
