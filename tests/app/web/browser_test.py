@@ -962,7 +962,7 @@ def check_installable(g):
     print('the page is installable (%d icons, a maskable one; favicon %s)' % (len(icons), status))
 
 
-def check_offline_reload(g, server, held, progress):
+def check_offline_reload(g, server, held, held_cjk, progress):
     """With the page's host gone, a reload plays from the service worker's copy, the progress as it
     was, and the full face fetched earlier comes from the copy too. Returns the host, back up."""
     g.wait('the page to be in the offline copy\'s hands', lambda: g.b.evaluate(
@@ -1000,7 +1000,7 @@ def check_offline_reload(g, server, held, progress):
             time.sleep(1.0)
         g.shot('offline-level-select')
     finally:
-        server = serve(PAGE_DIR, held, port=port)
+        server = serve(PAGE_DIR, held, held_cjk, port=port)
     print('with the host gone a reload played from the offline copy (%s, %d files)' % (copies[0][0], len(files)))
     return server
 
@@ -1170,7 +1170,7 @@ def main():
             raise Failure('the win is not in the stored progress: %r' % won.get('USER_DATA', '')[:40])
         print('level 1 won by touch with the hint: %d pairs, stored as %s' % (pairs, won['USER_DATA'][:18]))
         check_installable(g)
-        server = check_offline_reload(g, server, held, won['USER_DATA'])
+        server = check_offline_reload(g, server, held, held_cjk, won['USER_DATA'])
 
         def kept(what):
             store = g.wait('the store after ' + what, g.store)
