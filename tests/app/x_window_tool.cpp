@@ -95,7 +95,9 @@ void ToRoot(Display* d, Window w, Atom type, long l0, long l1, long l2) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::string cmd = argv[1];
-  Display* d = XOpenDisplay(nullptr);
+  // The server may still be starting (a loaded machine): try for a while before giving up.
+  Display* d = nullptr;
+  Within(std::chrono::seconds(10), [&] { return (d = XOpenDisplay(nullptr)) != nullptr; });
   if (!d) return 1;
   XSetErrorHandler(&IgnoreErrors);
   const Window root = DefaultRootWindow(d);

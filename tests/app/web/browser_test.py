@@ -76,9 +76,9 @@ class Failure(Exception):
 def web_serve():
     """The page's own server (scripts/web-serve.py), as a module."""
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'scripts', 'web-serve.py')
-    spec = importlib.util.spec_from_file_location('web_serve', path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location('web_serve', path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
