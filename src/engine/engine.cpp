@@ -7,13 +7,30 @@
 
 namespace engine {
 
-Engine::Engine() = default;
+namespace {
+thread_local Engine* inUse = nullptr;
+}  // namespace
+
+Engine* Engine::InUse() { return inUse; }
+
+Engine::InUseScope::InUseScope(Engine& e) : previous_(inUse) { inUse = &e; }
+Engine::InUseScope::~InUseScope() { inUse = previous_; }
+
+Engine::Engine() {
+  if (!inUse) inUse = this;
+}
 
 Engine::~Engine() {
-  // The scene's components may still talk to the timeline while they are destroyed.
-  scene_.reset();
-  // Requests still under way would otherwise resume routines of this engine's timeline later.
-  if (services.http) services.http->Abandon();
+  {
+    InUseScope use(*this);
+    // The scene's components may still talk to the timeline while they are destroyed.
+    scene_.reset();
+    // Requests still under way would otherwise resume routines of this engine's timeline later.
+    if (services.http) services.http->Abandon();
+    // The run's state goes before the timeline its routines may wait on.
+    services.registry.Clear();
+  }
+  if (inUse == this) inUse = nullptr;
 }
 
 Engine& Component::engine() const {
@@ -49,7 +66,10 @@ void Engine::LoadScene(int position) {
   pendingScene_ = position;
   // Within a frame, or while a scene is being set up (a component that loads the next scene
   // as it starts), the switch waits until that is done.
-  if (!inFrame_ && !switching_) SwitchScene();
+  if (!inFrame_ && !switching_) {
+    InUseScope use(*this);
+    SwitchScene();
+  }
 }
 
 void Engine::LoadScene(std::string_view name) {
@@ -121,6 +141,7 @@ bool Engine::KeyPressed(Key k, char letter) const {
 }
 
 void Engine::Frame(double dt) {
+  InUseScope use(*this);
   // The silent device keeps its voices' time on the game clock (the device may be swapped).
   if (services.audio) services.audio->FollowClock(&timeline_);
   inFrame_ = true;

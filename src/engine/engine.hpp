@@ -18,6 +18,7 @@
 #include "engine/math.hpp"
 #include "engine/preferences.hpp"
 #include "engine/random.hpp"
+#include "engine/registry.hpp"
 #include "engine/scene.hpp"
 #include "engine/timeline.hpp"
 
@@ -77,6 +78,9 @@ struct Services {
   /// Timers kept outside the scene on the game clock (the simulated ads SDK of a headless run):
   /// called at the start of each frame with the game time, before input and the scene.
   std::function<void(double)> gameClockTimers;
+  /// The run's shared state, owned here and destroyed with the engine (after its scene). Reached
+  /// also through a const Services: it is the run's store of state, not part of the wiring.
+  mutable Registry registry;
 };
 
 using SceneBuilder = std::function<void(Scene&)>;
@@ -90,6 +94,22 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   Services services;
+
+  /// The engine this thread is running: the one whose frame or scene load is under way, else the
+  /// first made and not yet destroyed. The subsystems' named accessors (the screens' manager, the
+  /// sound, ...) reach their run's state through it; nullptr when there is none.
+  static Engine* InUse();
+  /// Makes an engine the one in use on this thread until the scope ends (a test driving two).
+  class InUseScope {
+   public:
+    explicit InUseScope(Engine& e);
+    ~InUseScope();
+    InUseScope(const InUseScope&) = delete;
+    InUseScope& operator=(const InUseScope&) = delete;
+
+   private:
+    Engine* previous_;
+  };
   /// The looks' stream: services.cosmetic, or the engine's own when the run set none.
   Random& cosmeticRandom() { return services.cosmetic ? *services.cosmetic : ownCosmetic_; }
 
