@@ -1,20 +1,20 @@
 #include "Localisation/localisation.hpp"
 
-#include <set>
-
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 
 namespace Localisation {
 namespace {
 
-void LogOnce(const std::string& line) {
-  // A broken file fails again at every lookup; saying why once is enough.
-  static std::set<std::string> said;
-  if (said.insert(line).second) engine::Log(line);
+void LogOnce(LocalisationState& state, const std::string& line) {
+  if (state.said.insert(line).second) engine::Log(line);
 }
 
 }  // namespace
+
+LocalisationState& Localisation::State(const engine::Services& services) {
+  return services.registry.Get<LocalisationState>();
+}
 
 Languages LanguageForDeviceName(std::string_view deviceName) {
   if (deviceName == "ChineseSimplified" || deviceName == "ChineseTraditional") return Languages::Chinese;
@@ -26,57 +26,61 @@ Languages LanguageForDeviceName(std::string_view deviceName) {
 std::string LanguageFilePath(Languages l) { return "Localisation/" + std::string(LanguageName(l)) + ".xml"; }
 
 void Localisation::DetectLanguage(const engine::Services& services) {
-  CurrentLanguage = LanguageForDeviceName(services.device.language);
+  State(services).CurrentLanguage = LanguageForDeviceName(services.device.language);
   engine::Log("DetectedLanguage");
 }
 
 bool Localisation::LoadLanguage(const engine::Services& services) {
   DetectLanguage(services);
-  LoadedLanguage = LanguageFile{};
-  Strings = {};
+  LocalisationState& st = State(services);
+  st.LoadedLanguage = LanguageFile{};
+  st.Strings = {};
   engine::Log("LoadLanguage");
-  std::string path = LanguageFilePath(CurrentLanguage);
-  newbyLanguage = services.readResource ? services.readResource(path) : std::nullopt;
-  if (!newbyLanguage) {
+  std::string path = LanguageFilePath(st.CurrentLanguage);
+  st.newbyLanguage = services.readResource ? services.readResource(path) : std::nullopt;
+  if (!st.newbyLanguage) {
     // CurrentLanguage stays as detected, so the language's font settings still apply.
     path = LanguageFilePath(Languages::English);
-    newbyLanguage = services.readResource ? services.readResource(path) : std::nullopt;
+    st.newbyLanguage = services.readResource ? services.readResource(path) : std::nullopt;
   }
-  if (!newbyLanguage) {
-    LanguageFailed = true;
-    LogOnce("Localisation: no file for " + std::string(LanguageName(CurrentLanguage)) + " and no " + path);
+  if (!st.newbyLanguage) {
+    st.LanguageFailed = true;
+    LogOnce(st, "Localisation: no file for " + std::string(LanguageName(st.CurrentLanguage)) + " and no " + path);
     return false;
   }
-  ++parses_;
-  LanguageFile parsed = ParseLanguageFile(*newbyLanguage);
+  ++st.parses;
+  LanguageFile parsed = ParseLanguageFile(*st.newbyLanguage);
   if (!parsed.ok()) {
-    LanguageFailed = true;
-    newbyLanguage.reset();  // the text is not needed again in this run
-    LogOnce("Localisation: " + path + " does not load: " + parsed.error);
+    st.LanguageFailed = true;
+    st.newbyLanguage.reset();  // the text is not needed again in this run
+    LogOnce(st, "Localisation: " + path + " does not load: " + parsed.error);
     return false;
   }
   if (!parsed.cut.empty())
-    LogOnce("Localisation: " + path + ": " + std::to_string(parsed.cut.size()) + " text(s) longer than " +
-            std::to_string(kMaxTextBytes) + " bytes cut, the first under key \"" + parsed.cut.front().substr(0, 60) + "\"");
+    LogOnce(st, "Localisation: " + path + ": " + std::to_string(parsed.cut.size()) + " text(s) longer than " +
+                    std::to_string(kMaxTextBytes) + " bytes cut, the first under key \"" + parsed.cut.front().substr(0, 60) +
+                    "\"");
   std::unordered_map<std::string, std::string> strings;
   strings.reserve(parsed.entries.size());
   for (const auto& [key, value] : parsed.entries) strings.emplace(key, value);
-  Strings = std::move(strings);
-  LoadedLanguage = std::move(parsed);
-  LanguageLoaded = true;
+  st.Strings = std::move(strings);
+  st.LoadedLanguage = std::move(parsed);
+  st.LanguageLoaded = true;
   return true;
 }
 
 Languages Localisation::GetCurrentLanguage(const engine::Services& services) {
-  if (!LanguageLoaded && !LanguageFailed) LoadLanguage(services);
-  return CurrentLanguage;
+  const LocalisationState& st = State(services);
+  if (!st.LanguageLoaded && !st.LanguageFailed) LoadLanguage(services);
+  return st.CurrentLanguage;
 }
 
 std::optional<std::string> Localisation::TryGetString(const engine::Services& services, std::string_view key) {
+  const LocalisationState& st = State(services);
   // A file that failed once is not read again: each lookup would cost a whole parse.
-  if (!LanguageLoaded && (LanguageFailed || !LoadLanguage(services))) return std::nullopt;
-  const auto it = Strings.find(std::string(key));
-  return it == Strings.end() ? std::string(kUnknownString) : it->second;
+  if (!st.LanguageLoaded && (st.LanguageFailed || !LoadLanguage(services))) return std::nullopt;
+  const auto it = st.Strings.find(std::string(key));
+  return it == st.Strings.end() ? std::string(kUnknownString) : it->second;
 }
 
 std::string Localisation::GetString(const engine::Services& services, std::string_view key) {
@@ -94,16 +98,6 @@ std::string Format(std::string_view pattern, std::string_view value) {
   std::string out(pattern);
   if (const auto at = out.find("{0}"); at != std::string::npos) out.replace(at, 3, value);
   return out;
-}
-
-void Localisation::Reset() {
-  CurrentLanguage = Languages::Undefined;
-  Strings = {};
-  LoadedLanguage = LanguageFile{};
-  LanguageLoaded = false;
-  LanguageFailed = false;
-  newbyLanguage.reset();
-  parses_ = 0;
 }
 
 }  // namespace Localisation

@@ -1,8 +1,9 @@
 #pragma once
 // The texts of the player's language. Every text object in the scenes is authored with a key;
-// the first lookup of the process detects the device language, loads its file (English when the
+// the first lookup of the run detects the device language, loads its file (English when the
 // language has none) and every later lookup is one map access.
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,20 +28,42 @@ Languages LanguageForDeviceName(std::string_view deviceName);
 /// The resource path of a language's file.
 std::string LanguageFilePath(Languages l);
 
-/// Holds the loaded texts for the whole process (a change of device language counts from the
-/// next start). The device language and the files come from the services of whoever looks up.
-class Localisation {
- public:
-  static inline Languages CurrentLanguage = Languages::Undefined;
-  static inline std::unordered_map<std::string, std::string> Strings;
+/// One run's language: detected and loaded by the first lookup, kept for the rest of the run (a
+/// change of device language counts from the next start). The engine's registry holds it, so two
+/// engines in one process each have their own; main thread only, like every lookup.
+struct LocalisationState {
+  Languages CurrentLanguage = Languages::Undefined;
+  std::unordered_map<std::string, std::string> Strings;
   /// The entries of the parsed file, in file order.
-  static inline LanguageFile LoadedLanguage;
-  static inline bool LanguageLoaded = false;
+  LanguageFile LoadedLanguage;
+  bool LanguageLoaded = false;
   /// A load failed in this run: later lookups answer at once with their keys, without reading
   /// the file again (a mended file counts from the next start).
-  static inline bool LanguageFailed = false;
+  bool LanguageFailed = false;
   /// The file's text as read.
-  static inline std::optional<std::string> newbyLanguage;
+  std::optional<std::string> newbyLanguage;
+  /// How many times a language file was parsed in this run.
+  int parses = 0;
+  /// The lines already logged: a broken file fails again at every lookup; saying why once is enough.
+  std::set<std::string> said;
+};
+
+/// The texts of the run whose services are handed in. The fields read through the run's state.
+class Localisation {
+ public:
+  /// The run's state, made on its first use.
+  static LocalisationState& State(const engine::Services& services);
+
+  static Languages CurrentLanguage(const engine::Services& services) { return State(services).CurrentLanguage; }
+  static const std::unordered_map<std::string, std::string>& Strings(const engine::Services& services) {
+    return State(services).Strings;
+  }
+  static const LanguageFile& LoadedLanguage(const engine::Services& services) { return State(services).LoadedLanguage; }
+  static bool LanguageLoaded(const engine::Services& services) { return State(services).LanguageLoaded; }
+  static bool LanguageFailed(const engine::Services& services) { return State(services).LanguageFailed; }
+  static const std::optional<std::string>& newbyLanguage(const engine::Services& services) {
+    return State(services).newbyLanguage;
+  }
 
   /// Sets CurrentLanguage from the device language.
   static void DetectLanguage(const engine::Services& services);
@@ -55,13 +78,8 @@ class Localisation {
   /// As TryGetString, with the key itself when no file could be loaded.
   static std::string GetString(const engine::Services& services, std::string_view key);
 
-  /// How many times a language file was parsed in this process.
-  static int ParseCount() { return parses_; }
-  /// Back to the state at process start (tests, and a run that changes the language).
-  static void Reset();
-
- private:
-  static inline int parses_ = 0;
+  /// How many times a language file was parsed in this run.
+  static int ParseCount(const engine::Services& services) { return State(services).parses; }
 };
 
 /// For texts that code sets: the key's text, or `fallback` (the English text) when no file loads

@@ -25,7 +25,7 @@ bool LocalisedString::LocaliseString() {
 
 void LocalisedString::ApplyAdditionalStringSetting() {
   if (AdditionalSettingForLanguages.empty()) return;
-  const Languages current = Localisation::CurrentLanguage;
+  const Languages current = Localisation::CurrentLanguage(services());
   for (const auto& e : AdditionalSettingForLanguages) {
     if (e.Language != current) continue;
     CurrentTextMesh->fontSize = static_cast<float>(e.FontSize);
@@ -49,7 +49,7 @@ bool LocalisedUIText::LocaliseString() {
 }
 
 void LocalisedUIText::ApplyAdditionalStringSetting() {
-  const Languages current = Localisation::CurrentLanguage;
+  const Languages current = Localisation::CurrentLanguage(services());
   for (const auto& e : AdditionalSettingForUIText)
     if (e.Language == current && !e.FontFile.empty()) CurrentText->font = e.FontFile;
 }
@@ -72,13 +72,14 @@ void LocalisedTextList::Awake() {
   if (!texts) return;
   for (std::size_t i = 0; i < texts->size() && i < keys.size(); ++i)
     (*texts)[i] = TextOr(services(), keys[i], (*texts)[i]);
-  if (shownIn && Localisation::LanguageLoaded) shownIn->font = FontForLanguage(Localisation::CurrentLanguage);
+  if (shownIn && Localisation::LanguageLoaded(services()))
+    shownIn->font = FontForLanguage(Localisation::CurrentLanguage(services()));
 }
 
 void ShowText(engine::Text* text, const engine::Services& services, std::string_view key, std::string_view english) {
   if (!text) return;
   std::string value = TextOr(services, key, english);
-  if (Localisation::LanguageLoaded) text->font = FontForLanguage(Localisation::CurrentLanguage);
+  if (Localisation::LanguageLoaded(services)) text->font = FontForLanguage(Localisation::CurrentLanguage(services));
   if (text->text != value) text->text = std::move(value);
 }
 

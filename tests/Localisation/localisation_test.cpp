@@ -38,10 +38,8 @@ const char* kRussian = R"(<strings>
 class LocalisationTest : public ::testing::Test {
  protected:
   LocalisationTest() : resources_(dir_.path()) {
-    Localisation::Reset();
     eng_.services.readResource = [this](std::string_view p) { return resources_.ReadText(p); };
   }
-  ~LocalisationTest() override { Localisation::Reset(); }
 
   void File(const std::string& language, const std::string& xml) {
     test_support::WriteFile(dir_.path() / "Localisation" / (language + ".xml"), xml);
@@ -78,13 +76,13 @@ TEST_F(LocalisationTest, RussianDeviceReadsTheRussianFileAndGetsItsFont) {
     l->AdditionalSettingForUIText = {{Languages::English, "fonts/En.ttf"}, {Languages::Russian, "fonts/Ru.ttf"}};
     root->Find("Play")->AddComponent<LocalisedUIText>();
   });
-  EXPECT_EQ(Localisation::CurrentLanguage, Languages::Russian);
+  EXPECT_EQ(Localisation::CurrentLanguage(eng_.services), Languages::Russian);
   EXPECT_EQ(TextOf("Play")->text, "Играть");
   EXPECT_EQ(TextOf("Play")->font, "fonts/Base.ttf");
   EXPECT_EQ(TextOf("Quit")->text, "Выход");
   EXPECT_EQ(TextOf("Quit")->font, "fonts/Ru.ttf");
   EXPECT_EQ(TextOf("Quit")->fontSize, 40) << "a user-interface text keeps its size";
-  EXPECT_EQ(Localisation::ParseCount(), 1) << "two texts, one parse";
+  EXPECT_EQ(Localisation::ParseCount(eng_.services), 1) << "two texts, one parse";
   EXPECT_NE(std::find(log_.lines.begin(), log_.lines.end(), "DetectedLanguage"), log_.lines.end());
   EXPECT_EQ(std::count(log_.lines.begin(), log_.lines.end(), "LoadLanguage"), 1);
 }
@@ -99,7 +97,7 @@ TEST_F(LocalisationTest, DanishWithoutAFileReadsEnglishButKeepsDanishLooks) {
     Label(root, "Missing", "no_such_key")->gameObject()->AddComponent<LocalisedUIText>()->AdditionalSettingForUIText =
         {{Languages::Danish, "fonts/Da.ttf"}};
   });
-  EXPECT_EQ(Localisation::CurrentLanguage, Languages::Danish);
+  EXPECT_EQ(Localisation::CurrentLanguage(eng_.services), Languages::Danish);
   EXPECT_EQ(TextOf("Play")->text, "Play");
   EXPECT_EQ(TextOf("Play")->font, "fonts/Da.ttf");
   EXPECT_EQ(TextOf("Title")->text, "Quit");
@@ -142,7 +140,7 @@ TEST_F(LocalisationTest, ComponentOnAnObjectWithoutTextDoesNothing) {
   });
   EXPECT_EQ(eng_.scene()->Find("Bare")->GetComponent<LocalisedUIText>()->CurrentText, nullptr);
   EXPECT_EQ(eng_.scene()->Find("Bare")->GetComponent<engine::Text>(), nullptr);
-  EXPECT_EQ(Localisation::ParseCount(), 0) << "no lookup, so nothing is loaded";
+  EXPECT_EQ(Localisation::ParseCount(eng_.services), 0) << "no lookup, so nothing is loaded";
 }
 
 TEST_F(LocalisationTest, BrokenFileLeavesKeysAndLooksAndIsReadOncePerRun) {
@@ -154,14 +152,14 @@ TEST_F(LocalisationTest, BrokenFileLeavesKeysAndLooksAndIsReadOncePerRun) {
         {Languages::English, 12, "fonts/B.ttf"}};
     for (const char* name : {"C", "D", "E", "F"}) Label(root, name, "quit")->gameObject()->AddComponent<LocalisedUIText>();
   });
-  EXPECT_FALSE(Localisation::LanguageLoaded);
+  EXPECT_FALSE(Localisation::LanguageLoaded(eng_.services));
   EXPECT_EQ(TextOf("A")->text, "play");
   EXPECT_EQ(TextOf("A")->font, "fonts/Base.ttf");
   EXPECT_EQ(TextOf("B")->text, "play");
   EXPECT_EQ(TextOf("B")->fontSize, 40);
   EXPECT_EQ(TextOf("F")->text, "quit");
   EXPECT_EQ(Localisation::GetString(eng_.services, "play"), "play");
-  EXPECT_EQ(Localisation::ParseCount(), 1) << "a file that failed is not read again in this run";
+  EXPECT_EQ(Localisation::ParseCount(eng_.services), 1) << "a file that failed is not read again in this run";
   const auto said = std::count_if(log_.lines.begin(), log_.lines.end(), [](const std::string& l) {
     return l.find("Localisation/English.xml does not load: a comment among the entries at line 3") != std::string::npos;
   });
@@ -170,10 +168,12 @@ TEST_F(LocalisationTest, BrokenFileLeavesKeysAndLooksAndIsReadOncePerRun) {
   // Mended on disk, it counts from the next start.
   File("English", kEnglish);
   EXPECT_EQ(Localisation::GetString(eng_.services, "quit"), "quit");
-  EXPECT_EQ(Localisation::ParseCount(), 1);
-  Localisation::Reset();
-  EXPECT_EQ(Localisation::GetString(eng_.services, "quit"), "Quit");
-  EXPECT_TRUE(Localisation::LanguageLoaded);
+  EXPECT_EQ(Localisation::ParseCount(eng_.services), 1);
+  engine::Engine next;
+  next.services.readResource = eng_.services.readResource;
+  next.services.device.language = "English";
+  EXPECT_EQ(Localisation::GetString(next.services, "quit"), "Quit");
+  EXPECT_TRUE(Localisation::LanguageLoaded(next.services));
 }
 
 TEST_F(LocalisationTest, AHugeTextIsCutWithOneLine) {
@@ -220,7 +220,7 @@ TEST_F(LocalisationTest, NoFileAtAllKeepsKeys) {
   EXPECT_EQ(TextOf("A")->text, "play");
   EXPECT_EQ(Localisation::GetString(eng_.services, "play"), "play");
   EXPECT_FALSE(Localisation::TryGetString(eng_.services, "play"));
-  EXPECT_EQ(Localisation::CurrentLanguage, Languages::German);
+  EXPECT_EQ(Localisation::CurrentLanguage(eng_.services), Languages::German);
 }
 
 TEST_F(LocalisationTest, LanguageIsNotDetectedAgainOnceLoaded) {
@@ -256,6 +256,76 @@ TEST_F(LocalisationTest, TextsThatCodeSetsWithoutAnyFileShowEnglish) {
   ::Localisation::ShowText(text, eng_.services, "quit", "Quit");
   EXPECT_EQ(text->text, "Quit");
   EXPECT_EQ(text->font, "fonts/Mine.ttf");
+}
+
+// Runs side by side in one process, each with its own assets folder and device language: what
+// one run loads, fails or logs, no other run sees.
+TEST(LocalisationRunsTest, EachRunHasItsOwnLanguage) {
+  struct Run {
+    explicit Run(const char* device) : resources(dir.path()) {
+      eng.services.readResource = [this](std::string_view p) { return resources.ReadText(p); };
+      eng.services.device.language = device;
+    }
+    void File(const std::string& language, const std::string& xml) {
+      test_support::WriteFile(dir.path() / "Localisation" / (language + ".xml"), xml);
+    }
+    /// A scene with one localised label, started on the run's first frame.
+    std::string Shown(const char* key) {
+      eng.RegisterScene("Test", [key](engine::Scene& s) {
+        auto* t = s.root()->AddChild("Label")->AddComponent<engine::Text>();
+        t->text = key;
+        t->gameObject()->AddComponent<LocalisedUIText>();
+      });
+      eng.LoadScene(0);
+      eng.Frame(1.0 / 60.0);
+      return eng.scene()->Find("Label")->GetComponent<engine::Text>()->text;
+    }
+    test_support::TempDir dir;
+    engine::platform::Resources resources;
+    engine::Engine eng;
+  };
+  test_support::LogCapture log;
+  const std::string broken = "<strings><string name=\"play\">Play</string><!-- todo --></strings>";
+  Run russian("Russian"), english("English"), alsoBroken("English");
+  russian.File("English", kEnglish);
+  russian.File("Russian", kRussian);
+  english.File("English", broken);
+  alsoBroken.File("English", broken);
+
+  EXPECT_EQ(russian.Shown("play"), "Играть");
+  EXPECT_TRUE(Localisation::LanguageLoaded(russian.eng.services));
+  EXPECT_EQ(Localisation::CurrentLanguage(russian.eng.services), Languages::Russian);
+  EXPECT_EQ(Localisation::ParseCount(russian.eng.services), 1);
+  // The other runs have looked nothing up yet: nothing detected, nothing loaded.
+  EXPECT_EQ(Localisation::CurrentLanguage(english.eng.services), Languages::Undefined);
+  EXPECT_FALSE(Localisation::LanguageLoaded(english.eng.services));
+  EXPECT_EQ(Localisation::ParseCount(english.eng.services), 0);
+  EXPECT_TRUE(Localisation::Strings(english.eng.services).empty());
+
+  EXPECT_EQ(english.Shown("play"), "play") << "its own broken file, not the other run's texts";
+  EXPECT_TRUE(Localisation::LanguageFailed(english.eng.services));
+  EXPECT_FALSE(Localisation::LanguageLoaded(english.eng.services));
+  EXPECT_EQ(Localisation::CurrentLanguage(english.eng.services), Languages::English);
+  EXPECT_EQ(Localisation::ParseCount(english.eng.services), 1);
+  EXPECT_EQ(Localisation::GetString(english.eng.services, "quit"), "quit");
+  EXPECT_EQ(Localisation::ParseCount(english.eng.services), 1) << "failed once, not read again in that run";
+
+  // The first run is untouched by the second's failure.
+  EXPECT_FALSE(Localisation::LanguageFailed(russian.eng.services));
+  EXPECT_EQ(Localisation::GetString(russian.eng.services, "quit"), "Выход");
+  EXPECT_EQ(Localisation::Strings(russian.eng.services).size(), 2u);
+  EXPECT_EQ(Localisation::ParseCount(russian.eng.services), 1);
+
+  // A run says why its file fails once; another run with the same file says it again.
+  const auto said = [&] {
+    return std::count_if(log.lines.begin(), log.lines.end(),
+                         [](const std::string& l) { return l.find("Localisation/English.xml does not load") != std::string::npos; });
+  };
+  EXPECT_EQ(said(), 1);
+  EXPECT_EQ(alsoBroken.Shown("play"), "play");
+  EXPECT_EQ(Localisation::GetString(alsoBroken.eng.services, "play"), "play");
+  EXPECT_EQ(said(), 2);
+  EXPECT_EQ(Localisation::ParseCount(english.eng.services), 1);
 }
 
 TEST(DeviceLanguageMappingTest, EnvironmentToLanguage) {

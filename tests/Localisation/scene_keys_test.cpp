@@ -36,7 +36,6 @@ bool HasLetters(const std::string& s) {
 class SceneKeysTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SceneKeysTest, EveryTextIsLocalised) {
-  Localisation::Localisation::Reset();
   test_support::LogCapture log;
   engine::MemoryPreferenceStore store;
   engine::Random rng(1);
@@ -73,7 +72,6 @@ TEST_P(SceneKeysTest, EveryTextIsLocalised) {
   for (const auto& s : unknown) k += " " + s;
   EXPECT_TRUE(unknown.empty()) << "keys not in English.xml:" << k;
   EXPECT_TRUE(unlocalised.empty()) << "texts that stay in English:" << u;
-  Localisation::Localisation::Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneKeysTest,

@@ -8,7 +8,6 @@
 #include <thread>
 #include <iterator>
 
-#include "Localisation/localisation.hpp"
 #include "engine/navigation.hpp"
 #include "engine/render.hpp"
 #include "promo_fixture.hpp"
@@ -30,7 +29,6 @@ struct GameSceneTest : ::testing::Test {
   engine::Engine eng;
 
   void SetUp() override {
-    Localisation::Localisation::Reset();
     Crosspromo::Deployment d;
     d.serverUrl = "http://127.0.0.1:9/";  // nothing listens: the panel says so
     Main::ResetForNewProcess(d);
@@ -44,7 +42,6 @@ struct GameSceneTest : ::testing::Test {
     eng.LoadScene(0);
     eng.RunFor(4.1);  // the start-up overlay, then home
   }
-  void TearDown() override { Localisation::Localisation::Reset(); }
   bool Active(const char* name) {
     engine::GameObject* o = eng.scene()->Find(name);
     return o && o->activeInHierarchy();
@@ -98,7 +95,6 @@ struct PushInGameTest : ::testing::Test {
   engine::Engine eng;
 
   void SetUp() override {
-    Localisation::Localisation::Reset();
     std::filesystem::remove_all(server.dir.path());
     std::filesystem::copy(folder.dir.path(), server.dir.path(), std::filesystem::copy_options::recursive);
     server.Start({});
@@ -114,7 +110,6 @@ struct PushInGameTest : ::testing::Test {
     scenes::RegisterGameScenes(eng, {});
     eng.LoadScene(0);
   }
-  void TearDown() override { Localisation::Localisation::Reset(); }
   engine::GameObject* Window() { return eng.scene()->Find("PushPanel"); }
   bool Shown() { return Window() && Window()->activeInHierarchy(); }
   // One frame; the window never shows its title's key.

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <string>
 
-#include "Localisation/localisation.hpp"
 #include "engine/audio.hpp"
 #include "engine/engine.hpp"
 #include "engine/preferences.hpp"
@@ -23,7 +22,6 @@ using test_support::ReadAsset;
 class BackKeyTest : public ::testing::Test {
  protected:
   void Start(std::optional<int> level = std::nullopt) {
-    Localisation::Localisation::Reset();
     eng.services.prefs = &store;
     eng.services.random = &rng;
     eng.services.cosmetic = &rng;
@@ -35,7 +33,6 @@ class BackKeyTest : public ::testing::Test {
     eng.LoadScene(0);
     eng.Frame(kFrame);
   }
-  ~BackKeyTest() override { Localisation::Localisation::Reset(); }
 
   void Back() {
     eng.PushBackKey();

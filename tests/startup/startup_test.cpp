@@ -24,7 +24,6 @@ class Start {
   Start(const std::filesystem::path& dir, std::string language = "English")
       : quiet(), store(engine::sqlite::SqlitePreferenceStore::OpenInFolder(dir)), resources(TM_SOURCE_DIR "/assets"), rng(3),
         looks(4) {
-    Localisation::Localisation::Reset();  // a fresh process
     eng.services.prefs = store.get();
     eng.services.random = &rng;
     eng.services.cosmetic = &looks;
@@ -38,7 +37,6 @@ class Start {
     scenes::RegisterGameScenes(eng, scenes::GameConfig{});
     eng.LoadScene(0);
   }
-  ~Start() { Localisation::Localisation::Reset(); }
 
   std::string Scene() { return eng.scene() ? eng.scene()->name() : ""; }
   engine::GameObject* Find(const char* name) { return eng.scene()->Find(name); }
@@ -147,7 +145,7 @@ TEST(StartupTest, ConsentTextsComeFromTheLanguageFile) {
   const std::string accept = s.Find("AcceptButton")->Find("Caption")->GetComponent<engine::Text>()->text;
   EXPECT_EQ(accept, Localisation::Localisation::GetString(s.eng.services, "PRIVACY_ACCEPT"));
   EXPECT_NE(accept, "PRIVACY_ACCEPT");
-  EXPECT_EQ(Localisation::Localisation::ParseCount(), 1);
+  EXPECT_EQ(Localisation::Localisation::ParseCount(s.eng.services), 1);
 }
 
 }  // namespace
