@@ -122,12 +122,8 @@ int Run(const app::Options& o, app::Launch* launch) {
   engine::Random random(seed);
   engine::Random looks(engine::CosmeticSeed(seed));
 
-  // The ads SDK runs its own thread; the wrapper reads its settings from the packaged assets.
+  // The ads SDK runs its own thread; the engine's end stops it.
   std::shared_ptr<AdMobWrapper::sdk::SimulatedAdsSdk> ads;
-  if (!o.demo) {
-    ads = AdMobWrapper::MakeSimulatedSdk(o.extra, o.headless);
-    AdMobWrapper::ConfigureFromEngine(resources, ads);
-  }
 
   // Both outlive the engine: the scene stops its sounds when it goes. A window plays on the real
   // device, in place before the scene's components start their music.
@@ -146,6 +142,11 @@ int Run(const app::Options& o, app::Launch* launch) {
   eng.services.device = {device.Language(), device.Platform(), device.ApplicationId(), device.PublisherName()};
   eng.services.readResource = [&resources](std::string_view path) { return resources.ReadText(path); };
   eng.services.openUrl = [](std::string_view url) { return engine::platform::OpenUrl(url); };
+  // The run's wrapper reads its settings from the packaged assets.
+  if (!o.demo) {
+    ads = AdMobWrapper::MakeSimulatedSdk(eng.services, o.extra, o.headless);
+    AdMobWrapper::ConfigureFromEngine(eng.services, resources, ads);
+  }
   // Headless, the ads' timers run on game time, so a seeded run with ads repeats exactly.
   if (ads && ads->Options().gameClock) eng.services.gameClockTimers = [ads](double now) { ads->Pump(now); };
 
@@ -202,9 +203,6 @@ extern "C" __attribute__((visibility("default"))) int tilematch_game_main(int ar
   const app::ParseResult parsed = app::ParseOptions(args);
   if (auto code = app::AnswerWithoutGame(parsed, std::cout, std::cerr)) return *code;
   app::ApplyLogLevel(parsed.options);
-  const int code = Run(parsed.options, launch);
-  // The scene is gone; stop the ads SDK's thread and forget the ads state before static teardown.
-  AdMobWrapper::ResetAds();
-  return code;
+  return Run(parsed.options, launch);
 }
 static_assert(std::is_same_v<decltype(&tilematch_game_main), app::GameEntry>);

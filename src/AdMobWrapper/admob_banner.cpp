@@ -1,19 +1,23 @@
 #include "AdMobWrapper/admob_banner.hpp"
 
 #include "AdMobWrapper/admob_wrapper_class.hpp"
+#include "AdMobWrapper/ads_state.hpp"
 #include "AdMobWrapper/debugger.hpp"
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
 
 namespace AdMobWrapper {
 namespace {
-void HandleAdLoaded() { Debugger::Log("HandleBannerAdLoaded event received"); }
-void HandleAdFailedToLoad(const std::string& message) {
-  Debugger::Log("HandleBannerFailedToReceiveAd event received with message: " + message);
+// They may run on the SDK's thread, so they log through the run that wired them.
+void HandleAdLoaded(const AdsState& ads) { Debugger::Log(ads, "HandleBannerAdLoaded event received"); }
+void HandleAdFailedToLoad(const AdsState& ads, const std::string& message) {
+  Debugger::Log(ads, "HandleBannerFailedToReceiveAd event received with message: " + message);
 }
-void HandleAdOpened() { Debugger::Log("HandleBannerAdOpened event received"); }
-void HandleAdClosed() { Debugger::Log("HandleBannerAdClosed event received"); }
-void HandleAdLeavingApplication() { Debugger::Log("HandleBannerAdLeavingApplication event received"); }
+void HandleAdOpened(const AdsState& ads) { Debugger::Log(ads, "HandleBannerAdOpened event received"); }
+void HandleAdClosed(const AdsState& ads) { Debugger::Log(ads, "HandleBannerAdClosed event received"); }
+void HandleAdLeavingApplication(const AdsState& ads) {
+  Debugger::Log(ads, "HandleBannerAdLeavingApplication event received");
+}
 }  // namespace
 
 AdMobBanner::AdMobBanner(const AdMobBanner& o)
@@ -38,14 +42,15 @@ sdk::AdSize AdMobBanner::ToAdSize(BannerSize size) {
 
 void AdMobBanner::OnEnable() {
   if (!enabled_) return;
-  if (!AdMobWrapperClass::DataLoaded) {
+  const AdsState& ads = AdsOf(*this);
+  if (!ads.wrapper.DataLoaded) {
     if (!warnedUnloaded_) {
       warnedUnloaded_ = true;
       engine::Log("AdMobBanner: ads settings are not loaded, this banner is off");
     }
     return;
   }
-  if (AdMobWrapperClass::AdsEnabled()) ShowBanner();
+  if (AdMobWrapperClass::AdsEnabled(ads)) ShowBanner();
 }
 
 void AdMobBanner::OnDisable() {
@@ -70,33 +75,35 @@ void AdMobBanner::SetEnabled(bool on) {
 }
 
 void AdMobBanner::Deactivate(bool hide) {
-  if (!AdMobWrapperClass::AdsEnabled()) return;
+  if (!AdMobWrapperClass::AdsEnabled(AdsOf(*this))) return;
   if (hide && bannerView) bannerView->Hide();
   RemoveEvents();
 }
 
 void AdMobBanner::ShowBanner() {
-  const auto& sdk = AdMobWrapperClass::services().sdk;
+  const AdsState& ads = AdsOf(*this);
+  const auto& sdk = ads.wrapper.services.sdk;
   if (!sdk) return;
   const int slot = static_cast<int>(bannerNumber);
-  if (!AdMobWrapperClass::HasAdId(AdType::Banner, slot)) {
+  if (!AdMobWrapperClass::HasAdId(ads, AdType::Banner, slot)) {
     engine::Log("AdMobBanner: the ads settings have no banner slot " + std::to_string(slot) + ", no banner shown");
     return;
   }
   if (bannerView) RemoveEvents();  // never two banners from one component
-  bannerView = sdk->CreateBanner(AdMobWrapperClass::GetAdId(AdType::Banner, slot), ToAdSize(Size), adPosition);
+  bannerView = sdk->CreateBanner(AdMobWrapperClass::GetAdId(ads, AdType::Banner, slot), ToAdSize(Size), adPosition);
   CreateEvents();
-  bannerView->LoadAd(AdMobWrapperClass::CreateAdRequest());
+  bannerView->LoadAd(AdMobWrapperClass::CreateAdRequest(ads));
   bannerView->Show();
 }
 
 void AdMobBanner::CreateEvents() {
   if (!bannerView) return;
-  loaded_ = bannerView->OnAdLoaded.Add(HandleAdLoaded);
-  failed_ = bannerView->OnAdFailedToLoad.Add(HandleAdFailedToLoad);
-  opening_ = bannerView->OnAdOpening.Add(HandleAdOpened);
-  closed_ = bannerView->OnAdClosed.Add(HandleAdClosed);
-  leaving_ = bannerView->OnAdLeavingApplication.Add(HandleAdLeavingApplication);
+  const AdsState* run = &AdsOf(*this);
+  loaded_ = bannerView->OnAdLoaded.Add([run] { HandleAdLoaded(*run); });
+  failed_ = bannerView->OnAdFailedToLoad.Add([run](const std::string& m) { HandleAdFailedToLoad(*run, m); });
+  opening_ = bannerView->OnAdOpening.Add([run] { HandleAdOpened(*run); });
+  closed_ = bannerView->OnAdClosed.Add([run] { HandleAdClosed(*run); });
+  leaving_ = bannerView->OnAdLeavingApplication.Add([run] { HandleAdLeavingApplication(*run); });
 }
 
 void AdMobBanner::RemoveEvents() {

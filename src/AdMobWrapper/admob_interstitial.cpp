@@ -4,35 +4,37 @@
 #include <string>
 
 #include "AdMobWrapper/admob_wrapper_class.hpp"
+#include "AdMobWrapper/ads_state.hpp"
 #include "AdMobWrapper/debugger.hpp"
 #include "engine/log.hpp"
 
 namespace AdMobWrapper {
 namespace {
 
-// The five SDK handlers. They run on the SDK's thread and raise the wrapper's events there.
-void HandleOpening() {
-  Debugger::Log("[Eng] Interstitial Ad is opening");
-  AdMobInterstitial::onAdOpening.Raise();
+// The five SDK handlers. They run on the SDK's thread and raise the wrapper's events there, on
+// the run that wired them.
+void HandleOpening(AdsState& ads) {
+  Debugger::Log(ads, "[Eng] Interstitial Ad is opening");
+  ads.interstitial.onAdOpening.Raise();
 }
-void HandleLoaded() {
-  Debugger::Log("[Eng] Interstitial Ad is loaded");
-  AdMobInterstitial::onAdLoaded.Raise();
+void HandleLoaded(AdsState& ads) {
+  Debugger::Log(ads, "[Eng] Interstitial Ad is loaded");
+  ads.interstitial.onAdLoaded.Raise();
 }
-void HandleClosed() {
-  Debugger::Log("[Eng] Interstitial Ad is closed");
-  AdMobInterstitial::onAdClosed.Raise();
+void HandleClosed(AdsState& ads) {
+  Debugger::Log(ads, "[Eng] Interstitial Ad is closed");
+  ads.interstitial.onAdClosed.Raise();
 }
 // A failed load or a player who left for the advertiser ends interstitials for the run.
-void HandleFailedToLoad(const std::string&) {
-  Debugger::Log("[Eng] Interstitial Ad is failed to load");
-  AdMobInterstitial::onAdFailedToLoad.Raise();
-  AdMobInterstitial::UnsubscribeToEvents();
+void HandleFailedToLoad(AdsState& ads) {
+  Debugger::Log(ads, "[Eng] Interstitial Ad is failed to load");
+  ads.interstitial.onAdFailedToLoad.Raise();
+  AdMobInterstitial::UnsubscribeToEvents(ads);
 }
-void HandleLeavingApplication() {
-  Debugger::Log("[Eng] Interstitial Ad is leaving application");
-  AdMobInterstitial::onAdLeavingApplication.Raise();
-  AdMobInterstitial::UnsubscribeToEvents();
+void HandleLeavingApplication(AdsState& ads) {
+  Debugger::Log(ads, "[Eng] Interstitial Ad is leaving application");
+  ads.interstitial.onAdLeavingApplication.Raise();
+  AdMobInterstitial::UnsubscribeToEvents(ads);
 }
 
 bool ValidSlot(int id, std::size_t count) { return id >= 0 && static_cast<std::size_t>(id) < count; }
@@ -42,14 +44,23 @@ void LogNoSlot(std::string_view where, int id, std::size_t count) {
               std::to_string(count) + " configured), nothing shown");
 }
 
-std::atomic<bool> g_warnedUnloaded{false};
-
 // The static side outside a component: says once per run that the settings never loaded.
-bool SettingsLoadedForStaticSide() {
-  if (AdMobWrapperClass::DataLoaded) return true;
-  if (!g_warnedUnloaded.exchange(true))
+bool SettingsLoadedForStaticSide(AdsState& ads) {
+  if (ads.wrapper.DataLoaded) return true;
+  if (!ads.interstitial.warnedUnloaded.exchange(true))
     engine::Log("AdMobInterstitial: ads settings are not loaded, interstitials are off");
   return false;
+}
+
+void DetachAndRelease(AdMobInterstitial::Slots::Slot& slot) {
+  if (!slot.ad) return;
+  slot.ad->OnAdOpening.Remove(slot.opening);
+  slot.ad->OnAdLoaded.Remove(slot.loaded);
+  slot.ad->OnAdClosed.Remove(slot.closed);
+  slot.ad->OnAdFailedToLoad.Remove(slot.failed);
+  slot.ad->OnAdLeavingApplication.Remove(slot.leaving);
+  slot.ad->Destroy();
+  slot = {};
 }
 
 }  // namespace
@@ -65,141 +76,151 @@ std::shared_ptr<sdk::InterstitialAd> AdMobInterstitial::Slots::at(int id) const 
   return slots_[static_cast<std::size_t>(id)].ad;
 }
 
-void AdMobInterstitial::CreateSlots(std::size_t slots) {
+AdMobInterstitial::Slots& AdMobInterstitial::InterstitialAds() { return AdsInUse().interstitial.InterstitialAds; }
+std::vector<int>& AdMobInterstitial::InterstitialShowCounter() {
+  return AdsInUse().interstitial.InterstitialShowCounter;
+}
+Listeners<>& AdMobInterstitial::onAdClosed() { return AdsInUse().interstitial.onAdClosed; }
+Listeners<>& AdMobInterstitial::onAdLoaded() { return AdsInUse().interstitial.onAdLoaded; }
+Listeners<>& AdMobInterstitial::onAdFailedToLoad() { return AdsInUse().interstitial.onAdFailedToLoad; }
+Listeners<>& AdMobInterstitial::onAdOpening() { return AdsInUse().interstitial.onAdOpening; }
+Listeners<>& AdMobInterstitial::onAdLeavingApplication() { return AdsInUse().interstitial.onAdLeavingApplication; }
+
+void AdMobInterstitial::CreateSlots(std::size_t slots) { CreateSlots(AdsInUse(), slots); }
+void AdMobInterstitial::PrecacheInterstitials() { PrecacheInterstitials(AdsInUse()); }
+void AdMobInterstitial::PrecacheInterstitialById(int Id) { PrecacheInterstitialById(AdsInUse(), Id); }
+void AdMobInterstitial::ShowById(int Id) { ShowById(AdsInUse(), Id); }
+void AdMobInterstitial::SubscribeToEvents(int Id) { SubscribeToEvents(AdsInUse(), Id); }
+void AdMobInterstitial::UnsubscribeToEvent(int Id) { UnsubscribeToEvent(AdsInUse(), Id); }
+void AdMobInterstitial::UnsubscribeToEvents() { UnsubscribeToEvents(AdsInUse()); }
+
+void AdMobInterstitial::CreateSlots(AdsState& ads, std::size_t slots) {
+  Slots& table = ads.interstitial.InterstitialAds;
   {
-    std::lock_guard lock(InterstitialAds.mutex_);
-    for (auto& slot : InterstitialAds.slots_)
+    std::lock_guard lock(table.mutex_);
+    for (auto& slot : table.slots_)
       if (slot.ad) slot.ad->Destroy();
-    InterstitialAds.slots_.assign(slots, {});
+    table.slots_.assign(slots, {});
   }
-  InterstitialShowCounter.assign(slots, 0);
+  ads.interstitial.InterstitialShowCounter.assign(slots, 0);
 }
 
-void AdMobInterstitial::PrecacheInterstitials() {
-  const auto& sdk = AdMobWrapperClass::services().sdk;
+void AdMobInterstitial::PrecacheInterstitials(AdsState& ads) {
+  const auto& sdk = ads.wrapper.services.sdk;
   if (!sdk) return;
-  std::lock_guard lock(InterstitialAds.mutex_);
-  for (std::size_t i = 0; i < InterstitialAds.slots_.size(); ++i) {
+  Slots& table = ads.interstitial.InterstitialAds;
+  std::lock_guard lock(table.mutex_);
+  for (std::size_t i = 0; i < table.slots_.size(); ++i) {
     const int id = static_cast<int>(i);
-    auto ad = sdk->CreateInterstitial(AdMobWrapperClass::GetAdId(AdType::Interstitial, id));
-    InterstitialAds.slots_[i].ad = ad;
-    SubscribeToEvents(id);
-    ad->LoadAd(AdMobWrapperClass::CreateAdRequest());
+    auto ad = sdk->CreateInterstitial(AdMobWrapperClass::GetAdId(ads, AdType::Interstitial, id));
+    table.slots_[i].ad = ad;
+    SubscribeToEvents(ads, id);
+    ad->LoadAd(AdMobWrapperClass::CreateAdRequest(ads));
   }
 }
 
-void AdMobInterstitial::PrecacheInterstitialById(int Id) {
-  const auto& sdk = AdMobWrapperClass::services().sdk;
+void AdMobInterstitial::PrecacheInterstitialById(AdsState& ads, int Id) {
+  const auto& sdk = ads.wrapper.services.sdk;
+  Slots& table = ads.interstitial.InterstitialAds;
   // Held throughout, so a failure reported meanwhile releases the new ad too.
-  std::lock_guard lock(InterstitialAds.mutex_);
-  if (!ValidSlot(Id, InterstitialAds.slots_.size())) {
-    LogNoSlot("PrecacheInterstitialById", Id, InterstitialAds.slots_.size());
+  std::lock_guard lock(table.mutex_);
+  if (!ValidSlot(Id, table.slots_.size())) {
+    LogNoSlot("PrecacheInterstitialById", Id, table.slots_.size());
     return;
   }
-  UnsubscribeToEvent(Id);
+  UnsubscribeToEvent(ads, Id);
   if (!sdk) return;
-  auto ad = sdk->CreateInterstitial(AdMobWrapperClass::GetAdId(AdType::Interstitial, Id));
-  InterstitialAds.slots_[static_cast<std::size_t>(Id)].ad = ad;
-  SubscribeToEvents(Id);
-  ad->LoadAd(AdMobWrapperClass::CreateAdRequest());
+  auto ad = sdk->CreateInterstitial(AdMobWrapperClass::GetAdId(ads, AdType::Interstitial, Id));
+  table.slots_[static_cast<std::size_t>(Id)].ad = ad;
+  SubscribeToEvents(ads, Id);
+  ad->LoadAd(AdMobWrapperClass::CreateAdRequest(ads));
 }
 
-void AdMobInterstitial::ShowById(int Id) {
-  if (!SettingsLoadedForStaticSide() || !AdMobWrapperClass::AdsEnabled()) return;
-  std::lock_guard lock(InterstitialAds.mutex_);
-  if (!ValidSlot(Id, InterstitialAds.slots_.size())) {
-    LogNoSlot("ShowById", Id, InterstitialAds.slots_.size());
+void AdMobInterstitial::ShowById(AdsState& ads, int Id) {
+  if (!SettingsLoadedForStaticSide(ads) || !AdMobWrapperClass::AdsEnabled(ads)) return;
+  Slots& table = ads.interstitial.InterstitialAds;
+  std::lock_guard lock(table.mutex_);
+  if (!ValidSlot(Id, table.slots_.size())) {
+    LogNoSlot("ShowById", Id, table.slots_.size());
     return;
   }
-  const auto ad = InterstitialAds.slots_[static_cast<std::size_t>(Id)].ad;
+  const auto ad = table.slots_[static_cast<std::size_t>(Id)].ad;
   if (!ad || !ad->IsLoaded()) return;
   ad->Show();
-  PrecacheInterstitialById(Id);
+  PrecacheInterstitialById(ads, Id);
 }
 
-void AdMobInterstitial::SubscribeToEvents(int Id) {
-  if (!AdMobWrapperClass::AdsEnabled()) {
-    Debugger::Log("[ENG][SubscribeToEvent buy ID] AdMobData is disabled");
+void AdMobInterstitial::SubscribeToEvents(AdsState& ads, int Id) {
+  if (!AdMobWrapperClass::AdsEnabled(ads)) {
+    Debugger::Log(ads, "[ENG][SubscribeToEvent buy ID] AdMobData is disabled");
     return;
   }
-  Debugger::Log("[ENG][SubscribeToEvent buy ID] AdMobData is enabled");
-  std::lock_guard lock(InterstitialAds.mutex_);
-  if (!ValidSlot(Id, InterstitialAds.slots_.size())) return;
-  Slots::Slot& slot = InterstitialAds.slots_[static_cast<std::size_t>(Id)];
+  Debugger::Log(ads, "[ENG][SubscribeToEvent buy ID] AdMobData is enabled");
+  Slots& table = ads.interstitial.InterstitialAds;
+  std::lock_guard lock(table.mutex_);
+  if (!ValidSlot(Id, table.slots_.size())) return;
+  Slots::Slot& slot = table.slots_[static_cast<std::size_t>(Id)];
   if (!slot.ad) return;
-  slot.opening = slot.ad->OnAdOpening.Add(HandleOpening);
-  slot.loaded = slot.ad->OnAdLoaded.Add(HandleLoaded);
-  slot.closed = slot.ad->OnAdClosed.Add(HandleClosed);
-  slot.failed = slot.ad->OnAdFailedToLoad.Add(HandleFailedToLoad);
-  slot.leaving = slot.ad->OnAdLeavingApplication.Add(HandleLeavingApplication);
+  // The handlers hold this run: the SDK's thread has no engine in use to find it by.
+  AdsState* run = &ads;
+  slot.opening = slot.ad->OnAdOpening.Add([run] { HandleOpening(*run); });
+  slot.loaded = slot.ad->OnAdLoaded.Add([run] { HandleLoaded(*run); });
+  slot.closed = slot.ad->OnAdClosed.Add([run] { HandleClosed(*run); });
+  slot.failed = slot.ad->OnAdFailedToLoad.Add([run](const std::string&) { HandleFailedToLoad(*run); });
+  slot.leaving = slot.ad->OnAdLeavingApplication.Add([run] { HandleLeavingApplication(*run); });
 }
 
-namespace {
-void DetachAndRelease(AdMobInterstitial::Slots::Slot& slot) {
-  if (!slot.ad) return;
-  slot.ad->OnAdOpening.Remove(slot.opening);
-  slot.ad->OnAdLoaded.Remove(slot.loaded);
-  slot.ad->OnAdClosed.Remove(slot.closed);
-  slot.ad->OnAdFailedToLoad.Remove(slot.failed);
-  slot.ad->OnAdLeavingApplication.Remove(slot.leaving);
-  slot.ad->Destroy();
-  slot = {};
-}
-}  // namespace
-
-void AdMobInterstitial::UnsubscribeToEvent(int Id) {
-  if (!AdMobWrapperClass::AdsEnabled()) {
-    Debugger::Log("[ENG][UnsubscribeToEvent buy ID] AdMobData is disabled");
+void AdMobInterstitial::UnsubscribeToEvent(AdsState& ads, int Id) {
+  if (!AdMobWrapperClass::AdsEnabled(ads)) {
+    Debugger::Log(ads, "[ENG][UnsubscribeToEvent buy ID] AdMobData is disabled");
     return;
   }
-  Debugger::Log("[ENG][UnsubscribeToEvent buy ID] AdMobData is enabled");
-  std::lock_guard lock(InterstitialAds.mutex_);
-  if (!ValidSlot(Id, InterstitialAds.slots_.size())) return;
-  DetachAndRelease(InterstitialAds.slots_[static_cast<std::size_t>(Id)]);
+  Debugger::Log(ads, "[ENG][UnsubscribeToEvent buy ID] AdMobData is enabled");
+  Slots& table = ads.interstitial.InterstitialAds;
+  std::lock_guard lock(table.mutex_);
+  if (!ValidSlot(Id, table.slots_.size())) return;
+  DetachAndRelease(table.slots_[static_cast<std::size_t>(Id)]);
 }
 
-void AdMobInterstitial::UnsubscribeToEvents() {
-  if (!AdMobWrapperClass::AdsEnabled()) {
-    Debugger::Log("[ENG][UnsubscribeToEvents] AdMobData is disabled");
+void AdMobInterstitial::UnsubscribeToEvents(AdsState& ads) {
+  if (!AdMobWrapperClass::AdsEnabled(ads)) {
+    Debugger::Log(ads, "[ENG][UnsubscribeToEvents] AdMobData is disabled");
     return;
   }
-  Debugger::Log("[ENG][UnsubscribeToEvents] AdMobData is enabled");
-  std::lock_guard lock(InterstitialAds.mutex_);
-  for (auto& slot : InterstitialAds.slots_) DetachAndRelease(slot);
+  Debugger::Log(ads, "[ENG][UnsubscribeToEvents] AdMobData is enabled");
+  Slots& table = ads.interstitial.InterstitialAds;
+  std::lock_guard lock(table.mutex_);
+  for (auto& slot : table.slots_) DetachAndRelease(slot);
 }
 
-void AdMobInterstitial::ResetStatics() {
-  {
-    std::lock_guard lock(InterstitialAds.mutex_);
-    for (auto& slot : InterstitialAds.slots_) DetachAndRelease(slot);
-    InterstitialAds.slots_.clear();
-  }
-  InterstitialShowCounter.clear();
-  onAdClosed.Clear();
-  onAdLoaded.Clear();
-  onAdFailedToLoad.Clear();
-  onAdOpening.Clear();
-  onAdLeavingApplication.Clear();
-  g_warnedUnloaded = false;
+void AdMobInterstitial::ReleaseSlots(AdsState& ads) {
+  Slots& table = ads.interstitial.InterstitialAds;
+  std::lock_guard lock(table.mutex_);
+  for (auto& slot : table.slots_) DetachAndRelease(slot);
+  table.slots_.clear();
 }
 
 // ---- component side ----
 
+AdsState& AdMobInterstitial::Ads() const { return AdsOf(*this); }
+
 void AdMobInterstitial::OnEnable() {
-  if (!AdMobWrapperClass::DataLoaded) {
+  AdsState& ads = Ads();
+  if (!ads.wrapper.DataLoaded) {
     if (!warnedUnloaded_) {
       warnedUnloaded_ = true;
       engine::Log("AdMobInterstitial: ads settings are not loaded, this interstitial is off");
     }
     return;
   }
-  if (AdMobWrapperClass::AdsEnabled()) SwitchState();
+  if (AdMobWrapperClass::AdsEnabled(ads)) SwitchState();
 }
 
 bool AdMobInterstitial::SlotUsable() const {
   const int n = static_cast<int>(interstitialNumber);
-  if (ValidSlot(n, InterstitialShowCounter.size())) return true;
-  LogNoSlot("SwitchState", n, InterstitialShowCounter.size());
+  const std::vector<int>& counters = Ads().interstitial.InterstitialShowCounter;
+  if (ValidSlot(n, counters.size())) return true;
+  LogNoSlot("SwitchState", n, counters.size());
   return false;
 }
 
@@ -219,7 +240,8 @@ void AdMobInterstitial::ShowInterstitialAlways() {
 
 void AdMobInterstitial::ShowInterstitialSingleTime() {
   if (!SlotUsable()) return;
-  if (InterstitialShowCounter[static_cast<std::size_t>(interstitialNumber)] <= 0) ShowInterstitial();
+  if (Ads().interstitial.InterstitialShowCounter[static_cast<std::size_t>(interstitialNumber)] <= 0)
+    ShowInterstitial();
 }
 
 void AdMobInterstitial::ShowInterstitialByInterval() {
@@ -230,7 +252,7 @@ void AdMobInterstitial::ShowInterstitialByInterval() {
                 " is not a valid show interval (at least 1), nothing shown");
     return;
   }
-  if (InterstitialShowCounter[static_cast<std::size_t>(interstitialNumber)] % interval != 0)
+  if (Ads().interstitial.InterstitialShowCounter[static_cast<std::size_t>(interstitialNumber)] % interval != 0)
     IncrementShowCount();
   else
     ShowInterstitial();
@@ -240,15 +262,17 @@ void AdMobInterstitial::ShowInterstitial() {
   if (!SlotUsable()) return;
   IncrementShowCount();
   const int n = static_cast<int>(interstitialNumber);
-  std::lock_guard lock(InterstitialAds.mutex_);
-  const auto ad = InterstitialAds.at(n);
+  AdsState& ads = Ads();
+  Slots& table = ads.interstitial.InterstitialAds;
+  std::lock_guard lock(table.mutex_);
+  const auto ad = table.at(n);
   if (!ad || !ad->IsLoaded()) return;
   ad->Show();
-  PrecacheInterstitialById(n);
+  PrecacheInterstitialById(ads, n);
 }
 
 void AdMobInterstitial::IncrementShowCount() {
-  if (SlotUsable()) ++InterstitialShowCounter[static_cast<std::size_t>(interstitialNumber)];
+  if (SlotUsable()) ++Ads().interstitial.InterstitialShowCounter[static_cast<std::size_t>(interstitialNumber)];
 }
 
 }  // namespace AdMobWrapper

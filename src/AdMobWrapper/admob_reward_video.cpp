@@ -5,20 +5,12 @@
 #include <string>
 
 #include "AdMobWrapper/admob_wrapper_class.hpp"
+#include "AdMobWrapper/ads_state.hpp"
 #include "AdMobWrapper/debugger.hpp"
 #include "engine/log.hpp"
 #include "engine/number_text.hpp"
 
 namespace AdMobWrapper {
-
-// The current ad and the tokens of the handlers attached to it.
-struct AdMobRewardVideo::Current {
-  std::shared_ptr<sdk::RewardedAd> ad;
-  sdk::Event<sdk::Reward>::Token rewarded = 0;
-  sdk::Event<>::Token closed = 0, loaded = 0, opening = 0;
-  sdk::Event<std::string>::Token failedToLoad = 0, failedToShow = 0;
-};
-AdMobRewardVideo::Current AdMobRewardVideo::current_;
 
 namespace {
 
@@ -35,87 +27,114 @@ std::string GeneralNumberText(double value) {
 
 }  // namespace
 
-// The SDK's handlers: they may run on the SDK's thread, so they only note what happened.
+// The SDK's handlers: they may run on the SDK's thread, so they only note what happened, in the
+// run that wired them (that thread has no engine in use to find it by).
 struct RewardHandlers {
-  static void Rewarded(const sdk::Reward& reward) {
+  static void Rewarded(AdsState& ads, const sdk::Reward& reward) {
+    AdMobRewardVideo::State& r = ads.reward;
     {
-      std::lock_guard lock(AdMobRewardVideo::rewardMutex_);
-      AdMobRewardVideo::lastReward_ = reward;
+      std::lock_guard lock(r.rewardMutex_);
+      r.lastReward_ = reward;
     }
-    Debugger::Log("HandleRewardedAdRewarded event received for " + GeneralNumberText(reward.Amount) + " " + reward.Type);
-    AdMobRewardVideo::Rewarded.store(true);
+    Debugger::Log(ads, "HandleRewardedAdRewarded event received for " + GeneralNumberText(reward.Amount) + " " + reward.Type);
+    r.Rewarded.store(true);
   }
-  static void Closed() {
-    Debugger::Log("HandleRewardedAdClosed event received");
-    AdMobRewardVideo::Closed.store(true);
-    AdMobRewardVideo::UnSubscribeToEvents();
-    AdMobRewardVideo::PrecacheRewardVideo();
+  static void Closed(AdsState& ads) {
+    Debugger::Log(ads, "HandleRewardedAdClosed event received");
+    ads.reward.Closed.store(true);
+    AdMobRewardVideo::UnSubscribeToEvents(ads);
+    AdMobRewardVideo::PrecacheRewardVideo(ads);
   }
-  static void Loaded() {
-    Debugger::Log("HandleRewardedAdLoaded event received");
-    AdMobRewardVideo::Loaded.store(true);
+  static void Loaded(AdsState& ads) {
+    Debugger::Log(ads, "HandleRewardedAdLoaded event received");
+    ads.reward.Loaded.store(true);
   }
-  static void FailedToLoad(const std::string& message) {
-    Debugger::Log("HandleRewardedAdFailedToLoad event received with message: " + message);
-    AdMobRewardVideo::FailedToLoad.store(true);
+  static void FailedToLoad(AdsState& ads, const std::string& message) {
+    Debugger::Log(ads, "HandleRewardedAdFailedToLoad event received with message: " + message);
+    ads.reward.FailedToLoad.store(true);
   }
-  static void Opening() {
-    Debugger::Log("HandleRewardedAdOpening event received");
-    AdMobRewardVideo::Opening.store(true);
+  static void Opening(AdsState& ads) {
+    Debugger::Log(ads, "HandleRewardedAdOpening event received");
+    ads.reward.Opening.store(true);
   }
-  static void FailedToShow(const std::string& message) {
-    Debugger::Log("HandleRewardedAdFailedToShow event received with message: " + message);
-    AdMobRewardVideo::FailedToShow.store(true);
+  static void FailedToShow(AdsState& ads, const std::string& message) {
+    Debugger::Log(ads, "HandleRewardedAdFailedToShow event received with message: " + message);
+    ads.reward.FailedToShow.store(true);
   }
 };
 
-std::shared_ptr<sdk::RewardedAd> AdMobRewardVideo::rewardedAd() {
-  std::lock_guard lock(adMutex_);
-  return current_.ad;
+Listeners<std::string, double>& AdMobRewardVideo::onAdRewarded() { return AdsInUse().reward.onAdRewarded; }
+Listeners<>& AdMobRewardVideo::onAdClosed() { return AdsInUse().reward.onAdClosed; }
+Listeners<>& AdMobRewardVideo::onAdLoaded() { return AdsInUse().reward.onAdLoaded; }
+Listeners<>& AdMobRewardVideo::onAdFailedToLoad() { return AdsInUse().reward.onAdFailedToLoad; }
+Listeners<>& AdMobRewardVideo::onAdOpening() { return AdsInUse().reward.onAdOpening; }
+Listeners<>& AdMobRewardVideo::onAdFailedToShow() { return AdsInUse().reward.onAdFailedToShow; }
+std::atomic<bool>& AdMobRewardVideo::Rewarded() { return AdsInUse().reward.Rewarded; }
+std::atomic<bool>& AdMobRewardVideo::Closed() { return AdsInUse().reward.Closed; }
+std::atomic<bool>& AdMobRewardVideo::Loaded() { return AdsInUse().reward.Loaded; }
+std::atomic<bool>& AdMobRewardVideo::FailedToLoad() { return AdsInUse().reward.FailedToLoad; }
+std::atomic<bool>& AdMobRewardVideo::Opening() { return AdsInUse().reward.Opening; }
+std::atomic<bool>& AdMobRewardVideo::FailedToShow() { return AdsInUse().reward.FailedToShow; }
+std::atomic<bool>& AdMobRewardVideo::adMobEnabled() { return AdsInUse().reward.adMobEnabled; }
+
+std::shared_ptr<sdk::RewardedAd> AdMobRewardVideo::rewardedAd() { return rewardedAd(AdsInUse()); }
+std::shared_ptr<sdk::RewardedAd> AdMobRewardVideo::rewardedAd(AdsState& ads) {
+  std::lock_guard lock(ads.reward.adMutex_);
+  return ads.reward.current_.ad;
 }
 
 std::string AdMobRewardVideo::rewardType() {
-  std::lock_guard lock(rewardMutex_);
-  return lastReward_.Type;
+  State& r = AdsInUse().reward;
+  std::lock_guard lock(r.rewardMutex_);
+  return r.lastReward_.Type;
 }
 
 double AdMobRewardVideo::rewardAmount() {
-  std::lock_guard lock(rewardMutex_);
-  return lastReward_.Amount;
+  State& r = AdsInUse().reward;
+  std::lock_guard lock(r.rewardMutex_);
+  return r.lastReward_.Amount;
 }
 
-void AdMobRewardVideo::PrecacheRewardVideo() {
-  adMobEnabled.store(AdMobWrapperClass::AdsEnabled());
-  Debugger::Log("Precache Reward Video");
-  const auto& sdk = AdMobWrapperClass::services().sdk;
+void AdMobRewardVideo::PrecacheRewardVideo() { PrecacheRewardVideo(AdsInUse()); }
+void AdMobRewardVideo::SubscribeToEvents() { SubscribeToEvents(AdsInUse()); }
+void AdMobRewardVideo::UnSubscribeToEvents() { UnSubscribeToEvents(AdsInUse()); }
+bool AdMobRewardVideo::IsVideoLoaded() { return IsVideoLoaded(AdsInUse()); }
+void AdMobRewardVideo::ShowRewardVideo() { ShowRewardVideo(AdsInUse()); }
+void AdMobRewardVideo::RaisePendingEvents() { RaisePendingEvents(AdsInUse()); }
+
+void AdMobRewardVideo::PrecacheRewardVideo(AdsState& ads) {
+  State& r = ads.reward;
+  r.adMobEnabled.store(AdMobWrapperClass::AdsEnabled(ads));
+  Debugger::Log(ads, "Precache Reward Video");
+  const auto& sdk = ads.wrapper.services.sdk;
   if (!sdk) return;
-  if (!AdMobWrapperClass::HasAdId(AdType::RewardVideo, 0)) {
+  if (!AdMobWrapperClass::HasAdId(ads, AdType::RewardVideo, 0)) {
     engine::Log("AdMobRewardVideo: the ads settings have no rewarded video slot 0, no rewarded video");
     return;
   }
-  std::lock_guard lock(adMutex_);
-  current_ = Current{sdk->CreateRewardedAd(AdMobWrapperClass::GetAdId(AdType::RewardVideo, 0))};
-  SubscribeToEvents();
-  current_.ad->LoadAd(AdMobWrapperClass::CreateAdRequest());
+  std::lock_guard lock(r.adMutex_);
+  r.current_ = Current{sdk->CreateRewardedAd(AdMobWrapperClass::GetAdId(ads, AdType::RewardVideo, 0))};
+  SubscribeToEvents(ads);
+  r.current_.ad->LoadAd(AdMobWrapperClass::CreateAdRequest(ads));
 }
 
-void AdMobRewardVideo::SubscribeToEvents() {
-  if (!adMobEnabled.load()) return;
-  std::lock_guard lock(adMutex_);
-  Current& c = current_;
+void AdMobRewardVideo::SubscribeToEvents(AdsState& ads) {
+  State& r = ads.reward;
+  if (!r.adMobEnabled.load()) return;
+  std::lock_guard lock(r.adMutex_);
+  Current& c = r.current_;
   if (!c.ad) return;
-  c.rewarded = c.ad->OnUserEarnedReward.Add(RewardHandlers::Rewarded);
-  c.closed = c.ad->OnAdClosed.Add(RewardHandlers::Closed);
-  c.loaded = c.ad->OnAdLoaded.Add(RewardHandlers::Loaded);
-  c.failedToLoad = c.ad->OnAdFailedToLoad.Add(RewardHandlers::FailedToLoad);
-  c.opening = c.ad->OnAdOpening.Add(RewardHandlers::Opening);
-  c.failedToShow = c.ad->OnAdFailedToShow.Add(RewardHandlers::FailedToShow);
+  AdsState* run = &ads;
+  c.rewarded = c.ad->OnUserEarnedReward.Add([run](const sdk::Reward& reward) { RewardHandlers::Rewarded(*run, reward); });
+  c.closed = c.ad->OnAdClosed.Add([run] { RewardHandlers::Closed(*run); });
+  c.loaded = c.ad->OnAdLoaded.Add([run] { RewardHandlers::Loaded(*run); });
+  c.failedToLoad = c.ad->OnAdFailedToLoad.Add([run](const std::string& m) { RewardHandlers::FailedToLoad(*run, m); });
+  c.opening = c.ad->OnAdOpening.Add([run] { RewardHandlers::Opening(*run); });
+  c.failedToShow = c.ad->OnAdFailedToShow.Add([run](const std::string& m) { RewardHandlers::FailedToShow(*run, m); });
 }
 
-void AdMobRewardVideo::UnSubscribeToEvents() {
-  if (!adMobEnabled.load()) return;
-  std::lock_guard lock(adMutex_);
-  Current& c = current_;
+namespace {
+void Detach(AdMobRewardVideo::Current& c) {
   if (!c.ad) return;
   c.ad->OnUserEarnedReward.Remove(c.rewarded);
   c.ad->OnAdClosed.Remove(c.closed);
@@ -124,62 +143,60 @@ void AdMobRewardVideo::UnSubscribeToEvents() {
   c.ad->OnAdOpening.Remove(c.opening);
   c.ad->OnAdFailedToShow.Remove(c.failedToShow);
 }
+}  // namespace
 
-bool AdMobRewardVideo::IsVideoLoaded() {
-  const auto ad = rewardedAd();
+void AdMobRewardVideo::UnSubscribeToEvents(AdsState& ads) {
+  State& r = ads.reward;
+  if (!r.adMobEnabled.load()) return;
+  std::lock_guard lock(r.adMutex_);
+  Detach(r.current_);
+}
+
+void AdMobRewardVideo::Release(AdsState& ads) {
+  State& r = ads.reward;
+  std::lock_guard lock(r.adMutex_);
+  Detach(r.current_);
+  r.current_ = {};
+}
+
+bool AdMobRewardVideo::IsVideoLoaded(AdsState& ads) {
+  const auto ad = rewardedAd(ads);
   return ad && ad->IsLoaded();
 }
 
-void AdMobRewardVideo::ShowRewardVideo() {
-  if (!adMobEnabled.load()) return;
-  const auto ad = rewardedAd();
+void AdMobRewardVideo::ShowRewardVideo(AdsState& ads) {
+  if (!ads.reward.adMobEnabled.load()) return;
+  const auto ad = rewardedAd(ads);
   if (ad && ad->IsLoaded()) ad->Show();
 }
 
-void AdMobRewardVideo::RaisePendingEvents() {
-  if (!adMobEnabled.load()) return;
+void AdMobRewardVideo::RaisePendingEvents(AdsState& ads) {
+  State& r = ads.reward;
+  if (!r.adMobEnabled.load()) return;
   // exchange: a flag the SDK sets again right after is kept for the next frame, never lost.
-  if (FailedToLoad.exchange(false)) onAdFailedToLoad.Raise();
-  if (Loaded.exchange(false)) onAdLoaded.Raise();
-  if (Rewarded.exchange(false)) {
+  if (r.FailedToLoad.exchange(false)) r.onAdFailedToLoad.Raise();
+  if (r.Loaded.exchange(false)) r.onAdLoaded.Raise();
+  if (r.Rewarded.exchange(false)) {
     sdk::Reward reward;
     {
-      std::lock_guard lock(rewardMutex_);
-      reward = lastReward_;
+      std::lock_guard lock(r.rewardMutex_);
+      reward = r.lastReward_;
     }
-    onAdRewarded.Raise(reward.Type, reward.Amount);
+    r.onAdRewarded.Raise(reward.Type, reward.Amount);
   }
-  if (Closed.exchange(false)) onAdClosed.Raise();
-  if (Opening.exchange(false)) onAdOpening.Raise();
-  if (FailedToShow.exchange(false)) onAdFailedToShow.Raise();
+  if (r.Closed.exchange(false)) r.onAdClosed.Raise();
+  if (r.Opening.exchange(false)) r.onAdOpening.Raise();
+  if (r.FailedToShow.exchange(false)) r.onAdFailedToShow.Raise();
 }
 
-void AdMobRewardVideo::ResetStatics() {
-  {
-    std::lock_guard lock(adMutex_);
-    UnSubscribeToEvents();
-    current_ = {};
-  }
-  {
-    std::lock_guard lock(rewardMutex_);
-    lastReward_ = {};
-  }
-  for (auto* flag : {&Rewarded, &Closed, &Loaded, &FailedToLoad, &Opening, &FailedToShow, &adMobEnabled})
-    flag->store(false);
-  onAdRewarded.Clear();
-  onAdClosed.Clear();
-  onAdLoaded.Clear();
-  onAdFailedToLoad.Clear();
-  onAdOpening.Clear();
-  onAdFailedToShow.Clear();
-}
+AdsState& AdMobRewardVideo::Ads() const { return AdsOf(*this); }
 
 void AdMobRewardVideo::Start() {
   // After every creation call of the scene, so the settings loader has had its turn.
-  if (!AdMobWrapperClass::DataLoaded)
+  if (!Ads().wrapper.DataLoaded)
     engine::Log("AdMobRewardVideo: ads settings are not loaded, rewarded video is off");
 }
 
-void AdMobRewardVideo::Update(float) { RaisePendingEvents(); }
+void AdMobRewardVideo::Update(float) { RaisePendingEvents(Ads()); }
 
 }  // namespace AdMobWrapper

@@ -7,6 +7,7 @@
 #include "AdMobWrapper/admob_preload.hpp"
 #include "AdMobWrapper/admob_reward_video.hpp"
 #include "AdMobWrapper/admob_wrapper_class.hpp"
+#include "AdMobWrapper/ads_state.hpp"
 #include "AdMobWrapper/ad_overlay.hpp"
 #include "engine/log.hpp"
 #include "engine/platform/resources.hpp"
@@ -40,20 +41,22 @@ std::optional<std::chrono::milliseconds> ParseSeconds(const std::string& s) {
 
 }  // namespace
 
-void ConfigureAds(ResourceLoader loadResource, std::shared_ptr<sdk::AdsSdk> sdk) {
+void ConfigureAds(const engine::Services& run, ResourceLoader loadResource, std::shared_ptr<sdk::AdsSdk> sdk) {
   AdMobWrapperClass::Services s;
   s.loadResource = std::move(loadResource);
   s.sdk = std::move(sdk);
-  s.prepareInterstitials = [](std::size_t slots) {
-    AdMobInterstitial::CreateSlots(slots);
-    AdMobInterstitial::PrecacheInterstitials();
+  s.prepareInterstitials = [](AdsState& ads, std::size_t slots) {
+    AdMobInterstitial::CreateSlots(ads, slots);
+    AdMobInterstitial::PrecacheInterstitials(ads);
   };
-  s.precacheRewardVideo = [] { AdMobRewardVideo::PrecacheRewardVideo(); };
-  AdMobWrapperClass::Configure(std::move(s));
+  s.precacheRewardVideo = [](AdsState& ads) { AdMobRewardVideo::PrecacheRewardVideo(ads); };
+  AdMobWrapperClass::Configure(AdsOf(run), std::move(s));
 }
 
-void ConfigureFromEngine(const engine::platform::Resources& resources, std::shared_ptr<sdk::AdsSdk> sdk) {
+void ConfigureFromEngine(const engine::Services& run, const engine::platform::Resources& resources,
+                         std::shared_ptr<sdk::AdsSdk> sdk) {
   ConfigureAds(
+      run,
       [resources](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
         // The packaged file keeps the name the settings tool writes it under.
         if (name == kSettingsResource) return resources.ReadBytes(kSettingsAsset);
@@ -119,9 +122,10 @@ SimulatedAdsSettings ParseSimulatedAdsOptions(const std::vector<std::string>& op
   return out;
 }
 
-std::shared_ptr<sdk::SimulatedAdsSdk> MakeSimulatedSdk(const std::vector<std::string>& opts, bool headless) {
+std::shared_ptr<sdk::SimulatedAdsSdk> MakeSimulatedSdk(const engine::Services& run, const std::vector<std::string>& opts,
+                                                       bool headless) {
   SimulatedAdsSettings settings = ParseSimulatedAdsOptions(opts, headless);
-  if (settings.testMode) AdMobWrapperClass::TestModeOverride = settings.testMode;
+  if (settings.testMode) AdsOf(run).wrapper.TestModeOverride = settings.testMode;
   return std::make_shared<sdk::SimulatedAdsSdk>(std::move(settings.sdk));
 }
 
@@ -139,15 +143,6 @@ AdOverlay* AddAdOverlay(engine::Scene& scene, std::shared_ptr<sdk::SimulatedAdsS
 AdOverlay* AddAdsToScene(engine::Scene& scene, std::shared_ptr<sdk::SimulatedAdsSdk> sdk) {
   AddAdsObjects(scene);
   return AddAdOverlay(scene, std::move(sdk));
-}
-
-void ResetAds() {
-  // Deliveries end first: a handler still running on the SDK's thread would otherwise read the
-  // settings and services while they go.
-  if (const auto& sdk = AdMobWrapperClass::services().sdk) sdk->Shutdown();
-  AdMobInterstitial::ResetStatics();
-  AdMobRewardVideo::ResetStatics();
-  AdMobWrapperClass::Reset();
 }
 
 }  // namespace AdMobWrapper

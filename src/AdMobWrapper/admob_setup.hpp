@@ -15,6 +15,7 @@ class Resources;
 
 namespace engine {
 class Scene;
+struct Services;
 }  // namespace engine
 
 namespace AdMobWrapper {
@@ -24,11 +25,13 @@ class AdOverlay;
 /// Path of the packaged settings below the assets folder.
 inline constexpr std::string_view kSettingsAsset = "AdMobWrapper/Resources/adMobSerializedData.bytes";
 
-/// Hands the wrapper its settings loader and SDK, with loading wired to pre-load the
+/// Hands the run's wrapper its settings loader and SDK, with loading wired to pre-load the
 /// interstitials and the rewarded video. Call on the main thread before the game scene loads.
-void ConfigureAds(ResourceLoader loadResource, std::shared_ptr<sdk::AdsSdk> sdk);
+/// The SDK is the run's from then on: its deliveries stop when the run ends.
+void ConfigureAds(const engine::Services& run, ResourceLoader loadResource, std::shared_ptr<sdk::AdsSdk> sdk);
 /// The same, reading "adMobSerializedData" from the packaged assets through `resources`.
-void ConfigureFromEngine(const engine::platform::Resources& resources, std::shared_ptr<sdk::AdsSdk> sdk);
+void ConfigureFromEngine(const engine::Services& run, const engine::platform::Resources& resources,
+                         std::shared_ptr<sdk::AdsSdk> sdk);
 
 /// What the "--ads-..." options ask of the simulated SDK.
 struct SimulatedAdsSettings {
@@ -39,9 +42,10 @@ struct SimulatedAdsSettings {
 /// "--ads-close-after S" (headless only; default 1) and "--ads-test-mode 0|1" from `opts`
 /// (option and value as separate entries). A bad value is logged and its default kept.
 SimulatedAdsSettings ParseSimulatedAdsOptions(const std::vector<std::string>& opts, bool headless);
-/// The simulated SDK as the command line asks for it; "--ads-test-mode" is handed to the wrapper
-/// for its settings load.
-std::shared_ptr<sdk::SimulatedAdsSdk> MakeSimulatedSdk(const std::vector<std::string>& opts, bool headless);
+/// The simulated SDK as the command line asks for it; "--ads-test-mode" is handed to the run's
+/// wrapper for its settings load.
+std::shared_ptr<sdk::SimulatedAdsSdk> MakeSimulatedSdk(const engine::Services& run, const std::vector<std::string>& opts,
+                                                       bool headless);
 
 /// Adds "AdMob" to the game scene: the settings load at creation and the per-frame hand-off of
 /// rewarded-video events. Any SDK will do.
@@ -51,10 +55,5 @@ void AddAdsObjects(engine::Scene& scene);
 AdOverlay* AddAdOverlay(engine::Scene& scene, std::shared_ptr<sdk::SimulatedAdsSdk> sdk);
 /// Both, for a scene that runs the simulated SDK.
 AdOverlay* AddAdsToScene(engine::Scene& scene, std::shared_ptr<sdk::SimulatedAdsSdk> sdk);
-
-/// Stops the SDK's deliveries, then forgets every piece of process-wide ads state: settings,
-/// services, slots, counters, flags and listeners. For tests, a fresh start and the end of a run.
-/// The SDK handed in is finished afterwards; a new run needs a new one.
-void ResetAds();
 
 }  // namespace AdMobWrapper

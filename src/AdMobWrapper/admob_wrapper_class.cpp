@@ -1,63 +1,75 @@
 #include "AdMobWrapper/admob_wrapper_class.hpp"
 
 #include "AdMobWrapper/admob_fake_ids.hpp"
+#include "AdMobWrapper/ads_state.hpp"
 #include "AdMobWrapper/debugger.hpp"
 #include "engine/log.hpp"
 
 namespace AdMobWrapper {
 
-void AdMobWrapperClass::Configure(Services services) { services_ = std::move(services); }
+void AdMobWrapperClass::Configure(Services services) { Configure(AdsInUse(), std::move(services)); }
+void AdMobWrapperClass::Configure(AdsState& ads, Services services) { ads.wrapper.services = std::move(services); }
 
-void AdMobWrapperClass::Reset() {
-  // The services go first: they may hold the last reference to an SDK whose thread reads the
-  // settings, and dropping it stops that thread.
-  services_ = Services{};
-  DataLoaded = false;
-  adMobData.reset();
-  TestModeOverride.reset();
-  Debugger::debugging = false;
+const AdMobWrapperClass::Services& AdMobWrapperClass::services() { return services(AdsInUse()); }
+const AdMobWrapperClass::Services& AdMobWrapperClass::services(const AdsState& ads) { return ads.wrapper.services; }
+
+bool& AdMobWrapperClass::DataLoaded() { return AdsInUse().wrapper.DataLoaded; }
+std::optional<AdMobData>& AdMobWrapperClass::adMobData() { return AdsInUse().wrapper.adMobData; }
+std::optional<bool>& AdMobWrapperClass::TestModeOverride() { return AdsInUse().wrapper.TestModeOverride; }
+
+bool AdMobWrapperClass::AdsEnabled() { return AdsEnabled(AdsInUse()); }
+bool AdMobWrapperClass::AdsEnabled(const AdsState& ads) {
+  return ads.wrapper.adMobData && ads.wrapper.adMobData->Enabled;
 }
 
-bool AdMobWrapperClass::LoadDataFromFile() {
-  if (DataLoaded) return true;
+bool AdMobWrapperClass::LoadDataFromFile() { return LoadDataFromFile(AdsInUse()); }
+
+bool AdMobWrapperClass::LoadDataFromFile(AdsState& ads) {
+  State& w = ads.wrapper;
+  if (w.DataLoaded) return true;
   std::string why;
-  auto data = Serializer::LoadSettings(services_.loadResource, &why);
+  auto data = Serializer::LoadSettings(w.services.loadResource, &why);
   if (!data) {
     // Without settings no ad component can run; say so whatever the debug switch.
     engine::LogWarning("Ads settings not loaded, ads stay off: " + why);
     return false;
   }
-  if (TestModeOverride && data->TestMode != *TestModeOverride) {
-    engine::Log(std::string("Ads test mode ") + (*TestModeOverride ? "on" : "off") + " by the command line");
-    data->TestMode = *TestModeOverride;
+  if (w.TestModeOverride && data->TestMode != *w.TestModeOverride) {
+    engine::Log(std::string("Ads test mode ") + (*w.TestModeOverride ? "on" : "off") + " by the command line");
+    data->TestMode = *w.TestModeOverride;
   }
-  adMobData.emplace(std::move(*data));
-  Debugger::debugging = adMobData->debugMode;
-  if (services_.sdk) services_.sdk->Initialize(adMobData->androidAppId.value_or(""));
-  Debugger::Log("rating: " + adMobData->rating.value_or(""));
-  Debugger::Log(std::string("childContent: ") + (adMobData->childContent ? "True" : "False"));
-  if (adMobData->Enabled) {
-    const std::size_t slots = adMobData->AndroidInterstitialId ? adMobData->AndroidInterstitialId->size() : 0;
-    if (services_.prepareInterstitials) services_.prepareInterstitials(slots);
-    if (services_.precacheRewardVideo) services_.precacheRewardVideo();
+  w.adMobData.emplace(std::move(*data));
+  ads.debugger.debugging = w.adMobData->debugMode;
+  if (w.services.sdk) w.services.sdk->Initialize(w.adMobData->androidAppId.value_or(""));
+  Debugger::Log(ads, "rating: " + w.adMobData->rating.value_or(""));
+  Debugger::Log(ads, std::string("childContent: ") + (w.adMobData->childContent ? "True" : "False"));
+  if (w.adMobData->Enabled) {
+    const std::size_t slots = w.adMobData->AndroidInterstitialId ? w.adMobData->AndroidInterstitialId->size() : 0;
+    if (w.services.prepareInterstitials) w.services.prepareInterstitials(ads, slots);
+    if (w.services.precacheRewardVideo) w.services.precacheRewardVideo(ads);
   }
-  DataLoaded = true;
+  w.DataLoaded = true;
   return true;
 }
 
-bool AdMobWrapperClass::SaveDataToFile() {
-  if (!adMobData) return false;
+bool AdMobWrapperClass::SaveDataToFile() { return SaveDataToFile(AdsInUse()); }
+
+bool AdMobWrapperClass::SaveDataToFile(const AdsState& ads) {
+  const State& w = ads.wrapper;
+  if (!w.adMobData) return false;
   std::string why;
-  if (!Serializer::SaveSettings(*adMobData, services_.dataFolder, &why)) {
+  if (!Serializer::SaveSettings(*w.adMobData, w.services.dataFolder, &why)) {
     engine::LogWarning("Ads settings not saved: " + why);
     return false;
   }
   return true;
 }
 
-std::string AdMobWrapperClass::GetAdId(AdType type, int id) {
-  if (!adMobData) return {};
-  const AdMobData& d = *adMobData;
+std::string AdMobWrapperClass::GetAdId(AdType type, int id) { return GetAdId(AdsInUse(), type, id); }
+
+std::string AdMobWrapperClass::GetAdId(const AdsState& ads, AdType type, int id) {
+  if (!ads.wrapper.adMobData) return {};
+  const AdMobData& d = *ads.wrapper.adMobData;
   if (d.TestMode) {
     switch (type) {
       case AdType::Banner: return std::string(AdMobFakeIds::AndroidBannerId);
@@ -83,9 +95,11 @@ std::string AdMobWrapperClass::GetAdId(AdType type, int id) {
   return (**ids)[static_cast<std::size_t>(id)].value_or("");
 }
 
-bool AdMobWrapperClass::HasAdId(AdType type, int id) {
-  if (!adMobData) return false;
-  const AdMobData& d = *adMobData;
+bool AdMobWrapperClass::HasAdId(AdType type, int id) { return HasAdId(AdsInUse(), type, id); }
+
+bool AdMobWrapperClass::HasAdId(const AdsState& ads, AdType type, int id) {
+  if (!ads.wrapper.adMobData) return false;
+  const AdMobData& d = *ads.wrapper.adMobData;
   const OptStringArray* ids = nullptr;
   switch (type) {
     case AdType::Banner: ids = &d.AndroidBannersId; break;
@@ -98,8 +112,10 @@ bool AdMobWrapperClass::HasAdId(AdType type, int id) {
   return *ids && id >= 0 && static_cast<std::size_t>(id) < (*ids)->size();
 }
 
-sdk::AdRequest AdMobWrapperClass::CreateAdRequest() {
-  const AdMobData d = adMobData.value_or(AdMobData{});
+sdk::AdRequest AdMobWrapperClass::CreateAdRequest() { return CreateAdRequest(AdsInUse()); }
+
+sdk::AdRequest AdMobWrapperClass::CreateAdRequest(const AdsState& ads) {
+  const AdMobData d = ads.wrapper.adMobData.value_or(AdMobData{});
   return sdk::AdRequestBuilder()
       .AddKeyword("game")
       .TagForChildDirectedTreatment(d.childContent)

@@ -1,6 +1,7 @@
 #pragma once
-// A fresh ads wrapper over a simulated SDK with its real background thread, settings handed in
-// as bytes, and the log captured with the thread each line came from.
+// A fresh run of the ads wrapper (an engine of its own) over a simulated SDK with its real
+// background thread, settings handed in as bytes, and the log captured with the thread each line
+// came from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +15,10 @@
 
 #include "AdMobWrapper/admob_setup.hpp"
 #include "AdMobWrapper/admob_wrapper_class.hpp"
+#include "AdMobWrapper/ads_state.hpp"
 #include "AdMobWrapper/serializer.hpp"
 #include "AdMobWrapper/sdk/simulated_ads_sdk.hpp"
+#include "engine/engine.hpp"
 #include "engine/log.hpp"
 
 namespace admob_test {
@@ -43,7 +46,6 @@ inline sdk::SimulatedAdsSdkOptions FastSdk() {
 class AdsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAds();
     previousSink_ = engine::SetLogSink([this](std::string_view line) {
       std::lock_guard lock(mutex_);
       log_.emplace_back(line);
@@ -51,16 +53,27 @@ class AdsTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    // Nothing may reach the wrapper while it is reset: let the SDK finish, then stop it.
+    // The test ends with nothing under way; the run itself ends with the fixture.
     if (sdk_) {
       EXPECT_TRUE(sdk_->WaitUntilIdle(10s));
     }
-    sdk_.reset();
-    ResetAds();
     engine::SetLogSink(std::move(previousSink_));
   }
 
-  /// Makes the SDK, hands the wrapper `settings` (none: a missing resource) and loads them.
+  /// Ends the run (its SDK's deliveries stop) and starts a fresh one on a new engine, which is
+  /// then the engine in use on this thread.
+  void NewRun() {
+    if (sdk_) {
+      EXPECT_TRUE(sdk_->WaitUntilIdle(10s));
+    }
+    engine_.reset();
+    engine_ = std::make_unique<engine::Engine>();
+  }
+
+  /// The run's ads state.
+  AdsState& ads() { return AdsOf(engine_->services); }
+
+  /// Makes the SDK, hands the run's wrapper `settings` (none: a missing resource) and loads them.
   /// `before` runs on the new SDK before anything is loaded.
   bool Start(std::optional<AdMobData> settings, sdk::SimulatedAdsSdkOptions options = FastSdk(),
              const std::function<void(sdk::SimulatedAdsSdk&)>& before = {}) {
@@ -68,7 +81,7 @@ class AdsTest : public ::testing::Test {
     if (before) before(*sdk_);
     std::optional<std::vector<std::uint8_t>> bytes;
     if (settings) bytes = Serializer::SerializeData(*settings);
-    ConfigureAds([bytes](std::string_view) { return bytes; }, sdk_);
+    ConfigureAds(engine_->services, [bytes](std::string_view) { return bytes; }, sdk_);
     return AdMobWrapperClass::LoadDataFromFile();
   }
 
@@ -93,6 +106,8 @@ class AdsTest : public ::testing::Test {
     log_.clear();
   }
 
+  /// The run: made first and gone last, after the scenes the tests build beside it.
+  std::unique_ptr<engine::Engine> engine_ = std::make_unique<engine::Engine>();
   std::shared_ptr<sdk::SimulatedAdsSdk> sdk_;
 
  private:

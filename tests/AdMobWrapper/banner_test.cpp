@@ -87,7 +87,7 @@ class Banners : public AdsTest {
     sdk_ = std::make_shared<sdk::SimulatedAdsSdk>(FastSdk());
     recorder_ = std::make_shared<RecordingSdk>(sdk_);
     auto bytes = Serializer::SerializeData(settings);
-    ConfigureAds([bytes](std::string_view) { return std::optional(bytes); }, recorder_);
+    ConfigureAds(engine_->services, [bytes](std::string_view) { return std::optional(bytes); }, recorder_);
     ASSERT_TRUE(AdMobWrapperClass::LoadDataFromFile());
   }
   AdMobBanner* AddBanner(bool active) {

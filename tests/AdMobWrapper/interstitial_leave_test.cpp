@@ -14,12 +14,12 @@ class InterstitialLeave : public AdsTest {};
 
 TEST_F(InterstitialLeave, LeavingTheGameIsPassedOnAndReleasesEverySlot) {
   Heard heard;
-  AdMobInterstitial::onAdLeavingApplication.Add(heard.Listener("left"));
-  AdMobInterstitial::onAdClosed.Add(heard.Listener("closed"));
+  AdMobInterstitial::onAdLeavingApplication().Add(heard.Listener("left"));
+  AdMobInterstitial::onAdClosed().Add(heard.Listener("closed"));
   ASSERT_TRUE(Start(TwoSlotSettings()));
   Settle();
-  const auto slot0 = AdMobInterstitial::InterstitialAds.at(0);
-  const auto slot1 = AdMobInterstitial::InterstitialAds.at(1);
+  const auto slot0 = AdMobInterstitial::InterstitialAds().at(0);
+  const auto slot1 = AdMobInterstitial::InterstitialAds().at(1);
   ASSERT_TRUE(slot0 && slot0->IsLoaded());
   ASSERT_TRUE(slot1 && slot1->IsLoaded());
 
@@ -30,8 +30,8 @@ TEST_F(InterstitialLeave, LeavingTheGameIsPassedOnAndReleasesEverySlot) {
   EXPECT_EQ(heard.Seen(), std::vector<std::string>{"left"});
   EXPECT_EQ(Count("[Eng] Interstitial Ad is leaving application"), 1);
   EXPECT_EQ(Count("[ENG][UnsubscribeToEvents] AdMobData is enabled"), 1);
-  EXPECT_FALSE(AdMobInterstitial::InterstitialAds.at(0));
-  EXPECT_FALSE(AdMobInterstitial::InterstitialAds.at(1));
+  EXPECT_FALSE(AdMobInterstitial::InterstitialAds().at(0));
+  EXPECT_FALSE(AdMobInterstitial::InterstitialAds().at(1));
   EXPECT_FALSE(slot0->IsLoaded()) << "slot 0's ad was not released";
   EXPECT_FALSE(slot1->IsLoaded()) << "slot 1's ad was not released";
 

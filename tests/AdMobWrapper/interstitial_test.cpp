@@ -45,10 +45,10 @@ class Interstitials : public AdsTest {
 
 TEST_F(Interstitials, EveryConfiguredSlotIsPreloadedWithItsOwnUnitAndAFreshRequest) {
   Heard heard;
-  AdMobInterstitial::onAdLoaded.Add(heard.Listener("loaded"));
+  AdMobInterstitial::onAdLoaded().Add(heard.Listener("loaded"));
   ASSERT_TRUE(Start(TwoSlotSettings()));
-  ASSERT_EQ(AdMobInterstitial::InterstitialAds.size(), 2u);
-  EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter, (std::vector<int>{0, 0}));
+  ASSERT_EQ(AdMobInterstitial::InterstitialAds().size(), 2u);
+  EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter(), (std::vector<int>{0, 0}));
   std::vector<std::string> units;
   for (const auto& l : sdk_->Loads()) {
     if (l.adUnitId.rfind("int/", 0) != 0) continue;
@@ -58,8 +58,8 @@ TEST_F(Interstitials, EveryConfiguredSlotIsPreloadedWithItsOwnUnitAndAFreshReque
   EXPECT_EQ(units, (std::vector<std::string>{"int/0", "int/1"}));
 
   Settle();
-  EXPECT_TRUE(AdMobInterstitial::InterstitialAds.at(0)->IsLoaded());
-  EXPECT_TRUE(AdMobInterstitial::InterstitialAds.at(1)->IsLoaded());
+  EXPECT_TRUE(AdMobInterstitial::InterstitialAds().at(0)->IsLoaded());
+  EXPECT_TRUE(AdMobInterstitial::InterstitialAds().at(1)->IsLoaded());
   EXPECT_EQ(heard.Seen(), (std::vector<std::string>{"loaded", "loaded"}));
   // Interstitial events reach listeners where the SDK raises them, not on the game's thread.
   for (auto id : heard.Threads()) EXPECT_NE(id, std::this_thread::get_id());
@@ -71,19 +71,19 @@ TEST_F(Interstitials, ShowByIdWaitsForTheLoadThenShowsAndStartsAFreshAd) {
   auto slow = FastSdk();
   slow.loadDelay = 500ms;
   ASSERT_TRUE(Start(TwoSlotSettings(), slow));
-  ASSERT_FALSE(AdMobInterstitial::InterstitialAds.at(0)->IsLoaded());
+  ASSERT_FALSE(AdMobInterstitial::InterstitialAds().at(0)->IsLoaded());
   AdMobInterstitial::ShowById(0);  // still loading: nothing, and nothing is counted
   EXPECT_FALSE(sdk_->ShowingFullScreenAd());
   EXPECT_EQ(InterstitialLoads(), 2);
-  EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter, (std::vector<int>{0, 0}));
+  EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter(), (std::vector<int>{0, 0}));
 
   Settle();
-  const auto first = AdMobInterstitial::InterstitialAds.at(0);
+  const auto first = AdMobInterstitial::InterstitialAds().at(0);
   AdMobInterstitial::ShowById(0);
   ASSERT_TRUE(sdk_->ShowingFullScreenAd());
   EXPECT_EQ(sdk_->ShowingFullScreenAd()->adUnitId, "int/0");
   // The shown ad was released at once and slot 0 holds a new one, loading.
-  const auto second = AdMobInterstitial::InterstitialAds.at(0);
+  const auto second = AdMobInterstitial::InterstitialAds().at(0);
   ASSERT_TRUE(second);
   EXPECT_NE(second, first);
   EXPECT_FALSE(first->IsLoaded());
@@ -93,8 +93,8 @@ TEST_F(Interstitials, ShowByIdWaitsForTheLoadThenShowsAndStartsAFreshAd) {
 
   AdMobInterstitial::ShowById(0);  // right after: the new ad is not ready, nothing happens
   EXPECT_EQ(InterstitialLoads(), 3);
-  EXPECT_EQ(AdMobInterstitial::InterstitialAds.at(0), second);
-  EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter, (std::vector<int>{0, 0}));
+  EXPECT_EQ(AdMobInterstitial::InterstitialAds().at(0), second);
+  EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter(), (std::vector<int>{0, 0}));
 
   ASSERT_TRUE(sdk_->CloseFullScreenAd());
   Settle();
@@ -103,15 +103,15 @@ TEST_F(Interstitials, ShowByIdWaitsForTheLoadThenShowsAndStartsAFreshAd) {
 
 TEST_F(Interstitials, AFailedLoadReleasesEverySlotForTheRestOfTheRun) {
   Heard heard;
-  AdMobInterstitial::onAdFailedToLoad.Add(heard.Listener("failed"));
-  AdMobInterstitial::onAdLoaded.Add(heard.Listener("loaded"));
+  AdMobInterstitial::onAdFailedToLoad().Add(heard.Listener("failed"));
+  AdMobInterstitial::onAdLoaded().Add(heard.Listener("loaded"));
   ASSERT_TRUE(Start(TwoSlotSettings(), FastSdk(), [](sdk::SimulatedAdsSdk& s) { s.FailNextLoads(1); }));
   Settle();
   // Slot 0 failed; slot 1 would have loaded, but it was released first and reports nothing.
   EXPECT_EQ(heard.Seen(), std::vector<std::string>{"failed"});
   EXPECT_NE(heard.Threads().at(0), std::this_thread::get_id());
-  EXPECT_FALSE(AdMobInterstitial::InterstitialAds.at(0));
-  EXPECT_FALSE(AdMobInterstitial::InterstitialAds.at(1));
+  EXPECT_FALSE(AdMobInterstitial::InterstitialAds().at(0));
+  EXPECT_FALSE(AdMobInterstitial::InterstitialAds().at(1));
   EXPECT_EQ(Count("[Eng] Interstitial Ad is failed to load"), 1);
   EXPECT_EQ(Count("[ENG][UnsubscribeToEvents] AdMobData is enabled"), 1);
 
@@ -121,7 +121,7 @@ TEST_F(Interstitials, AFailedLoadReleasesEverySlotForTheRestOfTheRun) {
   EXPECT_FALSE(Activate(always));
   EXPECT_FALSE(sdk_->ShowingFullScreenAd());
   EXPECT_EQ(InterstitialLoads(), 2);  // nothing ever asks for a new one
-  EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter, (std::vector<int>{0, 1}));
+  EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter(), (std::vector<int>{0, 1}));
 }
 
 TEST_F(Interstitials, FrequencyPoliciesDecideWhichActivationsShowAndAllCount) {
@@ -139,7 +139,7 @@ TEST_F(Interstitials, FrequencyPoliciesDecideWhichActivationsShowAndAllCount) {
            {"always", ShowFrequency::Always, 1, 3, {1, 2, 3}},
        }) {
     SCOPED_TRACE(c.name);
-    ResetAds();
+    NewRun();
     ASSERT_TRUE(Start(TwoSlotSettings()));
     Settle();
     AdMobInterstitial* component = AddComponent(c.frequency, c.interval);
@@ -149,7 +149,7 @@ TEST_F(Interstitials, FrequencyPoliciesDecideWhichActivationsShowAndAllCount) {
     EXPECT_EQ(shownOn, c.shownOn);
     // SingleTime counts only its one attempt; the others count every activation.
     const int attempts = c.frequency == ShowFrequency::SingleTime ? 1 : c.activations;
-    EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter, (std::vector<int>{attempts, 0}));
+    EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter(), (std::vector<int>{attempts, 0}));
   }
 }
 
@@ -161,7 +161,7 @@ TEST_F(Interstitials, AlwaysWithNoAdCountsEveryAttemptAndShowsNothing) {
   AdMobInterstitial* component = AddComponent(ShowFrequency::Always, 1);
   for (int i = 1; i <= 3; ++i) {
     EXPECT_FALSE(Activate(component));
-    EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter[0], i);
+    EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter()[0], i);
   }
 }
 
@@ -179,7 +179,7 @@ TEST_F(Interstitials, SlotsOutsideTheSettingsAndIntervalsBelowOneAreRefusedWithO
   AdMobInterstitial* outside = AddComponent(ShowFrequency::Always, 1, 5);
   EXPECT_FALSE(Activate(outside));
   EXPECT_EQ(CountContaining("no interstitial slot 5"), 1);
-  EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter, (std::vector<int>{0, 0}));
+  EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter(), (std::vector<int>{0, 0}));
 
   for (int interval : {0, -3}) {
     SCOPED_TRACE(interval);
@@ -188,7 +188,7 @@ TEST_F(Interstitials, SlotsOutsideTheSettingsAndIntervalsBelowOneAreRefusedWithO
     EXPECT_FALSE(Activate(bad));
     EXPECT_FALSE(Activate(bad));
     EXPECT_EQ(CountContaining("not a valid show interval"), 2);  // one line per attempt
-    EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter, (std::vector<int>{0, 0}));
+    EXPECT_EQ(AdMobInterstitial::InterstitialShowCounter(), (std::vector<int>{0, 0}));
   }
   // The slots themselves are untouched and still show.
   AdMobInterstitial::ShowById(1);

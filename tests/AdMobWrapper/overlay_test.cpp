@@ -23,9 +23,8 @@ class Overlay : public AdsTest {
     AdsTest::SetUp();
     sdk_ = std::make_shared<sdk::SimulatedAdsSdk>(FastSdk());
     const auto bytes = Serializer::SerializeData(TwoSlotSettings());
-    ConfigureAds([bytes](std::string_view) { return std::optional(bytes); }, sdk_);
-    eng_ = std::make_unique<engine::Engine>();
-    eng_->RegisterScene("game", [this](engine::Scene& scene) {
+    ConfigureAds(engine_->services, [bytes](std::string_view) { return std::optional(bytes); }, sdk_);
+    engine_->RegisterScene("game", [this](engine::Scene& scene) {
       AddButton(scene.root(), "Behind", {0, 0, 720, 1280});
       engine::GameObject* screen = scene.root()->AddChild("BannerScreen");
       screen->SetActive(false);
@@ -33,15 +32,14 @@ class Overlay : public AdsTest {
       overlay_ = AddAdsToScene(scene, sdk_);
       overlay_->realTime = [this] { return clock_; };
     });
-    eng_->LoadScene(0);
+    engine_->LoadScene(0);
     Settle();
-    eng_->RunFor(0.1);
+    engine_->RunFor(0.1);
   }
   void TearDown() override {
-    eng_.reset();  // the scene's components go before the wrapper is reset
+    engine_.reset();  // the run ends while this fixture's taps and clock still exist
     AdsTest::TearDown();
   }
-
   void AddButton(engine::GameObject* parent, const std::string& name, engine::Rect r) {
     engine::GameObject* o = parent->AddChild(name);
     o->localPosition = {r.x, r.y};
@@ -49,14 +47,13 @@ class Overlay : public AdsTest {
     o->AddComponent<engine::Image>();
     o->AddComponent<engine::Button>()->onClick.push_back([this, name] { taps_.push_back(name); });
   }
-  engine::GameObject* Find(std::string_view name) { return eng_->scene()->Find(name); }
+  engine::GameObject* Find(std::string_view name) { return engine_->scene()->Find(name); }
   std::string TextOf(std::string_view name) { return Find(name)->GetComponent<engine::Text>()->text; }
   void Tap(std::string_view name) {
-    ASSERT_TRUE(eng_->Tap(name)) << name;
-    eng_->RunFor(1.0 / 60);
+    ASSERT_TRUE(engine_->Tap(name)) << name;
+    engine_->RunFor(1.0 / 60);
   }
 
-  std::unique_ptr<engine::Engine> eng_;
   AdOverlay* overlay_ = nullptr;
   double clock_ = 100.0;  // real seconds, moved by hand
   std::vector<std::string> taps_;
@@ -64,15 +61,15 @@ class Overlay : public AdsTest {
 
 TEST_F(Overlay, AnInterstitialCoversTheGameUntilItsCloseButtonIsTapped) {
   // Something the scene adds later still ends up below the ads.
-  AddButton(eng_->scene()->root(), "LateDialog", {0, 0, 400, 400});
+  AddButton(engine_->scene()->root(), "LateDialog", {0, 0, 400, 400});
   Tap("LateDialog");
   EXPECT_EQ(taps_, std::vector<std::string>{"LateDialog"});
   ASSERT_FALSE(Find("AdOverlayPanel")->activeSelf());
 
   AdMobInterstitial::ShowById(0);
-  eng_->RunFor(1.0 / 60);
+  engine_->RunFor(1.0 / 60);
   ASSERT_TRUE(Find("AdOverlayPanel")->activeInHierarchy());
-  EXPECT_EQ(eng_->scene()->root()->children().back().get(), overlay_->gameObject());
+  EXPECT_EQ(engine_->scene()->root()->children().back().get(), overlay_->gameObject());
   EXPECT_EQ(TextOf("AdOverlayTitle"), "Test ad");
   EXPECT_EQ(TextOf("AdOverlayKind"), "Interstitial");
   EXPECT_TRUE(Find("AdOverlayClose")->activeInHierarchy());
@@ -86,7 +83,7 @@ TEST_F(Overlay, AnInterstitialCoversTheGameUntilItsCloseButtonIsTapped) {
 
   Tap("AdOverlayClose");
   EXPECT_FALSE(sdk_->ShowingFullScreenAd());
-  eng_->RunFor(1.0 / 60);
+  engine_->RunFor(1.0 / 60);
   EXPECT_FALSE(Find("AdOverlayPanel")->activeSelf());
   Tap("LateDialog");
   EXPECT_EQ(taps_, (std::vector<std::string>{"LateDialog", "LateDialog"}));
@@ -95,25 +92,25 @@ TEST_F(Overlay, AnInterstitialCoversTheGameUntilItsCloseButtonIsTapped) {
 TEST_F(Overlay, ARewardedAdClosesForItsRewardOnlyAfterTheCountdown) {
   std::vector<std::string> rewards;
   std::vector<std::thread::id> threads;
-  AdMobRewardVideo::onAdRewarded.Add([&](const std::string& type, double amount) {
+  AdMobRewardVideo::onAdRewarded().Add([&](const std::string& type, double amount) {
     rewards.push_back(type + " " + std::to_string(static_cast<int>(amount)));
     threads.push_back(std::this_thread::get_id());
   });
   ASSERT_TRUE(AdMobRewardVideo::IsVideoLoaded());
   AdMobRewardVideo::ShowRewardVideo();
-  eng_->RunFor(1.0 / 60);
+  engine_->RunFor(1.0 / 60);
   ASSERT_TRUE(Find("AdOverlayPanel")->activeInHierarchy());
   EXPECT_EQ(TextOf("AdOverlayKind"), "Rewarded video");
   EXPECT_EQ(TextOf("AdOverlayCountdown"), "Reward in 5 s");
   EXPECT_FALSE(Find("AdOverlayClose")->activeSelf());
-  EXPECT_EQ(eng_->NextWakeIn(), 0.0);  // real time runs on with no input: frames keep coming
+  EXPECT_EQ(engine_->NextWakeIn(), 0.0);  // real time runs on with no input: frames keep coming
 
   auto* progress = Find("AdOverlayProgress")->GetComponent<engine::Image>();
   EXPECT_TRUE(progress->gameObject()->activeInHierarchy());
   EXPECT_EQ(progress->fillAmount, 0.0f);
 
   clock_ += 2.5;
-  eng_->RunFor(1.0 / 60);
+  engine_->RunFor(1.0 / 60);
   EXPECT_EQ(TextOf("AdOverlayCountdown"), "Reward in 3 s");
   EXPECT_FLOAT_EQ(progress->fillAmount, 0.5f);
   Tap("AdOverlayClose");  // not there yet: the tap lands on the panel
@@ -122,17 +119,17 @@ TEST_F(Overlay, ARewardedAdClosesForItsRewardOnlyAfterTheCountdown) {
   EXPECT_TRUE(taps_.empty());
 
   clock_ += 3.0;
-  eng_->RunFor(1.0 / 60);
+  engine_->RunFor(1.0 / 60);
   EXPECT_EQ(progress->fillAmount, 1.0f);
   EXPECT_TRUE(Find("AdOverlayClose")->activeInHierarchy());
   EXPECT_EQ(TextOf("AdOverlayCountdown"), "Reward earned");
-  EXPECT_NE(eng_->NextWakeIn(), std::optional<double>(0.0));  // nothing left to animate
+  EXPECT_NE(engine_->NextWakeIn(), std::optional<double>(0.0));  // nothing left to animate
   EXPECT_TRUE(rewards.empty());
 
   Tap("AdOverlayClose");
   EXPECT_FALSE(sdk_->ShowingFullScreenAd());
   Settle();
-  eng_->RunFor(1.0 / 60);
+  engine_->RunFor(1.0 / 60);
   EXPECT_EQ(rewards, std::vector<std::string>{"coins 10"});
   EXPECT_EQ(threads, std::vector<std::thread::id>{std::this_thread::get_id()});
   EXPECT_FALSE(Find("AdOverlayPanel")->activeSelf());
@@ -144,9 +141,9 @@ TEST_F(Overlay, ABannerIsAStripAtItsPlaceWhileItsScreenIsShown) {
   ASSERT_TRUE(strip);
   EXPECT_FALSE(strip->activeSelf());
   Find("BannerScreen")->SetActive(true);
-  eng_->RunFor(1.0 / 60);
+  engine_->RunFor(1.0 / 60);
   Settle();  // the banner's ad arrives
-  eng_->RunFor(1.0 / 60);
+  engine_->RunFor(1.0 / 60);
   ASSERT_TRUE(strip->activeInHierarchy());
   const engine::Rect r = strip->WorldRect();
   EXPECT_EQ(r.y + r.h / 2, 640.0f);  // flush with the top edge of the canvas
@@ -159,19 +156,19 @@ TEST_F(Overlay, ABannerIsAStripAtItsPlaceWhileItsScreenIsShown) {
   const engine::Rect edge = strip->FindDeep("AdOverlayBannerEdge")->WorldRect();
   EXPECT_EQ(edge.w, r.w);
   EXPECT_EQ(edge.y - edge.h / 2, r.y - r.h / 2);
-  EXPECT_EQ(eng_->NextWakeIn(), std::nullopt);  // a banner asks for no frames
+  EXPECT_EQ(engine_->NextWakeIn(), std::nullopt);  // a banner asks for no frames
 
   Find("BannerScreen")->SetActive(false);
-  eng_->RunFor(1.0 / 60);
+  engine_->RunFor(1.0 / 60);
   EXPECT_FALSE(strip->activeSelf());
 }
 
 TEST_F(Overlay, ABannerWhoseLoadFailedIsNotDrawn) {
   sdk_->FailNextLoads(1, "No fill");
   Find("BannerScreen")->SetActive(true);
-  eng_->RunFor(1.0 / 60);
+  engine_->RunFor(1.0 / 60);
   Settle();
-  eng_->RunFor(0.5);
+  engine_->RunFor(0.5);
   EXPECT_FALSE(Find("AdOverlayBanner0")->activeSelf()) << "the strip of an ad that never came";
 }
 

@@ -19,16 +19,16 @@ class RewardedVideo : public AdsTest {
     scene_.Begin();
   }
   void Listen() {
-    AdMobRewardVideo::onAdRewarded.Add([this](const std::string& type, double amount) {
+    AdMobRewardVideo::onAdRewarded().Add([this](const std::string& type, double amount) {
       std::ostringstream s;
       s << "rewarded " << amount << " " << type;
       heard_.Add(s.str());
     });
-    AdMobRewardVideo::onAdClosed.Add(heard_.Listener("closed"));
-    AdMobRewardVideo::onAdLoaded.Add(heard_.Listener("loaded"));
-    AdMobRewardVideo::onAdFailedToLoad.Add(heard_.Listener("failed to load"));
-    AdMobRewardVideo::onAdOpening.Add(heard_.Listener("opening"));
-    AdMobRewardVideo::onAdFailedToShow.Add(heard_.Listener("failed to show"));
+    AdMobRewardVideo::onAdClosed().Add(heard_.Listener("closed"));
+    AdMobRewardVideo::onAdLoaded().Add(heard_.Listener("loaded"));
+    AdMobRewardVideo::onAdFailedToLoad().Add(heard_.Listener("failed to load"));
+    AdMobRewardVideo::onAdOpening().Add(heard_.Listener("opening"));
+    AdMobRewardVideo::onAdFailedToShow().Add(heard_.Listener("failed to show"));
   }
   void Frame() { scene_.Update(1.0f / 60); }
   /// Shows the loaded ad and lets the player watch it to the end and close it.
@@ -58,14 +58,14 @@ TEST_F(RewardedVideo, RewardAndCloseBetweenTwoFramesAreRaisedRewardFirstOnTheMai
   WatchToTheEnd();
   // Between frames nothing reaches listeners: the SDK only left flags.
   EXPECT_TRUE(heard_.Seen().empty());
-  EXPECT_TRUE(AdMobRewardVideo::Rewarded.load());
-  EXPECT_TRUE(AdMobRewardVideo::Closed.load());
+  EXPECT_TRUE(AdMobRewardVideo::Rewarded().load());
+  EXPECT_TRUE(AdMobRewardVideo::Closed().load());
 
   Frame();
   EXPECT_EQ(heard_.Seen(), (std::vector<std::string>{"loaded", "rewarded 10 coins", "closed", "opening"}));
   ExpectAllOnThisThread();
-  for (auto* flag : {&AdMobRewardVideo::Rewarded, &AdMobRewardVideo::Closed, &AdMobRewardVideo::Loaded,
-                     &AdMobRewardVideo::Opening})
+  for (auto* flag : {&AdMobRewardVideo::Rewarded(), &AdMobRewardVideo::Closed(), &AdMobRewardVideo::Loaded(),
+                     &AdMobRewardVideo::Opening()})
     EXPECT_FALSE(flag->load());
   EXPECT_EQ(Count("HandleRewardedAdRewarded event received for 10 coins"), 1);
   EXPECT_EQ(Count("HandleRewardedAdClosed event received"), 1);
@@ -81,8 +81,8 @@ TEST_F(RewardedVideo, EveryPendingKindIsRaisedOnceInTheFixedOrder) {
   Frame();  // the start-up load
   Listen();
   // All six left by the SDK between two frames (set here by hand, in reverse of their order).
-  for (auto* flag : {&AdMobRewardVideo::FailedToShow, &AdMobRewardVideo::Opening, &AdMobRewardVideo::Closed,
-                     &AdMobRewardVideo::Rewarded, &AdMobRewardVideo::Loaded, &AdMobRewardVideo::FailedToLoad})
+  for (auto* flag : {&AdMobRewardVideo::FailedToShow(), &AdMobRewardVideo::Opening(), &AdMobRewardVideo::Closed(),
+                     &AdMobRewardVideo::Rewarded(), &AdMobRewardVideo::Loaded(), &AdMobRewardVideo::FailedToLoad()})
     flag->store(true);
   Frame();
   EXPECT_EQ(heard_.Seen(), (std::vector<std::string>{"failed to load", "loaded", "rewarded 0 ", "closed", "opening",
@@ -93,10 +93,10 @@ TEST_F(RewardedVideo, EveryPendingKindIsRaisedOnceInTheFixedOrder) {
   // With no component in the scene nobody takes them: the flags wait, and nothing is raised.
   heard_.Clear();
   scene_.Destroy(scene_.root()->Find("Ads"));
-  AdMobRewardVideo::Closed.store(true);
+  AdMobRewardVideo::Closed().store(true);
   Frame();
   EXPECT_TRUE(heard_.Seen().empty());
-  EXPECT_TRUE(AdMobRewardVideo::Closed.load());
+  EXPECT_TRUE(AdMobRewardVideo::Closed().load());
 }
 
 TEST_F(RewardedVideo, TwoRewardsBetweenFramesGiveOneEventWithTheLatestValues) {
@@ -169,7 +169,7 @@ TEST_F(RewardedVideo, LoadAndShowFailuresAreLoggedAndPassedOnWithoutRetry) {
   EXPECT_FALSE(sdk_->ShowingFullScreenAd());
   EXPECT_EQ(Count("Precache Reward Video"), 1);  // no retry
 
-  ResetAds();
+  NewRun();
   heard_.Clear();
   Listen();
   ASSERT_TRUE(Start(TwoSlotSettings(), FastSdk(), [](sdk::SimulatedAdsSdk& s) { s.FailNextShows(1, "busy"); }));

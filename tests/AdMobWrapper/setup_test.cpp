@@ -87,16 +87,16 @@ TEST_F(Setup, TestModeUsesTheSampleUnitsWhateverTheSlotAndTheCommandLineCanForce
                                          {"forced on", false, {"--ads-test-mode", "1"}, true},
                                          {"forced off", true, {"--ads-test-mode", "0"}, false}}) {
     SCOPED_TRACE(c.name);
-    ResetAds();
+    NewRun();
     AdMobData settings = TwoSlotSettings();
     settings.TestMode = c.settingsTestMode;
     std::vector<std::string> opts = c.opts;
     opts.insert(opts.end(), {"--ads-load-delay", "0.005"});
-    sdk_ = MakeSimulatedSdk(opts, false);
+    sdk_ = MakeSimulatedSdk(engine_->services, opts, false);
     const auto bytes = Serializer::SerializeData(settings);
-    ConfigureAds([bytes](std::string_view) { return std::optional(bytes); }, sdk_);
+    ConfigureAds(engine_->services, [bytes](std::string_view) { return std::optional(bytes); }, sdk_);
     ASSERT_TRUE(AdMobWrapperClass::LoadDataFromFile());
-    EXPECT_EQ(AdMobWrapperClass::adMobData->TestMode, c.expectTestUnits);
+    EXPECT_EQ(AdMobWrapperClass::adMobData()->TestMode, c.expectTestUnits);
 
     engine::Scene scene("test");
     auto* banner = scene.root()->AddChild("Screen")->AddComponent<AdMobBanner>();
@@ -139,8 +139,8 @@ TEST_F(Setup, DisabledAdsStartTheSdkButNothingIsCreatedLoadedOrShown) {
   EXPECT_TRUE(sdk_->Loads().empty());
   EXPECT_TRUE(sdk_->Banners().empty());
   EXPECT_FALSE(sdk_->ShowingFullScreenAd());
-  EXPECT_EQ(AdMobInterstitial::InterstitialAds.size(), 0u);
-  EXPECT_TRUE(AdMobInterstitial::InterstitialShowCounter.empty());
+  EXPECT_EQ(AdMobInterstitial::InterstitialAds().size(), 0u);
+  EXPECT_TRUE(AdMobInterstitial::InterstitialShowCounter().empty());
   EXPECT_FALSE(AdMobRewardVideo::rewardedAd());
   EXPECT_TRUE(Log().empty());
 }
@@ -150,10 +150,10 @@ TEST_F(Setup, SettingsWithoutIdentifierArraysLoadWithNoSlotsAndEachAdPartSaysWha
   AdMobData settings = TwoSlotSettings();
   settings.AndroidInterstitialId = settings.AndroidBannersId = settings.AndroidRewardVideoId = std::nullopt;
   ASSERT_TRUE(Start(settings));
-  EXPECT_TRUE(AdMobWrapperClass::DataLoaded);
+  EXPECT_TRUE(AdMobWrapperClass::DataLoaded());
   EXPECT_EQ(sdk_->InitializedAppId(), "app~1");
-  EXPECT_EQ(AdMobInterstitial::InterstitialAds.size(), 0u);
-  EXPECT_TRUE(AdMobInterstitial::InterstitialShowCounter.empty());
+  EXPECT_EQ(AdMobInterstitial::InterstitialAds().size(), 0u);
+  EXPECT_TRUE(AdMobInterstitial::InterstitialShowCounter().empty());
   EXPECT_FALSE(AdMobRewardVideo::rewardedAd());
   EXPECT_EQ(CountContaining("no rewarded video slot 0"), 1);
 
@@ -204,16 +204,16 @@ TEST_F(Setup, WithoutSettingsEveryAdPartSaysSoOnceAndRunsWithAdsOff) {
 
 TEST_F(Setup, ThePackagedSettingsLoadThroughTheEngineResourcesWhenTheSceneIsCreated) {
   sdk_ = std::make_shared<sdk::SimulatedAdsSdk>(FastSdk());
-  ConfigureFromEngine(engine::platform::Resources(fs::path(TM_SOURCE_DIR) / "assets"), sdk_);
+  ConfigureFromEngine(engine_->services, engine::platform::Resources(fs::path(TM_SOURCE_DIR) / "assets"), sdk_);
   engine::Scene scene("test");
   scene.root()->AddChild("Ads")->AddComponent<AdMobPreload>();
-  EXPECT_FALSE(AdMobWrapperClass::DataLoaded);
+  EXPECT_FALSE(AdMobWrapperClass::DataLoaded());
   scene.Begin();
-  ASSERT_TRUE(AdMobWrapperClass::DataLoaded) << (Log().empty() ? "" : Log().back());
-  EXPECT_EQ(sdk_->InitializedAppId(), AdMobWrapperClass::adMobData->androidAppId);
-  EXPECT_EQ(AdMobInterstitial::InterstitialAds.size(), AdMobWrapperClass::adMobData->AndroidInterstitialId->size());
+  ASSERT_TRUE(AdMobWrapperClass::DataLoaded()) << (Log().empty() ? "" : Log().back());
+  EXPECT_EQ(sdk_->InitializedAppId(), AdMobWrapperClass::adMobData()->androidAppId);
+  EXPECT_EQ(AdMobInterstitial::InterstitialAds().size(), AdMobWrapperClass::adMobData()->AndroidInterstitialId->size());
   Settle();
-  EXPECT_TRUE(AdMobInterstitial::InterstitialAds.at(0)->IsLoaded());
+  EXPECT_TRUE(AdMobInterstitial::InterstitialAds().at(0)->IsLoaded());
   EXPECT_TRUE(AdMobRewardVideo::IsVideoLoaded());
 }
 
@@ -221,17 +221,18 @@ TEST_F(Setup, AnAssetsFolderWithoutTheSettingsLeavesTheWrapperUnloaded) {
   const fs::path empty = fs::path(::testing::TempDir()) / ("admob-no-assets-" + std::to_string(::getpid()));
   fs::create_directories(empty);
   sdk_ = std::make_shared<sdk::SimulatedAdsSdk>(FastSdk());
-  ConfigureFromEngine(engine::platform::Resources(empty), sdk_);
+  ConfigureFromEngine(engine_->services, engine::platform::Resources(empty), sdk_);
   EXPECT_FALSE(AdMobWrapperClass::LoadDataFromFile());
-  EXPECT_FALSE(AdMobWrapperClass::DataLoaded);
+  EXPECT_FALSE(AdMobWrapperClass::DataLoaded());
   EXPECT_EQ(CountContaining("adMobSerializedData"), 1);
   EXPECT_FALSE(sdk_->InitializedAppId());
   fs::remove_all(empty);
 }
 
-TEST_F(Setup, ResetWhileTheSdkDeliversACloseWaitsForTheDeliveryToEnd) {
-  // The program resets the ads at exit with the SDK's thread still running. Here that thread is
-  // caught inside the rewarded video's close handler, which is about to make the next ad.
+TEST_F(Setup, ARunEndingWhileTheSdkDeliversACloseWaitsForTheDeliveryToEnd) {
+  // The program's engine ends at exit with the SDK's thread still running. Here that thread is
+  // caught inside the rewarded video's close handler, which is about to make the next ad in the
+  // run's state.
   ASSERT_TRUE(Start(TwoSlotSettings()));
   Settle();
   const auto main = std::this_thread::get_id();
@@ -245,7 +246,7 @@ TEST_F(Setup, ResetWhileTheSdkDeliversACloseWaitsForTheDeliveryToEnd) {
       inHandler = true;
       cv.notify_all();
     }
-    // Give the reset every chance to run meanwhile; a sound reset waits for this handler instead.
+    // Give the run's end every chance to free the state meanwhile; a sound end waits instead.
     std::this_thread::sleep_for(200ms);
   });
   AdMobRewardVideo::ShowRewardVideo();
@@ -254,12 +255,14 @@ TEST_F(Setup, ResetWhileTheSdkDeliversACloseWaitsForTheDeliveryToEnd) {
     std::unique_lock lock(m);
     ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return inHandler; }));
   }
-  ResetAds();
-  // Once reset, nothing of the old run is left, whatever the handler was doing.
-  EXPECT_TRUE(sdk_->WaitUntilIdle(10s));
+  engine_.reset();
+  // The end returned only once the handler had: nothing is under way on the SDK's thread.
+  EXPECT_TRUE(sdk_->WaitUntilIdle(0ms));
+  // A new run starts with nothing of the old one, whatever the handler was doing.
+  engine_ = std::make_unique<engine::Engine>();
   EXPECT_FALSE(AdMobRewardVideo::rewardedAd());
-  EXPECT_FALSE(AdMobRewardVideo::adMobEnabled.load());
-  EXPECT_FALSE(AdMobWrapperClass::DataLoaded);
+  EXPECT_FALSE(AdMobRewardVideo::adMobEnabled().load());
+  EXPECT_FALSE(AdMobWrapperClass::DataLoaded());
   engine::SetLogSink(std::move(previous));
 }
 

@@ -8,8 +8,10 @@
 
 #include "AdMobWrapper/admob_fake_ids.hpp"
 #include "AdMobWrapper/admob_wrapper_class.hpp"
+#include "AdMobWrapper/ads_state.hpp"
 #include "AdMobWrapper/debugger.hpp"
 #include "AdMobWrapper/sdk/simulated_ads_sdk.hpp"
+#include "engine/engine.hpp"
 #include "engine/log.hpp"
 
 namespace {
@@ -19,15 +21,17 @@ namespace fs = std::filesystem;
 class WrapperStartUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    AdMobWrapperClass::Reset();
     previousSink_ = engine::SetLogSink([this](std::string_view line) {
       std::lock_guard lock(mutex_);
       log_.emplace_back(line);
     });
   }
-  void TearDown() override {
-    engine::SetLogSink(std::move(previousSink_));
-    AdMobWrapperClass::Reset();
+  void TearDown() override { engine::SetLogSink(std::move(previousSink_)); }
+
+  /// Ends the run and starts a fresh one on a new engine, the engine in use from then on.
+  void NewRun() {
+    engine_.reset();
+    engine_ = std::make_unique<engine::Engine>();
   }
 
   // Wires the wrapper to a resource holding `bytes` (or to no resource) and a simulated SDK.
@@ -39,8 +43,8 @@ class WrapperStartUp : public ::testing::Test {
       return bytes;
     };
     s.sdk = sdk_;
-    s.prepareInterstitials = [this](std::size_t slots) { interstitialSlots_.push_back(slots); };
-    s.precacheRewardVideo = [this] { ++rewardPrecaches_; };
+    s.prepareInterstitials = [this](AdsState&, std::size_t slots) { interstitialSlots_.push_back(slots); };
+    s.precacheRewardVideo = [this](AdsState&) { ++rewardPrecaches_; };
     AdMobWrapperClass::Configure(std::move(s));
   }
   void Configure(const AdMobData& d) { Configure(Serializer::SerializeData(d)); }
@@ -50,6 +54,8 @@ class WrapperStartUp : public ::testing::Test {
     return log_;
   }
 
+  /// The run whose wrapper the test starts.
+  std::unique_ptr<engine::Engine> engine_ = std::make_unique<engine::Engine>();
   std::shared_ptr<sdk::SimulatedAdsSdk> sdk_ = std::make_shared<sdk::SimulatedAdsSdk>();
   int loads_ = 0;
   std::string lastName_;
@@ -76,9 +82,9 @@ TEST_F(WrapperStartUp, LoadsOnceStartsTheSdkAndPreloadsEverySlot) {
   Configure(Settings());
   ASSERT_TRUE(AdMobWrapperClass::LoadDataFromFile());
   EXPECT_EQ(lastName_, "adMobSerializedData");
-  EXPECT_TRUE(AdMobWrapperClass::DataLoaded);
-  EXPECT_TRUE(AdMobWrapperClass::adMobData == Settings());
-  EXPECT_TRUE(Debugger::debugging);
+  EXPECT_TRUE(AdMobWrapperClass::DataLoaded());
+  EXPECT_TRUE(AdMobWrapperClass::adMobData() == Settings());
+  EXPECT_TRUE(Debugger::debugging());
   EXPECT_EQ(sdk_->InitializedAppId(), "app~1");
   EXPECT_EQ(interstitialSlots_, std::vector<std::size_t>{2});  // two ids: two slots and two counters
   EXPECT_EQ(rewardPrecaches_, 1);
@@ -110,7 +116,7 @@ TEST_F(WrapperStartUp, WithoutDebugModeTheWrapperLogsNothing) {
   d.debugMode = false;
   Configure(d);
   ASSERT_TRUE(AdMobWrapperClass::LoadDataFromFile());
-  EXPECT_FALSE(Debugger::debugging);
+  EXPECT_FALSE(Debugger::debugging());
   Debugger::Log("anything");
   EXPECT_TRUE(Log().empty());
 }
@@ -120,12 +126,12 @@ TEST_F(WrapperStartUp, MissingOrDamagedSettingsLeaveTheWrapperUnloadedAndSaySo) 
   damaged.resize(damaged.size() / 2);
   for (auto bytes : {std::optional<std::vector<std::uint8_t>>{}, std::optional(damaged)}) {
     SCOPED_TRACE(bytes ? "damaged" : "missing");
-    AdMobWrapperClass::Reset();
+    NewRun();
     sdk_ = std::make_shared<sdk::SimulatedAdsSdk>();
     Configure(bytes);
     EXPECT_FALSE(AdMobWrapperClass::LoadDataFromFile());
-    EXPECT_FALSE(AdMobWrapperClass::DataLoaded);
-    EXPECT_FALSE(AdMobWrapperClass::adMobData);
+    EXPECT_FALSE(AdMobWrapperClass::DataLoaded());
+    EXPECT_FALSE(AdMobWrapperClass::adMobData());
     EXPECT_FALSE(sdk_->InitializedAppId());
     EXPECT_TRUE(interstitialSlots_.empty());
     ASSERT_FALSE(Log().empty());
@@ -141,7 +147,7 @@ TEST_F(WrapperStartUp, PackagedSettingsFileLoadsThroughAFolderLoader) {
   s.sdk = sdk_;
   AdMobWrapperClass::Configure(std::move(s));
   ASSERT_TRUE(AdMobWrapperClass::LoadDataFromFile()) << (Log().empty() ? "" : Log().back());
-  EXPECT_TRUE(AdMobWrapperClass::adMobData->AndroidInterstitialId);
+  EXPECT_TRUE(AdMobWrapperClass::adMobData()->AndroidInterstitialId);
   EXPECT_TRUE(sdk_->InitializedAppId());
 }
 
@@ -186,7 +192,7 @@ TEST_F(WrapperStartUp, AdIdsFollowTestModeAndSlots) {
     EXPECT_EQ(AdMobWrapperClass::GetAdId(r.type, r.slot), r.want) << static_cast<int>(r.type) << "/" << r.slot;
   }
 
-  AdMobWrapperClass::adMobData->TestMode = true;
+  AdMobWrapperClass::adMobData()->TestMode = true;
   EXPECT_EQ(AdMobWrapperClass::GetAdId(AdType::Interstitial, 5), AdMobFakeIds::AndroidInterstitialId);
   EXPECT_EQ(AdMobWrapperClass::GetAdId(AdType::Banner, 7), AdMobFakeIds::AndroidBannerId);
   EXPECT_EQ(AdMobWrapperClass::GetAdId(AdType::RewardVideo, 0), AdMobFakeIds::AndroidRewardVideoId);

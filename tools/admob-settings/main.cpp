@@ -10,6 +10,7 @@
 
 #include "AdMobWrapper/admob_wrapper_class.hpp"
 #include "AdMobWrapper/serializer.hpp"
+#include "engine/engine.hpp"
 #include "SettingsJson.hpp"
 
 namespace {
@@ -40,10 +41,12 @@ std::optional<AdMobWrapper::AdMobData> ReadJson() {
 int Save(const std::string& folder) {
   auto data = ReadJson();
   if (!data) return 1;
+  // The wrapper's settings belong to a run; the tool's run holds nothing else.
+  engine::Engine run;
   AdMobWrapper::AdMobWrapperClass::Services services;
   services.dataFolder = folder;
   AdMobWrapper::AdMobWrapperClass::Configure(std::move(services));
-  AdMobWrapper::AdMobWrapperClass::adMobData = std::move(data);
+  AdMobWrapper::AdMobWrapperClass::adMobData() = std::move(data);
   // SaveDataToFile has already logged why when it fails.
   return AdMobWrapper::AdMobWrapperClass::SaveDataToFile() ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The game scene with the ads wrapper over the simulated SDK (its own thread, real time): the
-// wrapper is reset around each test, and the scene goes before the wrapper does.
+// The game scene with the ads wrapper over the simulated SDK (its own thread, real time), wired
+// into the game's own engine: each game is a fresh run of the wrapper.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,14 +17,12 @@ namespace screens_test {
 
 class GameWithAds : public ::testing::Test {
  protected:
-  void SetUp() override { AdMobWrapper::ResetAds(); }
   void TearDown() override {
     if (sdk) {
       EXPECT_TRUE(sdk->WaitUntilIdle(std::chrono::seconds(10)));
     }
-    game.reset();
+    game.reset();  // the run's end stops the SDK's deliveries
     sdk.reset();
-    AdMobWrapper::ResetAds();
   }
   /// The wrapper configured from `settings` over an SDK whose loads take `loadDelay`, then the
   /// game scene on it (opened on `level`, or from its start-up without one).
@@ -35,10 +33,11 @@ class GameWithAds : public ::testing::Test {
     o.loadDelay = loadDelay;
     sdk = std::make_shared<AdMobWrapper::sdk::SimulatedAdsSdk>(o);
     const auto bytes = AdMobWrapper::Serializer::SerializeData(settings);
-    AdMobWrapper::ConfigureAds([bytes](std::string_view) { return std::optional(bytes); }, sdk);
     std::function<void(engine::Scene&)> view;
     if (onScreen) view = [ads = sdk](engine::Scene& scene) { AdMobWrapper::AddAdOverlay(scene, ads); };
-    game = std::make_unique<Game>(TipSeen, level, sdk, std::move(view));
+    game = std::make_unique<Game>(TipSeen, level, sdk, std::move(view), [bytes, ads = sdk](engine::Engine& e) {
+      AdMobWrapper::ConfigureAds(e.services, [bytes](std::string_view) { return std::optional(bytes); }, ads);
+    });
   }
 
   std::shared_ptr<AdMobWrapper::sdk::SimulatedAdsSdk> sdk;

@@ -61,7 +61,8 @@ class Game {
   /// Starts the scene with what `seed` puts in the store first; no level: the normal start-up.
   explicit Game(std::function<void(engine::PreferenceStore&)> seed = {}, std::optional<int> level = std::nullopt,
                 std::shared_ptr<AdMobWrapper::sdk::AdsSdk> ads = {},
-                std::function<void(engine::Scene&)> addAdsView = {})
+                std::function<void(engine::Scene&)> addAdsView = {},
+                std::function<void(engine::Engine&)> beforeStart = {})
       : rng(5) {
     if (seed) seed(store);
     eng.services.prefs = &store;
@@ -74,6 +75,7 @@ class Game {
     config.ads = std::move(ads);
     config.addAdsView = std::move(addAdsView);
     scenes::RegisterGameScenes(eng, config);
+    if (beforeStart) beforeStart(eng);
     eng.LoadScene(0);
     eng.Frame(kFrame);
     sm = SceneManager::instance;

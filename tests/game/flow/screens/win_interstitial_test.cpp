@@ -44,11 +44,11 @@ TEST_F(WinWithAds, NextAndRetryShowTheLoadedAdAndLeaveForTheirTable) {
   for (const Case& c : {Case{"Next", 2}, Case{"Retry", 1}}) {
     SCOPED_TRACE(c.button);
     WinLevelOne(5ms);
-    const auto loaded = AdMobInterstitial::InterstitialAds.at(0);
+    const auto loaded = AdMobInterstitial::InterstitialAds().at(0);
     game->Tap(c.button);
     ASSERT_TRUE(sdk->ShowingFullScreenAd()) << "no interstitial on leaving the win dialog";
     EXPECT_EQ(sdk->ShowingFullScreenAd()->adUnitId, "int/0");
-    EXPECT_NE(AdMobInterstitial::InterstitialAds.at(0), loaded) << "the shown ad was not replaced";
+    EXPECT_NE(AdMobInterstitial::InterstitialAds().at(0), loaded) << "the shown ad was not replaced";
     EXPECT_EQ(InterstitialLoads(), 2);
     ASSERT_TRUE(sdk->CloseFullScreenAd());
     game->Run(2.6);  // the dialog's wait, then the overlay
