@@ -132,8 +132,8 @@ int Run(const app::Options& o, app::Launch* launch) {
   if (!o.headless && !o.autoplay) sound = app::OpenSound(resources.Root());
   // The network outlives the engine too: the engine forgets its requests as it goes.
   const std::unique_ptr<engine::http::Http> http = app::OpenNetwork(o);
-  Crosspromo::Main::deployment = Crosspromo::DeploymentFromOptions(o.extra);
   engine::Engine eng;
+  Crosspromo::Main::Deploy(eng.services, Crosspromo::DeploymentFromOptions(o.extra));
   eng.services.http = http.get();
   eng.services.prefs = prefs.get();
   eng.services.random = &random;

@@ -30,16 +30,17 @@ void CoinSpin::Show() {
 }
 
 void Coin::Start() {
-  Main::ZentorCoin = this;
+  MainState& run = Main::Of(services());
+  run.ZentorCoin = this;
   const engine::Vec2 world = gameObject()->WorldPosition();
   char buf[64];
   std::snprintf(buf, sizeof buf, "(%.2f, %.2f)", world.x, world.y);
   Debugger::Log(std::string("Позиция монетки:") + buf);
-  Main::ZentorCoinScreenPosition = WorldToScreen(*this, world);
+  run.ZentorCoinScreenPosition = WorldToScreen(*this, world);
 }
 
 void Coin::OnDestroy() {
-  if (Main::ZentorCoin == this) Main::ZentorCoin = nullptr;
+  if (MainState* run = Main::Find(*this); run && run->ZentorCoin == this) run->ZentorCoin = nullptr;
 }
 
 void Coin::Update(float) { QuickTurnBehaviour(); }
@@ -83,7 +84,8 @@ engine::Routine Coin::TurnDown() {
 
 engine::Routine Coin::OpenCrossLinkPanel() {
   const engine::Vec2 screen = ScreenSize(*this);
-  engine::GameObject* panel = screen.x > screen.y ? Main::CrosslinksHorizontal : Main::CrosslinksVertical;
+  const MainState& run = Main::Of(services());
+  engine::GameObject* panel = screen.x > screen.y ? run.CrosslinksHorizontal : run.CrosslinksVertical;
   if (panel) {
     panel->SetActive(true);
     panel->SetAsLastSibling();  // over whatever else the package shows

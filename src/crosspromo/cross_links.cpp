@@ -100,12 +100,12 @@ void CrossLinks::ClosePanel() { gameObject()->SetActive(false); }
 
 void CrossLinks::pushTwitterButton() {
   gameObject()->SetActive(false);
-  Open(*this, Main::twitterLink);
+  Open(*this, Main::Of(services()).twitterLink);
 }
 
 void CrossLinks::pushFacebookButton() {
   gameObject()->SetActive(false);
-  Open(*this, Main::facebookLink);
+  Open(*this, Main::Of(services()).facebookLink);
 }
 
 void CrossLinks::Remap(const engine::CloneMap& map) {
@@ -167,18 +167,22 @@ void HorizontalLayoutHack::Remap(const engine::CloneMap& map) {
 }
 
 void CrosslinksContainer::Awake() {
-  Main::CrosslinksHorizontal = CrossLinksHorizontal;
-  Main::CrosslinksVertical = CrossLinksVertical;
+  MainState& run = Main::Of(services());
+  run.CrosslinksHorizontal = CrossLinksHorizontal;
+  run.CrosslinksVertical = CrossLinksVertical;
 }
 
 void CrosslinksContainer::OnDestroy() {
-  if (Main::CrosslinksHorizontal == CrossLinksHorizontal) Main::CrosslinksHorizontal = nullptr;
-  if (Main::CrosslinksVertical == CrossLinksVertical) Main::CrosslinksVertical = nullptr;
+  MainState* run = Main::Find(*this);
+  if (!run) return;
+  if (run->CrosslinksHorizontal == CrossLinksHorizontal) run->CrosslinksHorizontal = nullptr;
+  if (run->CrosslinksVertical == CrossLinksVertical) run->CrosslinksVertical = nullptr;
 }
 
 void ButtonsBar::OnEnable() {
-  if (twitterButton) twitterButton->SetActive(Main::twitterButton);
-  if (facebookButton) facebookButton->SetActive(Main::facebookButton);
+  const MainState& run = Main::Of(services());
+  if (twitterButton) twitterButton->SetActive(run.twitterButton);
+  if (facebookButton) facebookButton->SetActive(run.facebookButton);
 }
 
 void ButtonsBar::Remap(const engine::CloneMap& map) {

@@ -30,19 +30,19 @@ bool LoadOrLog(pugi::xml_document& doc, const engine::http::HttpGet& get, const 
 
 }  // namespace
 
-std::string FeedUrl(std::string_view start, std::string_view deviceLanguage) {
-  std::string url = Main::ServerURL;
+std::string FeedUrl(const MainState& run, std::string_view start, std::string_view deviceLanguage) {
+  std::string url = run.ServerURL;
   url += start;
   url += LanguageName(deviceLanguage);
   url += "&platform=";
-  url += PlatformName(Main::platform);
+  url += PlatformName(run.platform);
   url += "&bundlename=";
-  url += Main::bundleId;
+  url += run.bundleId;
   return url;
 }
 
 std::string BannerXMLDownloader::GenerateBannerXMLDownloadURl(std::string_view deviceLanguage) {
-  std::string url = FeedUrl("BannerXMLOut.php?language=", deviceLanguage);
+  std::string url = FeedUrl(Main::InUse(), "BannerXMLOut.php?language=", deviceLanguage);
   Debugger::Log("Создан URL для загрузки XML данных \"Банера\": " + url);
   return url;
 }
@@ -60,7 +60,7 @@ engine::Routine BannerXMLDownloader::DownloadBannerXml(std::string Url) {
 }
 
 std::string CrossLinksXMLDownloader::GenerateCrossPromotionXMLDownloadURl() const {
-  std::string url = FeedUrl("CrossPromotionXMLOut.php?language=", services().device.language);
+  std::string url = FeedUrl(Main::Of(services()), "CrossPromotionXMLOut.php?language=", services().device.language);
   Debugger::Log("Создан URL для загрузки XML данных \"Кросс-промо\": " + url);
   return url;
 }
@@ -80,7 +80,7 @@ engine::Routine CrossLinksXMLDownloader::DownloadCrossLinksXml(std::string Url) 
 }
 
 std::string PushCampaignsXMLDownloader::GeneratePushCampaignXMLDownloadURl() const {
-  std::string url = FeedUrl("PushCampaignXMLOut.php?language=", services().device.language);
+  std::string url = FeedUrl(Main::Of(services()), "PushCampaignXMLOut.php?language=", services().device.language);
   Debugger::Log("Создан URL для загрузки XML данных \"Пуш кампаний\": " + url);
   return url;
 }

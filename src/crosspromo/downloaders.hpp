@@ -11,13 +11,15 @@
 
 namespace Crosspromo {
 
+struct MainState;
+
 using BannerXmlLoaded = Event<const pugi::xml_document&>;
 using CrossLinksXmlLoaded = Event<const pugi::xml_document&>;
 using CrossLinksXmlDownloadFailed = Event<>;
 using PushCampaignsXmlLoaded = Event<const pugi::xml_document&>;
 
-/// Main.ServerURL + start + language + "&platform=" + platform + "&bundlename=" + bundle id, as is.
-std::string FeedUrl(std::string_view start, std::string_view deviceLanguage);
+/// The run's ServerURL + start + language + "&platform=" + platform + "&bundlename=" + bundle id, as is.
+std::string FeedUrl(const MainState& run, std::string_view start, std::string_view deviceLanguage);
 
 class BannerXMLDownloader : public engine::ComponentT<BannerXMLDownloader> {
  public:

@@ -1,9 +1,8 @@
 #include "crosspromo/main.hpp"
 
-#include "crosspromo/picture_budget.hpp"
-
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "crosspromo/reports.hpp"
 #include "engine/engine.hpp"
@@ -27,50 +26,47 @@ std::string_view LanguageName(std::string_view deviceLanguage) {
   return "Unknown";
 }
 
-void Main::EnsureInitialised(std::string_view deviceLanguage) {
-  if (initialised_) return;
-  initialised_ = true;
-  ServerURL = deployment.serverUrl;
-  if (ServerURL.empty() || ServerURL.back() != '/') ServerURL += '/';
-  systemLanguage = std::string(LanguageName(deviceLanguage));
+MainState& Main::Of(const engine::Services& run) { return run.registry.Get<MainState>(); }
+
+MainState* Main::Find(const engine::Component& c) {
+  const engine::Engine* e = c.loadedEngine();
+  return e ? e->services.registry.Find<MainState>() : nullptr;
 }
 
-void Main::ResetForNewProcess(Deployment d) {
-  ResetPictureBudget();
-  ServerURL.clear();
-  bundleId.clear();
-  platform = Platform::iOS;
-  systemLanguage = "Unknown";
-  ShowedInThisLaunch = false;
-  enabled = false;
-  debugOn = false;
-  facebookButton = false;
-  facebookLink.clear();
-  twitterButton = false;
-  twitterLink.clear();
-  CrosspromoCanvas = nullptr;
-  CrosslinksVertical = nullptr;
-  CrosslinksHorizontal = nullptr;
-  ZentorCoin = nullptr;
-  ZentorCoinScreenPosition = {0, 0};
-  deployment = std::move(d);
-  initialised_ = false;
+MainState& Main::InUse() {
+  const engine::Engine* e = engine::Engine::InUse();
+  if (!e) throw std::logic_error("the cross-promotion package is used with no engine running");
+  return Of(e->services);
+}
+
+void Main::Deploy(const engine::Services& run, Deployment d) { Of(run).deployment = std::move(d); }
+
+void Main::EnsureInitialised(MainState& run, std::string_view deviceLanguage) {
+  if (run.initialised) return;
+  run.initialised = true;
+  run.ServerURL = run.deployment.serverUrl;
+  if (run.ServerURL.empty() || run.ServerURL.back() != '/') run.ServerURL += '/';
+  run.systemLanguage = std::string(LanguageName(deviceLanguage));
 }
 
 void Debugger::Log(std::string_view Out) {
-  if (Main::debugOn) engine::Log(Out);
+  // Before the run's first use of the package its debugOn is still false.
+  const engine::Engine* e = engine::Engine::InUse();
+  const MainState* run = e ? e->services.registry.Find<MainState>() : nullptr;
+  if (run && run->debugOn) engine::Log(Out);
 }
 
 void Initialise::Awake() {
-  Main::EnsureInitialised(services().device.language);
-  Main::debugOn = debugOn;
-  Main::enabled = crossPromoEnabled;
-  Main::platform = detectPlatform();
-  Main::bundleId = selectBundleId();
-  Main::twitterButton = twitterButton;
-  Main::facebookButton = facebookButton;
-  Main::facebookLink = facebookLink;
-  Main::twitterLink = twitterLink;
+  MainState& run = Main::Of(services());
+  Main::EnsureInitialised(run, services().device.language);
+  run.debugOn = debugOn;
+  run.enabled = crossPromoEnabled;
+  run.platform = detectPlatform();
+  run.bundleId = selectBundleId();
+  run.twitterButton = twitterButton;
+  run.facebookButton = facebookButton;
+  run.facebookLink = facebookLink;
+  run.twitterLink = twitterLink;
 }
 
 void Initialise::Start() { Reports::ReportApplicationStarted(services()); }
@@ -82,21 +78,23 @@ Platform Initialise::detectPlatform() const {
 }
 
 std::string Initialise::selectBundleId() const {
-  std::string id = Main::platform == Platform::Android ? androidBundleId
-                   : Main::platform == Platform::iOS   ? iosBundleId
+  const Platform platform = Main::Of(services()).platform;
+  std::string id = platform == Platform::Android ? androidBundleId
+                   : platform == Platform::iOS   ? iosBundleId
                                                        : std::string();
   Debugger::Log("BundleId selected:" + id);
   return id;
 }
 
 void CrosspromoCanvas::Awake() {
-  Main::EnsureInitialised(services().device.language);
-  Main::CrosspromoCanvas = gameObject();
+  MainState& run = Main::Of(services());
+  Main::EnsureInitialised(run, services().device.language);
+  run.CrosspromoCanvas = gameObject();
   GetCurrentResolution();
 }
 
 void CrosspromoCanvas::OnDestroy() {
-  if (Main::CrosspromoCanvas == gameObject()) Main::CrosspromoCanvas = nullptr;
+  if (MainState* run = Main::Find(*this); run && run->CrosspromoCanvas == gameObject()) run->CrosspromoCanvas = nullptr;
 }
 
 void CrosspromoCanvas::GetCurrentResolution() {

@@ -1,5 +1,5 @@
 #pragma once
-// The cross-promotion package's shared settings and start-up: the process-wide holder `Main`,
+// The cross-promotion package's shared settings and start-up: the run's holder `Main`,
 // the per-game settings object `Initialise`, the package's conditional log `Debugger`, and the
 // UI root `CrosspromoCanvas`.
 #include <array>
@@ -39,37 +39,67 @@ struct Deployment {
   Culture culture = CultureFromEnvironment();
 };
 
-/// Process-wide settings of the package and references to its scene objects.
-struct Main {
-  static inline std::string ServerURL;
-  static inline std::string bundleId;
-  static inline Platform platform = Platform::iOS;
-  static inline std::string systemLanguage = "Unknown";
-  static inline bool ShowedInThisLaunch = false;
-  static inline bool enabled = false;
-  static inline bool debugOn = false;
-  static inline bool facebookButton = false;
-  static inline std::string facebookLink;
-  static inline bool twitterButton = false;
-  static inline std::string twitterLink;
-  static inline engine::GameObject* CrosspromoCanvas = nullptr;
-  static inline engine::GameObject* CrosslinksVertical = nullptr;
-  static inline engine::GameObject* CrosslinksHorizontal = nullptr;
-  static inline Coin* ZentorCoin = nullptr;
-  static inline engine::Vec2 ZentorCoinScreenPosition{0, 0};
+/// One run's settings of the package and references to its scene objects (the engine's registry
+/// holds it; it dies with the engine). Main thread only.
+struct MainState {
+  std::string ServerURL;
+  std::string bundleId;
+  Platform platform = Platform::iOS;
+  std::string systemLanguage = "Unknown";
+  bool ShowedInThisLaunch = false;
+  bool enabled = false;
+  bool debugOn = false;
+  bool facebookButton = false;
+  std::string facebookLink;
+  bool twitterButton = false;
+  std::string twitterLink;
+  // The scene's objects: each clears its own entry as it is destroyed, so none outlives its scene.
+  engine::GameObject* CrosspromoCanvas = nullptr;
+  engine::GameObject* CrosslinksVertical = nullptr;
+  engine::GameObject* CrosslinksHorizontal = nullptr;
+  Coin* ZentorCoin = nullptr;
+  engine::Vec2 ZentorCoinScreenPosition{0, 0};
 
   /// Set before the first use; the first use copies the server URL and the device language.
-  static inline Deployment deployment;
-  /// The static initialisation: once per process, at the first use, with the language of then.
-  static void EnsureInitialised(std::string_view deviceLanguage);
-  /// Back to the state of a fresh process (tests start each run from here).
-  static void ResetForNewProcess(Deployment d = {});
-
- private:
-  static inline bool initialised_ = false;
+  Deployment deployment;
+  bool initialised = false;
 };
 
-/// The package's conditional log: only while `Main::debugOn`.
+/// The package's settings and scene references by their names, over the run's `MainState`.
+struct Main {
+  /// The state of the run `run` belongs to.
+  static MainState& Of(const engine::Services& run);
+  /// The state of the run of the scene `c` is in; nullptr without one (or before its first use).
+  static MainState* Find(const engine::Component& c);
+  /// The state of the engine in use on this thread (throws without one).
+  static MainState& InUse();
+
+  // The fields of the engine in use.
+  static std::string& ServerURL() { return InUse().ServerURL; }
+  static std::string& bundleId() { return InUse().bundleId; }
+  static Platform& platform() { return InUse().platform; }
+  static std::string& systemLanguage() { return InUse().systemLanguage; }
+  static bool& ShowedInThisLaunch() { return InUse().ShowedInThisLaunch; }
+  static bool& enabled() { return InUse().enabled; }
+  static bool& debugOn() { return InUse().debugOn; }
+  static bool& facebookButton() { return InUse().facebookButton; }
+  static std::string& facebookLink() { return InUse().facebookLink; }
+  static bool& twitterButton() { return InUse().twitterButton; }
+  static std::string& twitterLink() { return InUse().twitterLink; }
+  static engine::GameObject*& CrosspromoCanvas() { return InUse().CrosspromoCanvas; }
+  static engine::GameObject*& CrosslinksVertical() { return InUse().CrosslinksVertical; }
+  static engine::GameObject*& CrosslinksHorizontal() { return InUse().CrosslinksHorizontal; }
+  static Coin*& ZentorCoin() { return InUse().ZentorCoin; }
+  static engine::Vec2& ZentorCoinScreenPosition() { return InUse().ZentorCoinScreenPosition; }
+  static Deployment& deployment() { return InUse().deployment; }
+
+  /// What the run's package needs from the machine; set up before the scene loads (start-up, tests).
+  static void Deploy(const engine::Services& run, Deployment d);
+  /// The static initialisation: once per run, at the first use, with the language of then.
+  static void EnsureInitialised(MainState& run, std::string_view deviceLanguage);
+};
+
+/// The package's conditional log: only while the run's `debugOn`.
 struct Debugger {
   static void Log(std::string_view Out);
 };

@@ -16,36 +16,50 @@ struct PictureTurn::State {
   std::uint64_t id = 0;
 };
 
+struct PictureTurn::Queue {
+  int inFlight = 0;
+  std::deque<std::weak_ptr<State>> waiting;
+};
+
 namespace {
 
-int g_inFlight = 0;
-std::deque<std::weak_ptr<PictureTurn::State>> g_waiting;
-std::size_t g_used = 0;
-bool g_saidSpent = false;
+/// The run's picture budget, in the engine's registry. Only the run's main thread (its frames and
+/// routines) touches it, so plain counters do.
+struct PictureBudget {
+  // Held by the turns weakly: a routine's frame may be destroyed with the timeline, after the
+  // registry, and must then find nothing to give back.
+  std::shared_ptr<PictureTurn::Queue> turns = std::make_shared<PictureTurn::Queue>();
+  std::size_t used = 0;
+  bool saidSpent = false;
+};
+
+PictureBudget& BudgetOf(const engine::Services& run) { return run.registry.Get<PictureBudget>(); }
 
 /// A turn given back: it passes to the first waiting routine that still exists.
-void PassOn() {
-  while (!g_waiting.empty()) {
-    std::shared_ptr<PictureTurn::State> next = g_waiting.front().lock();
-    g_waiting.pop_front();
+void PassOn(PictureTurn::Queue& q) {
+  while (!q.waiting.empty()) {
+    std::shared_ptr<PictureTurn::State> next = q.waiting.front().lock();
+    q.waiting.pop_front();
     if (!next) continue;  // its routine is gone
     next->held = true;
     next->timeline->ResumeAt(next->id, next->timeline->Now());
     return;
   }
-  --g_inFlight;
+  --q.inFlight;
 }
 
 }  // namespace
 
-PictureTurn::PictureTurn() : state_(std::make_shared<State>()) {}
+PictureTurn::PictureTurn(const engine::Services& run)
+    : state_(std::make_shared<State>()), queue_(BudgetOf(run).turns) {}
 
 PictureTurn::~PictureTurn() { Release(); }
 
 bool PictureTurn::await_ready() {
   if (state_->held) return true;
-  if (g_inFlight < kPicturesInFlight) {
-    ++g_inFlight;
+  const std::shared_ptr<Queue> q = queue_.lock();
+  if (q && q->inFlight < kPicturesInFlight) {
+    ++q->inFlight;
     state_->held = true;
     return true;
   }
@@ -55,20 +69,21 @@ bool PictureTurn::await_ready() {
 void PictureTurn::await_suspend(engine::Routine::Handle h) {
   state_->timeline = h.promise().timeline;
   state_->id = h.promise().id;
-  g_waiting.push_back(state_);
+  if (const std::shared_ptr<Queue> q = queue_.lock()) q->waiting.push_back(state_);
 }
 
 void PictureTurn::Release() {
   if (!state_->held) return;
   state_->held = false;
-  PassOn();
+  if (const std::shared_ptr<Queue> q = queue_.lock()) PassOn(*q);
 }
 
-int PicturesInFlight() { return g_inFlight; }
+int PicturesInFlight(const engine::Services& run) { return BudgetOf(run).turns->inFlight; }
 
-std::size_t PicturesWaiting() {
+std::size_t PicturesWaiting(const engine::Services& run) {
+  const auto& waiting = BudgetOf(run).turns->waiting;
   return static_cast<std::size_t>(
-      std::count_if(g_waiting.begin(), g_waiting.end(), [](const auto& w) { return !w.expired(); }));
+      std::count_if(waiting.begin(), waiting.end(), [](const auto& w) { return !w.expired(); }));
 }
 
 std::shared_ptr<const engine::Bitmap> KeepPicture(const engine::Bitmap& picture, const engine::GameObject& target,
@@ -82,22 +97,18 @@ std::shared_ptr<const engine::Bitmap> KeepPicture(const engine::Bitmap& picture,
   const int boxH = std::max(1, static_cast<int>(std::ceil(target.size.y * std::abs(world.y) * scale)));
   std::shared_ptr<engine::Bitmap> kept = engine::ScaleToFit(picture, boxW, boxH);
   const std::size_t cost = kept->rgba.size();
-  if (cost > kPictureMemoryBudget - std::min(g_used, kPictureMemoryBudget)) {
-    if (!g_saidSpent)
+  PictureBudget& budget = BudgetOf(services);
+  if (cost > kPictureMemoryBudget - std::min(budget.used, kPictureMemoryBudget)) {
+    if (!budget.saidSpent)
       engine::Log("Cross-promotion pictures: the " + std::to_string(kPictureMemoryBudget >> 20) +
                   " MiB kept for pictures are spent; further pictures keep their template look");
-    g_saidSpent = true;
+    budget.saidSpent = true;
     return nullptr;
   }
-  g_used += cost;
+  budget.used += cost;
   return kept;
 }
 
-std::size_t PictureMemoryUsed() { return g_used; }
-
-void ResetPictureBudget() {
-  g_used = 0;
-  g_saidSpent = false;
-}
+std::size_t PictureMemoryUsed(const engine::Services& run) { return BudgetOf(run).used; }
 
 }  // namespace Crosspromo

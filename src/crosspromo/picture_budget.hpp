@@ -21,12 +21,13 @@ namespace Crosspromo {
 inline constexpr int kPicturesInFlight = 4;
 inline constexpr std::size_t kPictureMemoryBudget = 32u << 20;
 
-/// A routine's turn to download a picture: `PictureTurn turn; co_await turn;` waits until fewer
-/// than kPicturesInFlight turns are held. The turn is given back by Release() or when the routine
-/// ends, also when its owner is destroyed while it waits.
+/// A routine's turn to download a picture: `PictureTurn turn{services}; co_await turn;` waits until
+/// fewer than kPicturesInFlight turns of the run are held. The turn is given back by Release() or
+/// when the routine ends, also when its owner is destroyed while it waits. A turn whose run is
+/// gone (its routine destroyed with the engine) gives back nothing.
 class PictureTurn {
  public:
-  PictureTurn();
+  explicit PictureTurn(const engine::Services& run);
   ~PictureTurn();
   PictureTurn(const PictureTurn&) = delete;
   PictureTurn& operator=(const PictureTurn&) = delete;
@@ -37,22 +38,22 @@ class PictureTurn {
   void Release();
 
   struct State;
+  struct Queue;
 
  private:
   std::shared_ptr<State> state_;
+  std::weak_ptr<Queue> queue_;
 };
 
-/// Turns held and routines waiting for one (for tests and the log).
-int PicturesInFlight();
-std::size_t PicturesWaiting();
+/// The run's turns held and routines waiting for one (for tests and the log).
+int PicturesInFlight(const engine::Services& run);
+std::size_t PicturesWaiting(const engine::Services& run);
 
 /// The picture as it is kept for `target`: shrunk to twice the pixels `target` covers on the
 /// screen and charged to the run's budget. Null, with one log line for the run, once the budget is spent.
 std::shared_ptr<const engine::Bitmap> KeepPicture(const engine::Bitmap& picture, const engine::GameObject& target,
                                                   const engine::Services& services);
-/// Bytes of pictures kept so far in this run.
-std::size_t PictureMemoryUsed();
-/// Forgets the run's charges (a new run in the same process: tests).
-void ResetPictureBudget();
+/// Bytes of pictures kept so far in the run.
+std::size_t PictureMemoryUsed(const engine::Services& run);
 
 }  // namespace Crosspromo

@@ -34,16 +34,17 @@ std::optional<bool> PushCampaign::IsTimeToShow(engine::PreferenceStore& prefs) c
   const std::string key = ShowTimePrefix + PushCampaignId;
   const std::string stored = prefs.HasKey(key) ? prefs.GetString(key, "") : std::string();
   if (stored.empty()) return true;
-  const auto then = ParseGeneral(Main::deployment.culture, stored);
+  const Deployment& deployment = Main::deployment();
+  const auto then = ParseGeneral(deployment.culture, stored);
   if (!then) {
     engine::Log("Push campaign " + engine::QuoteOutside(PushCampaignId) + ": the stored show time \"" + engine::QuoteOutside(stored) +
                 "\" is not a date and time of " +
-                (Main::deployment.culture.name.empty() ? std::string("the invariant culture")
-                                                       : "culture " + Main::deployment.culture.name) +
+                (deployment.culture.name.empty() ? std::string("the invariant culture")
+                                                 : "culture " + deployment.culture.name) +
                 "; no campaign is shown in this run");
     return std::nullopt;
   }
-  const LocalDateTime now = Main::deployment.localNow();
+  const LocalDateTime now = deployment.localNow();
   const float days = static_cast<float>(DaysBetween(now, *then));
   if (std::floor(days) > 1) return true;
   Debugger::Log("Кампания " + engine::QuoteOutside(AppName) + " не будет показана в этот раз");
@@ -53,7 +54,8 @@ std::optional<bool> PushCampaign::IsTimeToShow(engine::PreferenceStore& prefs) c
 void PushCampaign::markAsShowed(engine::PreferenceStore& prefs) const {
   const int count = prefs.GetInt(ShowCountPrefix + PushCampaignId, 0) + 1;
   prefs.SetInt(ShowCountPrefix + PushCampaignId, count);
-  prefs.SetString(ShowTimePrefix + PushCampaignId, FormatGeneral(Main::deployment.culture, Main::deployment.localNow()));
+  const Deployment& deployment = Main::deployment();
+  prefs.SetString(ShowTimePrefix + PushCampaignId, FormatGeneral(deployment.culture, deployment.localNow()));
   engine::Log("Сохраняю что кампания " + engine::QuoteOutside(AppName) + " была показана " + std::to_string(count) + " раз");
   DropOldestShown(prefs, PushCampaignId);
 }
@@ -77,12 +79,13 @@ void PushCampaign::DropOldestShown(engine::PreferenceStore& prefs, std::string_v
     LocalDateTime when;
   };
   std::map<std::string, Shown, std::less<>> shown;
+  const Culture& culture = Main::deployment().culture;
   for (const engine::PreferenceStore::Entry& e : prefs.List()) {
     if (e.key.rfind(countPrefix, 0) == 0) {
       shown.try_emplace(e.key.substr(countPrefix.size()));
     } else if (e.key.rfind(timePrefix, 0) == 0) {
       Shown& s = shown[e.key.substr(timePrefix.size())];
-      if (const auto t = ParseGeneral(Main::deployment.culture, e.value); t && e.type == engine::PreferenceStore::Type::String) {
+      if (const auto t = ParseGeneral(culture, e.value); t && e.type == engine::PreferenceStore::Type::String) {
         s.rank = 2;
         s.when = *t;
       }
@@ -108,7 +111,8 @@ void PushCampaign::DropOldestShown(engine::PreferenceStore& prefs, std::string_v
 }
 
 void PushCampaigns::Start() {
-  if (!Main::enabled || Main::ShowedInThisLaunch || !pushCampaignsXMLDownloader) return;
+  const MainState& run = Main::Of(services());
+  if (!run.enabled || run.ShowedInThisLaunch || !pushCampaignsXMLDownloader) return;
   pushCampaignsXMLDownloader->OnPushCampaignsXMLDownloaded.Subscribe(
       this, [this](const pugi::xml_document& doc) { OnPushCampaignsXMLLoaded(doc); });
   pushCampaignsXMLDownloader->DownloadPushCampaignsXml();
@@ -158,7 +162,7 @@ void PushCampaigns::OnPushCampaignsXMLLoaded(const pugi::xml_document& ResultXML
     const std::optional<bool> show = c.isPassibleToShow(prefs());
     if (!show) return;  // an unreadable show time ends the choice for this run
     if (!*show) continue;
-    Main::ShowedInThisLaunch = true;
+    Main::Of(services()).ShowedInThisLaunch = true;
     // Filled before it shows, so that its first frame already has its texts; it shows over its
     // screen once that is in view (never over the loading overlay or a dialog).
     if (pushPanelScript) {
@@ -225,8 +229,8 @@ engine::Routine PushPanel::GoHomeAndDie() {
     window->localScale.x -= 0.05f;
     window->localScale.y -= 0.05f;
   };
-  if (Main::ZentorCoin && Main::CrosspromoCanvas) {
-    const engine::Vec2 coin = ScreenToLocal(*this, *Main::CrosspromoCanvas, Main::ZentorCoinScreenPosition);
+  if (const MainState& run = Main::Of(services()); run.ZentorCoin && run.CrosspromoCanvas) {
+    const engine::Vec2 coin = ScreenToLocal(*this, *run.CrosspromoCanvas, run.ZentorCoinScreenPosition);
     const engine::Vec2 start = window->localPosition;
     const engine::Vec2 offset = coin - start;
     for (float progress = 0.0f; progress <= 1.0f; progress += 0.05f) {
@@ -235,7 +239,8 @@ engine::Routine PushPanel::GoHomeAndDie() {
       engine::WaitFrames next{1};
       co_await next;
     }
-    if (Main::ZentorCoin) Main::ZentorCoin->CurrentState = CoinState::QuickTurn;
+    // The coin may have gone during the flight.
+    if (Coin* zentor = Main::Of(services()).ZentorCoin) zentor->CurrentState = CoinState::QuickTurn;
   } else {
     for (int i = 0; i < 20; ++i) {
       shrink();
@@ -254,7 +259,7 @@ void PushPanel::Remap(const engine::CloneMap& map) {
 }
 
 engine::Routine DownloadImage(engine::Component& requester, engine::GameObject* target, std::string ImageURL) {
-  PictureTurn turn;
+  PictureTurn turn{requester.services()};
   co_await turn;
   engine::http::HttpGet get{requester.services().http, std::move(ImageURL), engine::http::Http::Want::Image};
   engine::http::HttpResult r = co_await get;

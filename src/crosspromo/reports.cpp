@@ -46,13 +46,14 @@ std::string EscapeUriString(std::string_view text) {
 }
 
 std::string Reports::ReportUrl(ReportType type, std::string_view extra) {
-  std::string url = Main::ServerURL;
+  const MainState& run = Main::InUse();
+  std::string url = run.ServerURL;
   url += "ReportReceiver.php?platform=";
-  url += PlatformName(Main::platform);
+  url += PlatformName(run.platform);
   url += "&language=";
-  url += LanguageName(Main::systemLanguage);
+  url += LanguageName(run.systemLanguage);
   url += "&BundleName=";
-  url += Main::bundleId;
+  url += run.bundleId;
   url += "&ReportType=";
   url += ReportTypeName(type);
   url += extra;
@@ -61,8 +62,9 @@ std::string Reports::ReportUrl(ReportType type, std::string_view extra) {
 
 void Reports::ReportApplicationStarted(engine::Services& s) {
   Send(s, "Application Start Report URL:", ReportUrl(ReportType::AppStart, ""));
-  if (Main::platform != Platform::Android) return;  // the referral receiver lives on Android only
-  const std::string referral = Main::deployment.referralReceiver ? Main::deployment.referralReceiver() : "";
+  const MainState& run = Main::Of(s);
+  if (run.platform != Platform::Android) return;  // the referral receiver lives on Android only
+  const std::string referral = run.deployment.referralReceiver ? run.deployment.referralReceiver() : "";
   if (referral.empty()) return;
   Send(s, "Application Start Report URL:", ReportUrl(ReportType::AppInstall, "&RefLink=" + EscapeUriString(referral)));
 }

@@ -37,20 +37,20 @@ TEST_F(CoinTest, StateTable) {
   GameRun run(nowhere, prefs, Options());
   Coin* coin = run.coin;
   run.eng.Frame(1.0 / 60.0);
-  ASSERT_EQ(Main::ZentorCoin, coin);
+  ASSERT_EQ(Main::ZentorCoin(), coin);
   EXPECT_EQ(coin->CurrentState, CoinState::Idle);
 
   coin->OpenCrosslinksPanel();
   EXPECT_EQ(coin->CurrentState, CoinState::OpenPanel);
-  EXPECT_TRUE(Main::CrosslinksVertical->activeSelf());
+  EXPECT_TRUE(Main::CrosslinksVertical()->activeSelf());
   run.objects.vertical->ClosePanel();
   coin->OpenCrosslinksPanel();  // during the spin-down: ignored
   coin->SetZeroSpeed();         // ignored too
-  EXPECT_FALSE(Main::CrosslinksVertical->activeSelf());
+  EXPECT_FALSE(Main::CrosslinksVertical()->activeSelf());
   EXPECT_EQ(SpeedsOver(run, coin, 5), (std::vector<float>{5, 4, 3, 2, 1}));
   EXPECT_EQ(coin->CurrentState, CoinState::Idle);
   coin->OpenCrosslinksPanel();  // idle again: opens (shows) the panel again
-  EXPECT_TRUE(Main::CrosslinksVertical->activeSelf());
+  EXPECT_TRUE(Main::CrosslinksVertical()->activeSelf());
   run.eng.RunFor(1.0);
 
   coin->CurrentState = CoinState::QuickTurn;  // what the end of the push window's flight does
@@ -84,8 +84,8 @@ TEST_F(CoinTest, OrientationPicksThePanelVariant) {
     GameRun run(nowhere, prefs, Options(w, h));
     run.eng.Frame(1.0 / 60.0);
     run.coin->OpenCrosslinksPanel();
-    EXPECT_EQ(Main::CrosslinksHorizontal->activeSelf(), horizontal) << w << "x" << h;
-    EXPECT_EQ(Main::CrosslinksVertical->activeSelf(), !horizontal) << w << "x" << h;
+    EXPECT_EQ(Main::CrosslinksHorizontal()->activeSelf(), horizontal) << w << "x" << h;
+    EXPECT_EQ(Main::CrosslinksVertical()->activeSelf(), !horizontal) << w << "x" << h;
   }
 }
 
@@ -143,7 +143,7 @@ TEST_F(CoinTest, ClosingFlightGoesNinetyFivePercentToTheCoinInTwentyFramesThenTh
   run.eng.Frame(1.0 / 60.0);
   const engine::Vec2 start = run.objects.pushWindow->gameObject()->localPosition;
   const engine::Vec2 coin = run.coin->gameObject()->WorldPosition();  // the canvas fills the screen
-  EXPECT_EQ(Main::ZentorCoinScreenPosition, (engine::Vec2{360 - 270, 640 - 540}));
+  EXPECT_EQ(Main::ZentorCoinScreenPosition(), (engine::Vec2{360 - 270, 640 - 540}));
   Flight f = Fly(run);
   ASSERT_TRUE(f.destroyed);
   EXPECT_EQ(f.frames, 20);

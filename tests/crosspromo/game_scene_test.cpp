@@ -31,7 +31,7 @@ struct GameSceneTest : ::testing::Test {
   void SetUp() override {
     Crosspromo::Deployment d;
     d.serverUrl = "http://127.0.0.1:9/";  // nothing listens: the panel says so
-    Main::ResetForNewProcess(d);
+    Main::Deploy(eng.services, std::move(d));
     eng.services.prefs = &store;
     eng.services.random = &rng;
     eng.services.cosmetic = &rng;
@@ -49,11 +49,11 @@ struct GameSceneTest : ::testing::Test {
 };
 
 TEST_F(GameSceneTest, CoinOnHomeOpensThePanelAndBackClosesItBeforeAskingToQuit) {
-  ASSERT_TRUE(Main::ZentorCoin) << "the coin starts once home is in view";
+  ASSERT_TRUE(Main::ZentorCoin()) << "the coin starts once home is in view";
   EXPECT_TRUE(Active("CrossPromoCoin"));
   // Its place for the push window's flight is where it is seen: on home, not where home was parked.
-  const engine::Vec2 seen = WorldToScreen(*Main::ZentorCoin, Main::ZentorCoin->gameObject()->WorldPosition());
-  EXPECT_EQ(Main::ZentorCoinScreenPosition, seen);
+  const engine::Vec2 seen = WorldToScreen(*Main::ZentorCoin(), Main::ZentorCoin()->gameObject()->WorldPosition());
+  EXPECT_EQ(Main::ZentorCoinScreenPosition(), seen);
   EXPECT_LT(seen.x, 720.0f);
   ASSERT_NE(eng.Tap("CrossPromoCoin"), nullptr);
   eng.Frame(1.0 / 60.0);
@@ -100,7 +100,7 @@ struct PushInGameTest : ::testing::Test {
     server.Start({});
     Crosspromo::Deployment d;
     d.serverUrl = server.base;
-    Main::ResetForNewProcess(d);
+    Main::Deploy(eng.services, std::move(d));
     eng.services.prefs = &store;
     eng.services.random = &rng;
     eng.services.cosmetic = &rng;
@@ -125,11 +125,11 @@ struct PushInGameTest : ::testing::Test {
 
 TEST_F(PushInGameTest, TheWindowWaitsForHomeTakesEveryTapAndShrinksItsTextsOnTheWay) {
   // The feed arrives while the loading overlay still runs: the window waits.
-  while (!Main::ShowedInThisLaunch && eng.Now() < 3.5) {
+  while (!Main::ShowedInThisLaunch() && eng.Now() < 3.5) {
     Step();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_TRUE(Main::ShowedInThisLaunch) << "the feed came after the overlay: nothing to see here";
+  ASSERT_TRUE(Main::ShowedInThisLaunch()) << "the feed came after the overlay: nothing to see here";
   const engine::Navigation& nav = eng.scene()->navigation();
   EXPECT_TRUE(nav.InTransition());
   EXPECT_FALSE(Shown());

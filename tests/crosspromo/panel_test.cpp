@@ -170,7 +170,7 @@ TEST_F(PanelTest, SevenGamesScrollInTheirWindowAndTheSocialButtonsStayReachable)
   const engine::Rect twitter = panel->gameObject()->FindDeep("Twitter")->WorldRect();
   run.eng.TapAt({twitter.x, twitter.y});
   run.eng.Frame(1.0 / 60.0);
-  EXPECT_EQ(run.opened, std::vector<std::string>{Main::twitterLink});
+  EXPECT_EQ(run.opened, std::vector<std::string>{Main::twitterLink()});
   run.opened.clear();
   panel->gameObject()->SetActive(true);  // the social button closed it
   run.eng.Frame(1.0 / 60.0);
@@ -278,8 +278,8 @@ TEST_F(PanelTest, AHostileFeedCostsWhatAHandfulOfSmallIconsDo) {
   run.coin->OpenCrosslinksPanel();
   int mostAtOnce = 0;
   ASSERT_TRUE(run.FramesUntil([&] {
-    mostAtOnce = std::max(mostAtOnce, PicturesInFlight());
-    return run.http_.Pending() == 0 && PicturesWaiting() == 0 && !Entries(run.objects.vertical->AppsContainer).empty();
+    mostAtOnce = std::max(mostAtOnce, PicturesInFlight(run.eng.services));
+    return run.http_.Pending() == 0 && PicturesWaiting(run.eng.services) == 0 && !Entries(run.objects.vertical->AppsContainer).empty();
   }));
   run.Settle();
   const auto entries = Entries(run.objects.vertical->AppsContainer);
@@ -287,13 +287,13 @@ TEST_F(PanelTest, AHostileFeedCostsWhatAHandfulOfSmallIconsDo) {
   EXPECT_EQ(promo_test::CountStartingWith(log.lines, "Cross links feed: 80 games, the first 50 are shown"), 1u);
   EXPECT_EQ(Requested("/icons/big"), kMaxGameEntries);
   EXPECT_EQ(mostAtOnce, kPicturesInFlight);
-  EXPECT_EQ(PicturesInFlight(), 0);
+  EXPECT_EQ(PicturesInFlight(run.eng.services), 0);
   for (auto* e : entries) {
     ASSERT_TRUE(Icon(e)->sprite->bitmap) << Text(e, "AppName");
     EXPECT_EQ(Icon(e)->sprite->bitmap->width, 208);
     EXPECT_EQ(Icon(e)->sprite->bitmap->rgba[1], 160);
   }
-  EXPECT_LE(PictureMemoryUsed(), kPictureMemoryBudget);
+  EXPECT_LE(PictureMemoryUsed(run.eng.services), kPictureMemoryBudget);
 }
 
 TEST_F(PanelTest, OncePictureMemoryIsSpentFurtherPicturesKeepTheTemplateLook) {
@@ -309,16 +309,16 @@ TEST_F(PanelTest, OncePictureMemoryIsSpentFurtherPicturesKeepTheTemplateLook) {
   test_support::WriteFile(folder.dir.path() / "CrossPromotionXMLOut.xml", feed + "</r>");
   GameRun run(Start(), prefs, Quiet(2880, 5120));
   run.coin->OpenCrosslinksPanel();
-  ASSERT_TRUE(run.FramesUntil([&] { return run.http_.Pending() == 0 && PicturesWaiting() == 0; }));
+  ASSERT_TRUE(run.FramesUntil([&] { return run.http_.Pending() == 0 && PicturesWaiting(run.eng.services) == 0; }));
   run.Settle();
   int kept = 0, template_ = 0;
   for (auto* e : Entries(run.objects.vertical->AppsContainer)) (Icon(e)->sprite->bitmap ? kept : template_)++;
   // Icons and the banner share the budget; whichever arrives once it is spent keeps its template.
   const std::size_t icon = std::size_t{832} * 832 * 4;
   const auto* banner = run.objects.vertical->BannerPanel->GetComponent<engine::Image>()->sprite->bitmap.get();
-  EXPECT_EQ(PictureMemoryUsed(), kept * icon + (banner ? banner->rgba.size() : 0));
-  EXPECT_LE(PictureMemoryUsed(), kPictureMemoryBudget);
-  EXPECT_GT(PictureMemoryUsed() + icon, kPictureMemoryBudget) << "one more icon would still have fit";
+  EXPECT_EQ(PictureMemoryUsed(run.eng.services), kept * icon + (banner ? banner->rgba.size() : 0));
+  EXPECT_LE(PictureMemoryUsed(run.eng.services), kPictureMemoryBudget);
+  EXPECT_GT(PictureMemoryUsed(run.eng.services) + icon, kPictureMemoryBudget) << "one more icon would still have fit";
   EXPECT_GE(kept, 11);
   EXPECT_EQ(kept + template_, 20);
   EXPECT_EQ(promo_test::CountStartingWith(log.lines, "Cross-promotion pictures: the 32 MiB kept for pictures are spent"), 1u);
@@ -457,7 +457,7 @@ TEST_F(PanelTest, SocialButtonsFollowTheirFlagsAndCloseThePanelBeforeOpening) {
   RunOptions o = Quiet();
   o.settings.crossPromoEnabled = false;
   GameRun run(Start(), prefs, o);
-  Main::twitterButton = false;  // as if the scene's settings had it off
+  Main::twitterButton() = false;  // as if the scene's settings had it off
   run.coin->OpenCrosslinksPanel();
   run.eng.Frame(1.0 / 60.0);
   engine::GameObject* bar = run.objects.vertical->gameObject()->FindDeep("ButtonsBar");
@@ -470,7 +470,7 @@ TEST_F(PanelTest, SocialButtonsFollowTheirFlagsAndCloseThePanelBeforeOpening) {
   };
   bar->FindDeep("Facebook")->GetComponent<engine::Button>()->Click();
   EXPECT_TRUE(closedFirst);
-  EXPECT_EQ(run.opened, std::vector<std::string>{Main::facebookLink});
+  EXPECT_EQ(run.opened, std::vector<std::string>{Main::facebookLink()});
 }
 
 TEST_F(PanelTest, FeedUrlCarriesTheDeviceLanguageAndTheBundleIdUnescaped) {

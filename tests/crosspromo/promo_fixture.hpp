@@ -1,7 +1,7 @@
 #pragma once
 // One run of the game's cross-promotion objects in a headless engine, talking real HTTP to the
 // promo server on 127.0.0.1 through the fetch helper as the game does, and keeping its store in a
-// SQLite file; every run starts from a fresh process state of the package.
+// SQLite file; every run is a new engine, so it starts from a fresh state of the package.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,7 +52,7 @@ struct RunOptions {
   engine::http::Http* http = nullptr;  ///< another network in place of the fetch helper
 };
 
-/// One run of the program: a fresh package state, a new engine with the package's objects.
+/// One run of the program: a new engine (so a fresh package state) with the package's objects.
 class GameRun {
  public:
   GameRun(const std::string& serverUrl, engine::PreferenceStore& prefs, RunOptions o = {})
@@ -62,7 +62,7 @@ class GameRun {
     if (!options_.referral.empty()) d.referralReceiver = [r = options_.referral] { return r; };
     d.localNow = [this] { return options_.now; };
     d.culture = options_.culture;
-    Crosspromo::Main::ResetForNewProcess(d);
+    Crosspromo::Main::Deploy(eng.services, std::move(d));
     eng.services.prefs = &prefs;
     eng.services.http = options_.http ? options_.http : &http_;
     eng.services.device.language = options_.language;

@@ -25,9 +25,10 @@ class TapCoinLater : public engine::ComponentT<TapCoinLater> {
   bool done = false;
   void Update(float dt) override {
     t += dt;
-    if (!done && t >= at && Crosspromo::Main::ZentorCoin) {
+    Crosspromo::Coin* coin = Crosspromo::Main::Of(services()).ZentorCoin;
+    if (!done && t >= at && coin) {
       done = true;
-      Crosspromo::Main::ZentorCoin->OpenCrosslinksPanel();
+      coin->OpenCrosslinksPanel();
     }
     if (!done) engine().RequestFrame();
   }
@@ -45,10 +46,10 @@ int main(int argc, char** argv) {
   engine::http::CurlHttp::Options net;
   net.decode = engine::sdl::DecodeImage;
   engine::http::CurlHttp http(net);
-  Crosspromo::Main::deployment = Crosspromo::DeploymentFromOptions({"--promo-server", argv[1]});
   engine::Random random(7);
   engine::NullAudioDevice silence;
   engine::Engine eng;
+  Crosspromo::Main::Deploy(eng.services, Crosspromo::DeploymentFromOptions({"--promo-server", argv[1]}));
   eng.services.http = &http;
   eng.services.prefs = prefs.get();
   eng.services.random = &random;

@@ -37,9 +37,12 @@ struct PushTest : ::testing::Test {
     o.now = now;
     GameRun run(server->base, *store, o);
     EXPECT_TRUE(run.Settle());
+    showedInLastRun = Main::Of(run.eng.services).ShowedInThisLaunch;
     PushPanel* w = run.objects.pushWindow;
     return w->gameObject()->activeSelf() ? w->PushCampaignId : "";
   }
+  /// The last run's ShowedInThisLaunch as that run ended.
+  bool showedInLastRun = false;
   LocalDateTime Hours(double h) const { return AddSeconds(day0, static_cast<long long>(h * 3600)); }
 };
 
@@ -72,7 +75,7 @@ TEST_F(PushTest, OfTwoEligibleOnlyTheFirstIsShownAndRecorded) {
   EXPECT_EQ(RunAt(day0), "a");
   EXPECT_FALSE(store->HasKey("Countb"));
   EXPECT_FALSE(store->HasKey("ShowTimeb"));
-  EXPECT_TRUE(Main::ShowedInThisLaunch);
+  EXPECT_TRUE(showedInLastRun);
 }
 
 TEST_F(PushTest, ShowCountZeroIsNeverShownButItsTimeRuleStillRuns) {
@@ -111,7 +114,7 @@ TEST_F(PushTest, AStoredShowTimeThatDoesNotReadBackEndsTheChoiceForTheRun) {
     EXPECT_FALSE(store->HasKey("Countb"));
     EXPECT_EQ(promo_test::CountStartingWith(log.lines, "Push campaign a: the stored show time \"25.02.2026 6:00:00\""), 1u);
     EXPECT_EQ(promo_test::CountContaining(log.lines, named), 1u);
-    EXPECT_FALSE(Main::ShowedInThisLaunch);
+    EXPECT_FALSE(showedInLastRun);
   }
 }
 
@@ -134,7 +137,7 @@ TEST_F(PushTest, FeedsThatFailShowAndRecordNothing) {
   for (const auto& faults : {error500, drop}) {
     Start(faults);
     EXPECT_EQ(RunAt(day0), "");
-    EXPECT_FALSE(Main::ShowedInThisLaunch);
+    EXPECT_FALSE(showedInLastRun);
     EXPECT_FALSE(store->HasKey("Counta"));
   }
 }

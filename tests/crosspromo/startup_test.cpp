@@ -33,11 +33,11 @@ TEST_F(StartupTest, SettingsReachMainAndOneStartReportGoesOut) {
   o.settings.androidBundleId = "org.example.tiles";
   o.settings.crossPromoEnabled = false;  // no push feed: only the report is asked for
   GameRun run(server.base, prefs, o);
-  EXPECT_EQ(Main::platform, Platform::Android);  // every platform but iOS counts as Android
-  EXPECT_EQ(Main::bundleId, "org.example.tiles");
-  EXPECT_EQ(Main::ServerURL, server.base);
-  EXPECT_TRUE(Main::twitterButton);
-  EXPECT_FALSE(Main::enabled);
+  EXPECT_EQ(Main::platform(), Platform::Android);  // every platform but iOS counts as Android
+  EXPECT_EQ(Main::bundleId(), "org.example.tiles");
+  EXPECT_EQ(Main::ServerURL(), server.base);
+  EXPECT_TRUE(Main::twitterButton());
+  EXPECT_FALSE(Main::enabled());
   EXPECT_TRUE(promo_test::Has(log.lines, "Platform detected:Android"));
   EXPECT_TRUE(promo_test::Has(log.lines, "BundleId selected:org.example.tiles"));
   ASSERT_TRUE(run.Settle());
@@ -128,8 +128,8 @@ TEST_F(StartupTest, CanvasReferenceFollowsTheScreensOrientationAtCreation) {
     o.screenH = c.h;
     o.settings.crossPromoEnabled = false;
     GameRun run(server.base, prefs, o);
-    ASSERT_TRUE(Main::CrosspromoCanvas);
-    EXPECT_EQ(Main::CrosspromoCanvas->GetComponent<engine::CanvasScaler>()->referenceResolution, c.want) << c.w << "x" << c.h;
+    ASSERT_TRUE(Main::CrosspromoCanvas());
+    EXPECT_EQ(Main::CrosspromoCanvas()->GetComponent<engine::CanvasScaler>()->referenceResolution, c.want) << c.w << "x" << c.h;
   }
 }
 

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     net.decode = engine::sdl::DecodeImage;
     http = std::make_unique<engine::http::CurlHttp>(net);
     eng.services.http = http.get();
-    Crosspromo::Main::deployment = Crosspromo::DeploymentFromOptions({"--promo-server", promo});
+    Crosspromo::Main::Deploy(eng.services, Crosspromo::DeploymentFromOptions({"--promo-server", promo}));
   }
 
   scenes::GameConfig config;
@@ -124,13 +124,13 @@ int main(int argc, char** argv) {
     eng.RunFor(1.0 + 65.0);  // the overlay, then a minute and five seconds of play
   } else if (state == "panel") {
     eng.RunFor(4.1);
-    auto* panel = Crosspromo::Main::CrosslinksVertical ? Crosspromo::Main::CrosslinksVertical->GetComponent<Crosspromo::CrossLinks>()
-                                                        : nullptr;
-    if (!panel || !Crosspromo::Main::ZentorCoin) {
+    auto* panel = Crosspromo::Main::CrosslinksVertical() ? Crosspromo::Main::CrosslinksVertical()->GetComponent<Crosspromo::CrossLinks>()
+                                                          : nullptr;
+    if (!panel || !Crosspromo::Main::ZentorCoin()) {
       std::cerr << "shots: no more-games panel\n";
       return 1;
     }
-    Crosspromo::Main::ZentorCoin->OpenCrosslinksPanel();
+    Crosspromo::Main::ZentorCoin()->OpenCrosslinksPanel();
     const bool in = RunUntil(eng, [panel] {
       if (!panel->AppsContainer || panel->AppsContainer->children().empty()) return false;
       for (auto& entry : panel->AppsContainer->children())
