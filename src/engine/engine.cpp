@@ -27,7 +27,9 @@ Engine::~Engine() {
     scene_.reset();
     // Requests still under way would otherwise resume routines of this engine's timeline later.
     if (services.http) services.http->Abandon();
-    // The run's state goes before the timeline its routines may wait on.
+    // Routines and tweens end before the run's state they may hold a turn or a pointer in.
+    timeline_.StopAllRoutines();
+    timeline_.CancelAll();
     services.registry.Clear();
   }
   if (inUse == this) inUse = nullptr;
