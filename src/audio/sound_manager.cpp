@@ -6,16 +6,30 @@
 
 namespace audio {
 
-SoundManager* SoundManager::instance = nullptr;
+SoundManager* SoundManager::instance() {
+  const engine::Engine* e = engine::Engine::InUse();
+  return e ? instance(e->services) : nullptr;
+}
+
+SoundManager* SoundManager::instance(const engine::Services& run) {
+  const Run* r = run.registry.Find<Run>();
+  return r ? r->manager : nullptr;
+}
+
+SoundManager* SoundManager::instance(const engine::Component& from) {
+  const engine::Engine* e = from.loadedEngine();
+  return e ? instance(e->services) : instance();
+}
 
 void SoundManager::Awake() {
-  instance = this;
+  services().registry.Get<Run>().manager = this;
   SetInitData();
 }
 
 void SoundManager::OnDestroy() {
   // Nothing may reach a manager whose scene is gone.
-  if (instance == this) instance = nullptr;
+  if (engine::Engine* e = loadedEngine())
+    if (Run* r = e->services.registry.Find<Run>(); r && r->manager == this) r->manager = nullptr;
 }
 
 void SoundManager::Remap(const engine::CloneMap& map) {
@@ -35,8 +49,8 @@ void SoundManager::SetInitData() {
 // The switches are the player's: "off" means silence, whatever the two volumes say. They are
 // read from the store again only after a toggle wrote one.
 void SoundManager::ReadSwitches() {
-  if (switchesSeen_ == SwitchesVersion()) return;
-  switchesSeen_ = SwitchesVersion();
+  if (switchesSeen_ == SwitchesVersion(services())) return;
+  switchesSeen_ = SwitchesVersion(services());
   musicSwitch_ = game::flow::pref::Get(prefs(), game::flow::pref::Music) == 1;
   soundSwitch_ = game::flow::pref::Get(prefs(), game::flow::pref::Sound) == 1;
 }
@@ -106,8 +120,8 @@ void SoundManager::SetSound(float value) {
   currentSound = value;
 }
 
-void PlaySound(SoundIngame id) {
-  if (SoundManager::instance) SoundManager::instance->SoundOn(id);
+void PlaySound(const engine::Component& from, SoundIngame id) {
+  if (SoundManager* sound = SoundManager::instance(from)) sound->SoundOn(id);
 }
 
 }  // namespace audio

@@ -76,7 +76,7 @@ struct GameOn {
       SDL_Delay(16);
     }
   }
-  SoundManager& manager() { return *SoundManager::instance; }
+  SoundManager& manager() { return *SoundManager::instance(eng.services); }
 };
 
 class DiskSound : public ::testing::Test {

@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     eng.RunFor(1.5);
     // TM_SHOTS_LAYERS=N deals the level again until its table lies on N layers.
     if (const char* want = std::getenv("TM_SHOTS_LAYERS"); want && *want) {
-      auto* play = game::flow::screens::SceneManager::instance->PlayGameController;
+      auto* play = game::flow::screens::SceneManager::instance(eng.services)->PlayGameController;
       const auto layers = [play] {
         int n = 0;
         for (const auto& layer : play->table().layers) n += layer.empty() ? 0 : 1;
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     }
   } else if (state == "win") {
     // Clears the table pair by pair through the rules' own hint.
-    auto* play = game::flow::screens::SceneManager::instance->PlayGameController;
+    auto* play = game::flow::screens::SceneManager::instance(eng.services)->PlayGameController;
     while (play->CurrentStatus() != game::board::GameStatus::Win && eng.Now() < 600) {
       if (!play->canClick) {
         eng.Frame(kFrame);
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
     eng.scene()->pointsPerUnit = view.PointsPerUnit();
     eng.Frame(0);
     float cw = 0, ch = 0;
-    for (engine::GameObject* card : game::flow::screens::SceneManager::instance->PlayGameController->AllCard)
+    for (engine::GameObject* card : game::flow::screens::SceneManager::instance(eng.services)->PlayGameController->AllCard)
       if (card->activeInHierarchy()) {
         const auto r = view.ToPixels(card->WorldRect());
         cw = std::max(cw, r.w), ch = std::max(ch, r.h);

@@ -15,10 +15,23 @@
 
 namespace game::flow::screens {
 
-SceneManager* SceneManager::instance = nullptr;
+SceneManager* SceneManager::instance() {
+  const engine::Engine* e = engine::Engine::InUse();
+  return e ? instance(e->services) : nullptr;
+}
+
+SceneManager* SceneManager::instance(const engine::Services& run) {
+  const Run* r = run.registry.Find<Run>();
+  return r ? r->manager : nullptr;
+}
+
+SceneManager* SceneManager::instance(const engine::Component& from) {
+  const engine::Engine* e = from.loadedEngine();
+  return e ? instance(e->services) : instance();
+}
 
 void SceneManager::Awake() {
-  instance = this;
+  services().registry.Get<Run>().manager = this;
   auto& store = prefs();
   if (!store.HasKey(RATE_DATA)) {
     store.SetInt(RATE_DATA, 0);
@@ -30,7 +43,9 @@ void SceneManager::Awake() {
 }
 
 void SceneManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  // Nothing may reach a manager whose scene is gone.
+  if (engine::Engine* e = loadedEngine())
+    if (Run* r = e->services.registry.Find<Run>(); r && r->manager == this) r->manager = nullptr;
 }
 
 void SceneManager::Remap(const engine::CloneMap& map) {

@@ -131,7 +131,7 @@ class Game {
       for (const auto* c : ViewsOf(play, l)) out.insert(c->CurrentCard.CardIndex);
     return out;
   }
-  SceneManager& manager() { return *SceneManager::instance; }
+  SceneManager& manager() { return *SceneManager::instance(eng.services); }
 
   engine::MemoryPreferenceStore memory;
   engine::NullAudioDevice audio;

@@ -16,7 +16,7 @@ TEST(Sound, FirstRunStoresFullVolumesAndStartsTheMusicOnce) {
   Game g;
   EXPECT_FLOAT_EQ(g.memory.GetFloat("MUSIC_VOLUME", -1), 1.0f);
   EXPECT_FLOAT_EQ(g.memory.GetFloat("SOUND_VOLUME", -1), 1.0f);
-  SoundManager* sm = SoundManager::instance;
+  SoundManager* sm = SoundManager::instance(g.eng.services);
   ASSERT_NE(sm, nullptr);
   EXPECT_TRUE(sm->BgMusic->isPlaying());
   EXPECT_EQ(g.Played("music_loop"), 1);
@@ -30,7 +30,7 @@ TEST(Sound, FirstRunStoresFullVolumesAndStartsTheMusicOnce) {
 
 TEST(Sound, ARepeatedEffectRestartsAndUnknownIdsPlayNothing) {
   Game g;
-  SoundManager* sm = SoundManager::instance;
+  SoundManager* sm = SoundManager::instance(g.eng.services);
   ASSERT_EQ(sm->AllSound.size(), 9u);
   engine::AudioSource* click = sm->AllSound[static_cast<std::size_t>(SoundIngame::Click)];
   sm->SoundOn(SoundIngame::Click);

@@ -76,7 +76,7 @@ class Game {
     scenes::RegisterGameScenes(eng, config);
     eng.LoadScene(0);
     eng.Frame(kFrame);
-    sm = SceneManager::instance;
+    sm = SceneManager::instance(eng.services);
     play = sm->PlayGameController;
     home = sm->HomeController;
     select = sm->LevelController;
