@@ -3,33 +3,24 @@
 #include "audio/switches.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/run_one.hpp"
 
 namespace audio {
 
-SoundManager* SoundManager::instance() {
-  const engine::Engine* e = engine::Engine::InUse();
-  return e ? instance(e->services) : nullptr;
-}
+using Run = engine::RunsOne<SoundManager>;
 
-SoundManager* SoundManager::instance(const engine::Services& run) {
-  const Run* r = run.registry.Find<Run>();
-  return r ? r->manager : nullptr;
-}
-
-SoundManager* SoundManager::instance(const engine::Component& from) {
-  const engine::Engine* e = from.loadedEngine();
-  return e ? instance(e->services) : instance();
-}
+SoundManager* SoundManager::instance() { return Run::InUse(); }
+SoundManager* SoundManager::instance(const engine::Services& run) { return Run::Of(run); }
+SoundManager* SoundManager::instance(const engine::Component& from) { return Run::Of(from); }
 
 void SoundManager::Awake() {
-  services().registry.Get<Run>().manager = this;
+  Run::Set(*this);
   SetInitData();
 }
 
 void SoundManager::OnDestroy() {
   // Nothing may reach a manager whose scene is gone.
-  if (engine::Engine* e = loadedEngine())
-    if (Run* r = e->services.registry.Find<Run>(); r && r->manager == this) r->manager = nullptr;
+  Run::Clear(*this);
 }
 
 void SoundManager::Remap(const engine::CloneMap& map) {

@@ -60,11 +60,6 @@ class SoundManager : public engine::ComponentT<SoundManager> {
   void Remap(const engine::CloneMap& map) override;
 
  private:
-  /// What the run keeps of its manager: the one of its loaded game scene.
-  struct Run {
-    SoundManager* manager = nullptr;
-  };
-
   void ReadSwitches();
   bool MusicSwitchedOff();
   bool SoundSwitchedOff();

@@ -4,6 +4,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
+#include "engine/run_one.hpp"
 #include "game/flow/progress_load.hpp"
 #include "game/flow/table_record.hpp"
 #include "game/board/view/play_game_controller.hpp"
@@ -15,23 +16,14 @@
 
 namespace game::flow::screens {
 
-SceneManager* SceneManager::instance() {
-  const engine::Engine* e = engine::Engine::InUse();
-  return e ? instance(e->services) : nullptr;
-}
+using Run = engine::RunsOne<SceneManager>;
 
-SceneManager* SceneManager::instance(const engine::Services& run) {
-  const Run* r = run.registry.Find<Run>();
-  return r ? r->manager : nullptr;
-}
-
-SceneManager* SceneManager::instance(const engine::Component& from) {
-  const engine::Engine* e = from.loadedEngine();
-  return e ? instance(e->services) : instance();
-}
+SceneManager* SceneManager::instance() { return Run::InUse(); }
+SceneManager* SceneManager::instance(const engine::Services& run) { return Run::Of(run); }
+SceneManager* SceneManager::instance(const engine::Component& from) { return Run::Of(from); }
 
 void SceneManager::Awake() {
-  services().registry.Get<Run>().manager = this;
+  Run::Set(*this);
   auto& store = prefs();
   if (!store.HasKey(RATE_DATA)) {
     store.SetInt(RATE_DATA, 0);
@@ -44,8 +36,7 @@ void SceneManager::Awake() {
 
 void SceneManager::OnDestroy() {
   // Nothing may reach a manager whose scene is gone.
-  if (engine::Engine* e = loadedEngine())
-    if (Run* r = e->services.registry.Find<Run>(); r && r->manager == this) r->manager = nullptr;
+  Run::Clear(*this);
 }
 
 void SceneManager::Remap(const engine::CloneMap& map) {

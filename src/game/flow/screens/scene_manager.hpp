@@ -108,11 +108,6 @@ class SceneManager : public engine::ComponentT<SceneManager>, public game::board
   void Remap(const engine::CloneMap& map) override;
 
  private:
-  /// What the run keeps of its manager: the one of its loaded game scene.
-  struct Run {
-    SceneManager* manager = nullptr;
-  };
-
   void CreateNewDataUser();
   void GetMapData() { MaxLevel = LevelMax; }
   void LoadUserData();
