@@ -14,34 +14,25 @@
 #include "promo_fixture.hpp"
 #include "scenes/game_scenes.hpp"
 #include "test_support.hpp"
+#include "whole_game.hpp"
 
 namespace {
 
 using namespace Crosspromo;
 
-using test_support::ReadAsset;
-
 struct GameSceneTest : ::testing::Test {
-  engine::MemoryPreferenceStore store;
-  engine::Random rng{5};
-  engine::NullAudioDevice audio;
   engine::http::HelperHttp http{http_test::HelperOptions(2000)};
   test_support::LogCapture log;
-  engine::Engine eng;
+  test_support::WholeGame game{test_support::Seeded(5)};
+  engine::Engine& eng = game.eng;
 
   void SetUp() override {
     Localisation::Localisation::Reset();
     Crosspromo::Deployment d;
     d.serverUrl = "http://127.0.0.1:9/";  // nothing listens: the panel says so
     Main::ResetForNewProcess(d);
-    eng.services.prefs = &store;
-    eng.services.random = &rng;
-    eng.services.cosmetic = &rng;
-    eng.services.audio = &audio;
     eng.services.http = &http;
-    eng.services.readResource = ReadAsset;
-    scenes::RegisterGameScenes(eng, {});
-    eng.LoadScene(0);
+    game.Load();
     eng.RunFor(4.1);  // the start-up overlay, then home
   }
   void TearDown() override { Localisation::Localisation::Reset(); }
@@ -90,12 +81,10 @@ namespace {
 struct PushInGameTest : ::testing::Test {
   promo_test::SampleFolder folder;
   http_test::ServerFixture server;
-  engine::MemoryPreferenceStore store;
-  engine::Random rng{5};
-  engine::NullAudioDevice audio;
   engine::http::HelperHttp http{http_test::HelperOptions(4000)};
   test_support::LogCapture log;
-  engine::Engine eng;
+  test_support::WholeGame game{test_support::Seeded(5)};
+  engine::Engine& eng = game.eng;
 
   void SetUp() override {
     Localisation::Localisation::Reset();
@@ -105,14 +94,8 @@ struct PushInGameTest : ::testing::Test {
     Crosspromo::Deployment d;
     d.serverUrl = server.base;
     Main::ResetForNewProcess(d);
-    eng.services.prefs = &store;
-    eng.services.random = &rng;
-    eng.services.cosmetic = &rng;
-    eng.services.audio = &audio;
     eng.services.http = &http;
-    eng.services.readResource = ReadAsset;
-    scenes::RegisterGameScenes(eng, {});
-    eng.LoadScene(0);
+    game.Load();
   }
   void TearDown() override { Localisation::Localisation::Reset(); }
   engine::GameObject* Window() { return eng.scene()->Find("PushPanel"); }

@@ -12,8 +12,8 @@ using audio::SoundManager;
 TEST(TwoRuns, EachGameHasItsOwnScreensManagerAndSoundManager) {
   Game a(TipSeen, 1);  // straight onto the play screen
   Game b(TipSeen);     // the start-up overlay towards home
-  SoundManager* soundA = SoundManager::instance(a.eng.services);
-  SoundManager* soundB = SoundManager::instance(b.eng.services);
+  SoundManager* soundA = a.sound();
+  SoundManager* soundB = b.sound();
   ASSERT_NE(a.sm, nullptr);
   ASSERT_NE(b.sm, nullptr);
   ASSERT_NE(soundA, nullptr);
@@ -27,7 +27,7 @@ TEST(TwoRuns, EachGameHasItsOwnScreensManagerAndSoundManager) {
   for (Game* g : {&a, &b}) {
     engine::Engine::InUseScope use(g->eng);
     EXPECT_EQ(SceneManager::instance(), g->sm);
-    EXPECT_EQ(SoundManager::instance(), SoundManager::instance(g->eng.services));
+    EXPECT_EQ(SoundManager::instance(), g->sound());
   }
 
   b.Run(4.05);
@@ -70,10 +70,10 @@ TEST(TwoRuns, EachGameHasItsOwnScreensManagerAndSoundManager) {
 TEST(TwoRuns, OneRunEndingLeavesTheOtherItsManagers) {
   auto a = std::make_unique<Game>(TipSeen, 1);
   Game b(TipSeen, 2);
-  SoundManager* soundB = SoundManager::instance(b.eng.services);
+  SoundManager* soundB = b.sound();
   a.reset();
-  EXPECT_EQ(SceneManager::instance(b.eng.services), b.sm);
-  EXPECT_EQ(SoundManager::instance(b.eng.services), soundB);
+  EXPECT_EQ(b.screens(), b.sm);
+  EXPECT_EQ(b.sound(), soundB);
   b.Tap("PauseButton");
   EXPECT_EQ(b.Played("click"), 1);
   b.Tap("PauseBack");
