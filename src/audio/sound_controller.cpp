@@ -15,12 +15,18 @@ void Show(engine::GameObject* o, bool on) {
   if (o) o->SetActive(on);
 }
 
-std::uint64_t g_switchesVersion = 0;  // main thread only
+/// The run's count of switch writes (main thread only).
+struct SwitchWrites {
+  std::uint64_t version = 0;
+};
 
 }  // namespace
 
-std::uint64_t SwitchesVersion() { return g_switchesVersion; }
-void SwitchesChanged() { ++g_switchesVersion; }
+std::uint64_t SwitchesVersion(const engine::Services& run) {
+  const SwitchWrites* w = run.registry.Find<SwitchWrites>();
+  return w ? w->version : 0;
+}
+void SwitchesChanged(const engine::Services& run) { ++run.registry.Get<SwitchWrites>().version; }
 
 void SoundController::Remap(const engine::CloneMap& map) {
   for (auto** p : {&soundOnn, &musicOnn, &soundOff, &musicOff, &sound, &music}) *p = map.Map(*p);
@@ -32,9 +38,9 @@ void SoundController::Start() {
   if (!store.HasKey(kMusic)) {
     store.SetInt(kMusic, 0);
     store.SetInt(kSound, 0);
-    SwitchesChanged();
+    SwitchesChanged(services());
   }
-  seen_ = SwitchesVersion();
+  seen_ = SwitchesVersion(services());
   s = store.GetInt(kSound, 0);
   m = store.GetInt(kMusic, 0);
   ShowSound();
@@ -55,8 +61,8 @@ void SoundController::ShowMusic() {
 
 void SoundController::Update(float) {
   // The stored switches, as of the last write anywhere.
-  if (seen_ == SwitchesVersion()) return;
-  seen_ = SwitchesVersion();
+  if (seen_ == SwitchesVersion(services())) return;
+  seen_ = SwitchesVersion(services());
   auto& store = prefs();
   const int lastS = s, lastM = m;
   s = store.GetInt(kSound, 0);
@@ -74,13 +80,13 @@ void SoundController::MusicControll() {
     Show(musicOnn, true);
     Show(music, true);
     prefs().SetInt(kMusic, 0);
-    SwitchesChanged();
+    SwitchesChanged(services());
   } else {
     Show(musicOff, true);
     Show(musicOnn, false);
     Show(music, false);
     prefs().SetInt(kMusic, 1);
-    SwitchesChanged();
+    SwitchesChanged(services());
   }
 }
 
@@ -91,13 +97,13 @@ void SoundController::SoundControll() {
     Show(soundOnn, true);
     Show(sound, true);
     prefs().SetInt(kSound, 0);
-    SwitchesChanged();
+    SwitchesChanged(services());
   } else if (s == 0) {
     Show(soundOff, true);
     Show(soundOnn, false);
     Show(sound, false);
     prefs().SetInt(kSound, 1);
-    SwitchesChanged();
+    SwitchesChanged(services());
   }
 }
 

@@ -3,19 +3,24 @@
 #include "audio/switches.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/run_one.hpp"
 
 namespace audio {
 
-SoundManager* SoundManager::instance = nullptr;
+using Run = engine::RunsOne<SoundManager>;
+
+SoundManager* SoundManager::instance() { return Run::InUse(); }
+SoundManager* SoundManager::instance(const engine::Services& run) { return Run::Of(run); }
+SoundManager* SoundManager::instance(const engine::Component& from) { return Run::Of(from); }
 
 void SoundManager::Awake() {
-  instance = this;
+  Run::Set(*this);
   SetInitData();
 }
 
 void SoundManager::OnDestroy() {
   // Nothing may reach a manager whose scene is gone.
-  if (instance == this) instance = nullptr;
+  Run::Clear(*this);
 }
 
 void SoundManager::Remap(const engine::CloneMap& map) {
@@ -35,8 +40,8 @@ void SoundManager::SetInitData() {
 // The switches are the player's: "off" means silence, whatever the two volumes say. They are
 // read from the store again only after a toggle wrote one.
 void SoundManager::ReadSwitches() {
-  if (switchesSeen_ == SwitchesVersion()) return;
-  switchesSeen_ = SwitchesVersion();
+  if (switchesSeen_ == SwitchesVersion(services())) return;
+  switchesSeen_ = SwitchesVersion(services());
   musicSwitch_ = game::flow::pref::Get(prefs(), game::flow::pref::Music) == 1;
   soundSwitch_ = game::flow::pref::Get(prefs(), game::flow::pref::Sound) == 1;
 }
@@ -106,8 +111,8 @@ void SoundManager::SetSound(float value) {
   currentSound = value;
 }
 
-void PlaySound(SoundIngame id) {
-  if (SoundManager::instance) SoundManager::instance->SoundOn(id);
+void PlaySound(const engine::Component& from, SoundIngame id) {
+  if (SoundManager* sound = SoundManager::instance(from)) sound->SoundOn(id);
 }
 
 }  // namespace audio

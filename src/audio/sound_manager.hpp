@@ -33,8 +33,12 @@ class SoundManager : public engine::ComponentT<SoundManager> {
   std::string SOUND_VOLUME{game::flow::pref::SoundVolume.name};
   engine::AudioSource* BgMusic = nullptr;   ///< background music (scene)
   engine::AudioSource* ClickBtn = nullptr;  ///< scene; clicks go through AllSound
-  /// The single instance, set at creation.
-  static SoundManager* instance;
+  /// The run's manager, set at creation: the one of the engine in use (nullptr when none).
+  static SoundManager* instance();
+  /// The manager of the run these services belong to.
+  static SoundManager* instance(const engine::Services& run);
+  /// The manager of the run `from` is part of (its scene's engine, else the engine in use).
+  static SoundManager* instance(const engine::Component& from);
 
   /// Plays one effect at the effects volume; a repeat restarts it. Unknown ids play nothing, and
   /// nothing plays while the effects switch ("Sound") is off.
@@ -70,8 +74,8 @@ class SoundManager : public engine::ComponentT<SoundManager> {
 
 using SoundIngame = SoundManager::SoundIngame;
 
-/// Plays an effect through the instance when there is one (headless parts of tests may run
-/// without a sound manager).
-void PlaySound(SoundIngame id);
+/// Plays an effect through the manager of `from`'s run when there is one (headless parts of
+/// tests may run without a sound manager).
+void PlaySound(const engine::Component& from, SoundIngame id);
 
 }  // namespace audio

@@ -60,7 +60,7 @@ void SettingSoundController::InitUI() {
   // The controls show what is stored, not what they showed when the dialog last closed.
   isDefaultHight = pref::HighlightAtStart(store);
   ShowSwitch();
-  if (SoundManager* sound = SoundManager::instance) {
+  if (SoundManager* sound = SoundManager::instance(*this)) {
     SetPosSlider(MusicKnob, sound->currentMusic);
     SetPosSlider(SoundKnob, sound->currentSound);
   } else {
@@ -76,7 +76,7 @@ void SettingSoundController::ShowSwitch() {
 }
 
 void SettingSoundController::OnSwitchBg(bool isLeft) {
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
   if (isLeft) {
     --CurrentPlayBg;
     if (CurrentPlayBg < 0) CurrentPlayBg = pref::kBackgrounds - 1;
@@ -96,7 +96,7 @@ void SettingSoundController::OnSwitchBg(bool isLeft) {
 }
 
 void SettingSoundController::OnTileSetClick() {
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
   if (IsSet1) {
     if (TileSet) TileSet->sprite = TileSet2;
     pref::Set(prefs(), pref::TileSet, 1);
@@ -108,14 +108,14 @@ void SettingSoundController::OnTileSetClick() {
 }
 
 void SettingSoundController::OnDefaultHightClick() {
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
   pref::Set(prefs(), pref::DefaultHight, isDefaultHight ? 0 : 1);
   isDefaultHight = !isDefaultHight;
   ShowSwitch();
 }
 
 void SettingSoundController::OnCloseClick() {
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
   gameObject()->SetActive(false);
   if (PlayShown()) Play->UnPause();
 }
@@ -143,7 +143,7 @@ void SettingSoundController::OnDrag(engine::GameObject* slide, engine::Vec2 poin
 
 void SettingSoundController::OnEndDrag(engine::GameObject* slide) {
   const float v = std::clamp(GetVolume(slide), 0.0f, 1.0f);
-  SoundManager* sound = SoundManager::instance;
+  SoundManager* sound = SoundManager::instance(*this);
   if (IsMusicKnob(slide)) {
     if (sound) sound->SetMusic(v);
     else pref::Set(prefs(), pref::MusicVolume, v);

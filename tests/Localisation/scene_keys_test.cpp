@@ -17,10 +17,9 @@
 #include "scenes/game_scenes.hpp"
 #include "startup/startup_scenes.hpp"
 #include "test_support.hpp"
+#include "whole_game.hpp"
 
 namespace {
-
-using test_support::ReadAsset;
 
 void Walk(engine::GameObject* o, const std::function<void(engine::GameObject*)>& fn) {
   fn(o);
@@ -37,20 +36,12 @@ class SceneKeysTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SceneKeysTest, EveryTextIsLocalised) {
   test_support::LogCapture log;
-  engine::MemoryPreferenceStore store;
-  engine::Random rng(1);
-  engine::NullAudioDevice audio;
-  engine::Engine eng;
-  eng.services.prefs = &store;
-  eng.services.random = &rng;
-  eng.services.cosmetic = &rng;
-  eng.services.audio = &audio;
-  eng.services.readResource = ReadAsset;
-  eng.services.device.language = "German";
-  startup::RegisterStartupScenes(eng);
-  scenes::RegisterGameScenes(eng, scenes::GameConfig{});
-  eng.LoadScene(GetParam());
-  eng.Frame(1.0 / 60.0);
+  test_support::WholeGameSetup setup = test_support::Seeded(1);
+  setup.language = "German";
+  setup.startup.emplace();
+  test_support::WholeGame game(setup);
+  game.Start(GetParam());
+  engine::Engine& eng = game.eng;
 
   // Texts of the game's own name and the studio's stay as they are in every language.
   const std::set<std::string> names = {"Tile Match", "Tilematch Studio", "Студия Тайлматч"};

@@ -21,8 +21,8 @@
 #include "engine/engine.hpp"
 #include "engine/sdl/mixer_audio.hpp"
 #include "engine/sqlite/sqlite_preferences.hpp"
-#include "scenes/game_scenes.hpp"
 #include "test_support.hpp"
+#include "whole_game.hpp"
 
 namespace {
 
@@ -44,30 +44,10 @@ std::optional<std::size_t> FirstSound(const std::string& pcm, std::size_t from =
   return std::nullopt;
 }
 
-using test_support::ReadAsset;
-
-/// The game scene on a store and a device of the test's choosing.
-struct GameOn {
-  engine::MemoryPreferenceStore store;
-  engine::NullAudioDevice silent;
-  engine::Random rng{7};
-  engine::Random looks{engine::CosmeticSeed(7)};
-  engine::Engine eng;
-
-  explicit GameOn(engine::AudioDevice* device, std::optional<int> level = std::nullopt) {
-    eng.services.prefs = &store;
-    eng.services.random = &rng;
-    eng.services.cosmetic = &looks;
-    eng.services.audio = device ? device : &silent;
-    eng.services.readResource = ReadAsset;
-    scenes::GameConfig config;
-    config.startLevel = level;
-    scenes::RegisterGameScenes(eng, config);
-  }
-  void Load() {
-    eng.LoadScene(0);
-    eng.Frame(1.0 / 60.0);
-  }
+/// The game scene on a device of the test's choosing (none: a silent one).
+struct GameOn : test_support::WholeGame {
+  explicit GameOn(engine::AudioDevice* device, std::optional<int> level = std::nullopt)
+      : WholeGame(Setup(device, level)) {}
   /// Frames on the real clock, so the mixer plays meanwhile.
   void RunReal(double seconds) {
     const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(seconds * 1000);
@@ -76,7 +56,15 @@ struct GameOn {
       SDL_Delay(16);
     }
   }
-  SoundManager& manager() { return *SoundManager::instance; }
+  SoundManager& manager() { return *sound(); }
+
+ private:
+  static test_support::WholeGameSetup Setup(engine::AudioDevice* device, std::optional<int> level) {
+    test_support::WholeGameSetup s;
+    s.audio = device;
+    s.game.startLevel = level;
+    return s;
+  }
 };
 
 class DiskSound : public ::testing::Test {
@@ -91,7 +79,7 @@ class DiskSound : public ::testing::Test {
   fs::path out() const { return dir_.path() / "sound.raw"; }
   /// What the device wrote; closing it flushes everything, and the game plays on in silence.
   std::string Recorded(GameOn& game) {
-    game.eng.services.audio = &game.silent;
+    game.eng.services.audio = &game.audio;
     mixer_.reset();
     return Slurp(out());
   }
@@ -108,7 +96,7 @@ class DiskSound : public ::testing::Test {
 TEST_F(DiskSound, TheMusicStartsAtTheStoredVolumeOnTheDeviceInPlaceBeforeTheScene) {
   GameOn game(mixer_.get());
   game.store.SetFloat("MUSIC_VOLUME", 0.25f);
-  game.Load();
+  game.Start();
   const std::size_t startedAt = RecordedSoFar();
   engine::AudioSource* music = game.manager().BgMusic;
   ASSERT_TRUE(music->isPlaying());
@@ -126,7 +114,7 @@ TEST_F(DiskSound, TheMusicStartsAtTheStoredVolumeOnTheDeviceInPlaceBeforeTheScen
 // and nothing asked of the music reaches the effect that got the same voice number there.
 TEST_F(DiskSound, MusicStartedOnTheSilentDeviceMovesToTheRealOneAndSharesNoVoice) {
   GameOn game(nullptr);
-  game.Load();
+  game.Start();
   SoundManager& sm = game.manager();
   engine::AudioSource* music = sm.BgMusic;
   ASSERT_TRUE(music->isPlaying());  // on the silent device
@@ -153,7 +141,7 @@ TEST_F(DiskSound, MusicStartedOnTheSilentDeviceMovesToTheRealOneAndSharesNoVoice
 // again is music again, and the two volumes stay what they were.
 TEST_F(DiskSound, TheHomeScreensSwitchesSilenceMusicAndEffectsOnTheDeviceAndLeaveTheVolumes) {
   GameOn game(mixer_.get());
-  game.Load();
+  game.Start();
   SoundManager& sm = game.manager();
   game.eng.RunFor(4.1);  // the loading overlay, then the home screen
   game.RunReal(0.4);
@@ -193,7 +181,7 @@ TEST_F(DiskSound, TheHomeScreensSwitchesSilenceMusicAndEffectsOnTheDeviceAndLeav
 TEST_F(DiskSound, AnEffectWakesTheRestingDeviceAndStartsInItsFirstBuffers) {
   GameOn game(mixer_.get());
   game.store.SetInt("Music", 1);
-  game.Load();
+  game.Start();
   game.RunReal(0.3);
   ASSERT_TRUE(mixer_->resting()) << "music off and no effect, yet the device mixes";
   const std::size_t restAt = RecordedSoFar();
@@ -222,7 +210,7 @@ TEST_F(DiskSound, AnEffectWakesTheRestingDeviceAndStartsInItsFirstBuffers) {
 TEST(SceneToggles, ThePauseDialogsMusicSwitchStopsTheMusicAndTheHomePairFollows) {
   GameOn game(nullptr, 1);
   game.store.SetString("TIP_DATA", "FALSE");
-  game.Load();
+  game.Start();
   SoundManager& sm = game.manager();
   ASSERT_TRUE(sm.BgMusic->isPlaying());
   ASSERT_TRUE(game.eng.Tap("PauseButton"));

@@ -13,33 +13,24 @@
 #include "promo_fixture.hpp"
 #include "scenes/game_scenes.hpp"
 #include "test_support.hpp"
+#include "whole_game.hpp"
 
 namespace {
 
 using namespace Crosspromo;
 
-using test_support::ReadAsset;
-
 struct GameSceneTest : ::testing::Test {
-  engine::MemoryPreferenceStore store;
-  engine::Random rng{5};
-  engine::NullAudioDevice audio;
   engine::http::HelperHttp http{http_test::HelperOptions(2000)};
   test_support::LogCapture log;
-  engine::Engine eng;
+  test_support::WholeGame game{test_support::Seeded(5)};
+  engine::Engine& eng = game.eng;
 
   void SetUp() override {
     Crosspromo::Deployment d;
     d.serverUrl = "http://127.0.0.1:9/";  // nothing listens: the panel says so
     Main::Deploy(eng.services, std::move(d));
-    eng.services.prefs = &store;
-    eng.services.random = &rng;
-    eng.services.cosmetic = &rng;
-    eng.services.audio = &audio;
     eng.services.http = &http;
-    eng.services.readResource = ReadAsset;
-    scenes::RegisterGameScenes(eng, {});
-    eng.LoadScene(0);
+    game.Load();
     eng.RunFor(4.1);  // the start-up overlay, then home
   }
   bool Active(const char* name) {
@@ -87,12 +78,10 @@ namespace {
 struct PushInGameTest : ::testing::Test {
   promo_test::SampleFolder folder;
   http_test::ServerFixture server;
-  engine::MemoryPreferenceStore store;
-  engine::Random rng{5};
-  engine::NullAudioDevice audio;
   engine::http::HelperHttp http{http_test::HelperOptions(4000)};
   test_support::LogCapture log;
-  engine::Engine eng;
+  test_support::WholeGame game{test_support::Seeded(5)};
+  engine::Engine& eng = game.eng;
 
   void SetUp() override {
     std::filesystem::remove_all(server.dir.path());
@@ -101,14 +90,8 @@ struct PushInGameTest : ::testing::Test {
     Crosspromo::Deployment d;
     d.serverUrl = server.base;
     Main::Deploy(eng.services, std::move(d));
-    eng.services.prefs = &store;
-    eng.services.random = &rng;
-    eng.services.cosmetic = &rng;
-    eng.services.audio = &audio;
     eng.services.http = &http;
-    eng.services.readResource = ReadAsset;
-    scenes::RegisterGameScenes(eng, {});
-    eng.LoadScene(0);
+    game.Load();
   }
   engine::GameObject* Window() { return eng.scene()->Find("PushPanel"); }
   bool Shown() { return Window() && Window()->activeInHierarchy(); }

@@ -16,6 +16,7 @@
 #include "engine/sdl/window.hpp"
 #include "engine/sqlite/sqlite_preferences.hpp"
 #include "scenes/game_scenes.hpp"
+#include "whole_game.hpp"
 
 namespace {
 class TapCoinLater : public engine::ComponentT<TapCoinLater> {
@@ -46,22 +47,16 @@ int main(int argc, char** argv) {
   engine::http::CurlHttp::Options net;
   net.decode = engine::sdl::DecodeImage;
   engine::http::CurlHttp http(net);
-  engine::Random random(7);
-  engine::NullAudioDevice silence;
-  engine::Engine eng;
+  test_support::WholeGameSetup setup = test_support::Seeded(7);
+  setup.store = prefs.get();
+  test_support::WholeGame game(setup);
+  engine::Engine& eng = game.eng;
   Crosspromo::Main::Deploy(eng.services, Crosspromo::DeploymentFromOptions({"--promo-server", argv[1]}));
   eng.services.http = &http;
-  eng.services.prefs = prefs.get();
-  eng.services.random = &random;
-  eng.services.cosmetic = &random;
-  eng.services.audio = &silence;
   eng.services.readResource = [&resources](std::string_view p) { return resources.ReadText(p); };
-  eng.services.openUrl = [](std::string_view) {};
   eng.services.device.screenWidth = std::atoi(argv[3]);
   eng.services.device.screenHeight = std::atoi(argv[4]);
-  scenes::GameConfig config;
-  scenes::RegisterGameScenes(eng, config);
-  eng.LoadScene(scenes::kGameSceneName);
+  game.Load(scenes::kGameSceneName);
   if (argc <= 6 || std::string(argv[6]) != "notap") eng.scene()->root()->AddChild("TapCoinLater")->AddComponent<TapCoinLater>()->at =
         static_cast<float>((argc > 5 ? std::atof(argv[5]) : 4.0) - 1.5);
 

@@ -354,19 +354,11 @@ TEST(KeyboardDialogs, TheWinDialogIsLeftForTheNextLevelFromTheKeyboard) {
 }
 
 TEST(KeyboardDialogs, ThePrivacyConsentIsAcceptedFromTheKeyboard) {
-  engine::MemoryPreferenceStore store;
-  engine::Random rng(3), looks(engine::CosmeticSeed(3));
-  engine::NullAudioDevice audio;
-  engine::Engine eng;
-  eng.services.prefs = &store;
-  eng.services.random = &rng;
-  eng.services.cosmetic = &looks;
-  eng.services.audio = &audio;
-  eng.services.readResource = ReadAsset;
-  startup::RegisterStartupScenes(eng);
-  scenes::RegisterGameScenes(eng, {});
-  eng.LoadScene(0);
-  eng.Frame(kFrame);
+  test_support::WholeGameSetup setup = test_support::Seeded(3);
+  setup.startup.emplace();
+  test_support::WholeGame game(setup);
+  game.Start();
+  engine::Engine& eng = game.eng;
   ASSERT_EQ(eng.scene()->name(), startup::kConsentSceneName);
   ASSERT_TRUE(TabTo(eng, "AcceptButton"));
   Press(eng, K(Key::Enter));

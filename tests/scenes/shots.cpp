@@ -28,6 +28,7 @@
 #include "game/board/view/play_game_controller.hpp"
 #include "game/flow/screens/scene_manager.hpp"
 #include "scenes/game_scenes.hpp"
+#include "whole_game.hpp"
 
 namespace {
 
@@ -79,16 +80,13 @@ int main(int argc, char** argv) {
   engine::MemoryPreferenceStore store;
   if (state != "tip") store.SetString("TIP_DATA", "FALSE");
   if (state == "levels-middle") store.SetString("USER_DATA", Progress(500, 2));
-  engine::Random random(3), looks(4);
-  engine::NullAudioDevice silence;
   std::unique_ptr<engine::http::CurlHttp> http;  // outlives the engine, whose routines may still wait on it
-  engine::Engine eng;
-  eng.services.prefs = &store;
-  eng.services.random = &random;
-  eng.services.cosmetic = &looks;
-  eng.services.audio = &silence;
+  test_support::WholeGameSetup setup = test_support::Seeded(3);
+  setup.looksSeed = 4;
+  setup.store = &store;
+  test_support::WholeGame run(setup);
+  engine::Engine& eng = run.eng;
   eng.services.readResource = [&resources](std::string_view path) { return resources.ReadText(path); };
-  eng.services.openUrl = [](std::string_view) {};
   // TM_SHOTS_LANGUAGE=Arabic shows the screens in that language.
   if (const char* lang = std::getenv("TM_SHOTS_LANGUAGE"); lang && *lang) eng.services.device.language = lang;
   if (const char* promo = std::getenv("TM_SHOTS_PROMO"); promo && *promo) {
@@ -99,14 +97,12 @@ int main(int argc, char** argv) {
     Crosspromo::Main::Deploy(eng.services, Crosspromo::DeploymentFromOptions({"--promo-server", promo}));
   }
 
-  scenes::GameConfig config;
+  scenes::GameConfig& config = run.config;
   if (state == "win" || state == "pause" || state == "tip" || state == "clock" || state == "play") config.startLevel = 5;
   // TM_SHOTS_LEVEL=25 plays that level instead (above 20 a table may lie on four layers).
   if (const char* level = std::getenv("TM_SHOTS_LEVEL"); level && *level && config.startLevel)
     config.startLevel = std::clamp(std::atoi(level), 1, 999);
-  scenes::RegisterGameScenes(eng, config);
-  eng.LoadScene(0);
-  eng.Frame(kFrame);
+  run.Start();
 
   if (state == "overlay") {
     eng.RunFor(1.0);
@@ -162,7 +158,7 @@ int main(int argc, char** argv) {
     eng.RunFor(1.5);
     // TM_SHOTS_LAYERS=N deals the level again until its table lies on N layers.
     if (const char* want = std::getenv("TM_SHOTS_LAYERS"); want && *want) {
-      auto* play = game::flow::screens::SceneManager::instance->PlayGameController;
+      auto* play = run.screens()->PlayGameController;
       const auto layers = [play] {
         int n = 0;
         for (const auto& layer : play->table().layers) n += layer.empty() ? 0 : 1;
@@ -174,7 +170,7 @@ int main(int argc, char** argv) {
     }
   } else if (state == "win") {
     // Clears the table pair by pair through the rules' own hint.
-    auto* play = game::flow::screens::SceneManager::instance->PlayGameController;
+    auto* play = run.screens()->PlayGameController;
     while (play->CurrentStatus() != game::board::GameStatus::Win && eng.Now() < 600) {
       if (!play->canClick) {
         eng.Frame(kFrame);
@@ -214,7 +210,7 @@ int main(int argc, char** argv) {
     eng.scene()->pointsPerUnit = view.PointsPerUnit();
     eng.Frame(0);
     float cw = 0, ch = 0;
-    for (engine::GameObject* card : game::flow::screens::SceneManager::instance->PlayGameController->AllCard)
+    for (engine::GameObject* card : run.screens()->PlayGameController->AllCard)
       if (card->activeInHierarchy()) {
         const auto r = view.ToPixels(card->WorldRect());
         cw = std::max(cw, r.w), ch = std::max(ch, r.h);

@@ -62,7 +62,7 @@ TEST(Settings, FromALevelTheBackgroundChangesBehindAndCloseResumes) {
 TEST(Settings, SlidersStopAtTheirEndsAndOnlyTheDraggedVolumeIsStored) {
   Game g(TipSeen);
   auto* s = OpenFromHome(g);
-  auto* sound = audio::SoundManager::instance;
+  auto* sound = audio::SoundManager::instance(g.eng.services);
   const int soundWrites = g.store.Writes("SOUND_VOLUME");
   struct Case {
     float to;
@@ -133,7 +133,7 @@ TEST(Settings, OpeningShowsTheStoredVolumesAndSwitchAndStoresTheHighlightDefault
   // Changed behind the dialog's back: the next opening shows the store, not the last picture.
   g.store.SetInt("DefaultHight", 1);
   g.store.SetFloat("MUSIC_VOLUME", 0.5f);
-  audio::SoundManager::instance->SetInitData();
+  audio::SoundManager::instance(g.eng.services)->SetInitData();
   g.Tap("SettingButtonHome");
   EXPECT_EQ(s->DefaultHight->sprite, s->On);
   EXPECT_NEAR(s->SliderMusic->fillAmount, 0.5f, 1e-5f);

@@ -12,26 +12,18 @@
 #include "scenes/game_scenes.hpp"
 #include "startup/android_buuton.hpp"
 #include "test_support.hpp"
+#include "whole_game.hpp"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-using test_support::ReadAsset;
-
-class BackKeyTest : public ::testing::Test {
+class BackKeyTest : public ::testing::Test, public test_support::WholeGame {
  protected:
+  BackKeyTest() : WholeGame(test_support::Seeded(9)) {}
   void Start(std::optional<int> level = std::nullopt) {
-    eng.services.prefs = &store;
-    eng.services.random = &rng;
-    eng.services.cosmetic = &rng;
-    eng.services.audio = &audio;
-    eng.services.readResource = ReadAsset;
-    scenes::GameConfig config;
     config.startLevel = level;
-    scenes::RegisterGameScenes(eng, config);
-    eng.LoadScene(0);
-    eng.Frame(kFrame);
+    WholeGame::Start();
   }
 
   void Back() {
@@ -54,10 +46,6 @@ class BackKeyTest : public ::testing::Test {
   }
 
   test_support::LogCapture log;
-  engine::MemoryPreferenceStore store;
-  engine::Random rng{9};
-  engine::NullAudioDevice audio;
-  engine::Engine eng;
 };
 
 TEST_F(BackKeyTest, OnHomeItOpensAndClosesTheQuitQuestion) {

@@ -13,6 +13,7 @@
 #include "scenes/game_scenes.hpp"
 #include "startup/startup_scenes.hpp"
 #include "test_support.hpp"
+#include "whole_game.hpp"
 
 namespace {
 
@@ -22,20 +23,10 @@ constexpr double kFrame = 1.0 / 60.0;
 class Start {
  public:
   Start(const std::filesystem::path& dir, std::string language = "English")
-      : quiet(), store(engine::sqlite::SqlitePreferenceStore::OpenInFolder(dir)), resources(TM_SOURCE_DIR "/assets"), rng(3),
-        looks(4) {
-    eng.services.prefs = store.get();
-    eng.services.random = &rng;
-    eng.services.cosmetic = &looks;
-    eng.services.audio = &audio;
-    eng.services.device.language = std::move(language);
+      : quiet(), store(engine::sqlite::SqlitePreferenceStore::OpenInFolder(dir)), resources(TM_SOURCE_DIR "/assets"),
+        game(Setup(store.get(), std::move(language))) {
     eng.services.readResource = [this](std::string_view p) { return resources.ReadText(p); };
-    eng.services.openUrl = [this](std::string_view url) { opened.emplace_back(url); };
-    startup::StartupConfig config;
-    config.privacyPolicyUrl = "https://studio.test/privacypolicy.php";
-    startup::RegisterStartupScenes(eng, config);
-    scenes::RegisterGameScenes(eng, scenes::GameConfig{});
-    eng.LoadScene(0);
+    game.Load();
   }
 
   std::string Scene() { return eng.scene() ? eng.scene()->name() : ""; }
@@ -51,10 +42,20 @@ class Start {
   test_support::LogCapture quiet;  // before anything logs
   std::unique_ptr<engine::sqlite::SqlitePreferenceStore> store;
   engine::platform::Resources resources;
-  engine::Random rng, looks;
-  engine::NullAudioDevice audio;
-  engine::Engine eng;
-  std::vector<std::string> opened;
+  test_support::WholeGame game;
+  engine::Engine& eng = game.eng;
+  std::vector<std::string>& opened = game.opened;
+
+ private:
+  static test_support::WholeGameSetup Setup(engine::PreferenceStore* store, std::string language) {
+    test_support::WholeGameSetup s;
+    s.seed = 3;
+    s.looksSeed = 4;
+    s.store = store;
+    s.language = std::move(language);
+    s.startup = startup::StartupConfig{"https://studio.test/privacypolicy.php"};
+    return s;
+  }
 };
 
 TEST(StartupTest, FreshStoreWaitsAtTheConsentUntilAcceptedThenSplashThenGame) {

@@ -294,10 +294,10 @@ void PlayGameController::OnSelectCardClick(CardTemplateController* card) {
         Show(Selected, true);
         Selected->SetWorldPosition(card->gameObject()->WorldPosition());
       }
-      PlaySound(SoundIngame::FlipCard);
+      PlaySound(*this, SoundIngame::FlipCard);
       return;
     case TapResult::Matched: {
-      PlaySound(SoundIngame::MatchCard);
+      PlaySound(*this, SoundIngame::MatchCard);
       const TakenPair pair = table_.undo.back();
       DisappearCard(View(pair.first));
       DisappearCard(View(pair.second));
@@ -307,7 +307,7 @@ void PlayGameController::OnSelectCardClick(CardTemplateController* card) {
       break;
     }
     case TapResult::NoMatch:
-      PlaySound(SoundIngame::NoMatch);
+      PlaySound(*this, SoundIngame::NoMatch);
       break;
     case TapResult::SameCard:
       break;
@@ -315,7 +315,7 @@ void PlayGameController::OnSelectCardClick(CardTemplateController* card) {
   Show(Selected, false);
 }
 
-void PlayGameController::OnBlockClick() { PlaySound(SoundIngame::NoMatch); }
+void PlayGameController::OnBlockClick() { PlaySound(*this, SoundIngame::NoMatch); }
 
 void PlayGameController::OnBgClick() {
   if (!canClick) return;
@@ -549,7 +549,7 @@ void PlayGameController::WinGame() {
   const WinOutcome outcome = WinPlay(table_);
   // The clock stops with the last pair: the dialog shows the time the clock shows.
   StopClock();
-  PlaySound(SoundIngame::Win);
+  PlaySound(*this, SoundIngame::Win);
   OnShowRate(false);
   if (Host) Host->Won(outcome);
   Show(Win, true);
@@ -575,7 +575,7 @@ void PlayGameController::HidePlayGame() {
 }
 
 void PlayGameController::OnPauseGameClick() {
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
   // Without a pause dialog nobody could resume: the game then stays running.
   // Once the last pair is taken the win is on its way: there is nothing to pause.
   if (!Pause || !PausePlay(table_)) return;
@@ -584,7 +584,7 @@ void PlayGameController::OnPauseGameClick() {
 }
 
 void PlayGameController::OnSettingClick() {
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
   if (!Setting || !PausePlay(table_)) return;
   if (Host) Host->DialogOpened();
   Show(Setting, true);

@@ -44,7 +44,7 @@ void HomeController::OnPlayClick() {
   AdMobWrapper::AdMobInterstitial::ShowById(0);
   SetShown(Loading, true);
   tweens().Start(ShowADs(), gameObject()->LifeToken());
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
 }
 
 engine::Routine HomeController::ShowADs() {
@@ -63,31 +63,31 @@ engine::Routine HomeController::ShowADs() {
 void HomeController::OnSettingClick() {
   if (waiting_) return;
   SetShown(PopupSetting, true);
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
 }
 
 void HomeController::OnQuitGameClick() {
   if (waiting_) return;
   SetShown(QuitGame, true);
-  PlaySound(SoundIngame::Click);
-  if (SceneManager::instance) SceneManager::instance->lastBanner = true;
+  PlaySound(*this, SoundIngame::Click);
+  if (SceneManager* sm = SceneManager::instance(*this)) sm->lastBanner = true;
 }
 
 void HomeController::OnRateClick() {
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
   Open(*this, StorePageUrl(*this));
 }
 
 void HomeController::OnMoreGameClick() {
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
   Open(*this, PublisherSearchUrl(*this));
 }
 
-void HomeController::OnShareClick() { PlaySound(SoundIngame::Click); }
+void HomeController::OnShareClick() { PlaySound(*this, SoundIngame::Click); }
 
 void HomeController::OnFacebookClick() {
   Open(*this, SocialPageUrl);
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
 }
 
 void HomeController::ShowHome() { ShowScreen(Home, board::view::nav::Home); }
@@ -95,14 +95,14 @@ void HomeController::HideHome() { HideScreen(Home, board::view::nav::Home); }
 
 void HomeController::LoadLevel() {
   HideHome();
-  if (SceneManager::instance && SceneManager::instance->LevelController)
-    SceneManager::instance->LevelController->ShowLevel();
+  SceneManager* sm = SceneManager::instance(*this);
+  if (sm && sm->LevelController) sm->LevelController->ShowLevel();
 }
 
 // ---- Quit -----------------------------------------------------------------------------------
 
 void QuitGameController::OnNoClick() {
-  if (SceneManager::instance) SceneManager::instance->lastBanner = true;
+  if (SceneManager* sm = SceneManager::instance(*this)) sm->lastBanner = true;
   SetShown(a, false);
 }
 

@@ -70,9 +70,9 @@ void TemplateLevelController::InitData(const MapData& currentData) {
 }
 
 void TemplateLevelController::OnThisLevelClick() {
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
   if (CurrentData.IsLock) return;
-  SceneManager* sm = SceneManager::instance;
+  SceneManager* sm = SceneManager::instance(*this);
   if (!sm) return;
   MapData* record = sm->SelectLevel(CurrentData.Level);
   if (!record) return;
@@ -105,7 +105,7 @@ void LevelController::Remap(const engine::CloneMap& map) {
 }
 
 void LevelController::Start() {
-  const SceneManager* sm = SceneManager::instance;
+  const SceneManager* sm = SceneManager::instance(*this);
   const int maxLevel = sm ? sm->MaxLevel : 0;
   maxPage = maxLevel / LevelPerPage + (maxLevel % LevelPerPage != 0 ? 1 : 0);
   InstanceObjectPool();
@@ -160,7 +160,7 @@ void LevelController::SetContainerShown(int poolPage, bool shown) {
 }
 
 void LevelController::InitLevel() {
-  const SceneManager* sm = SceneManager::instance;
+  const SceneManager* sm = SceneManager::instance(*this);
   if (currentPage != 0) SetIndicator(currentPage, NormalPos);
   const int last = sm ? sm->LastLevel : 1;
   currentPage = last / LevelPerPage + (last % LevelPerPage != 0 ? 1 : 0);
@@ -195,7 +195,7 @@ void LevelController::InitScrollPos() {
 
 void LevelController::SetDataPerPage(int poolPage, int curPage) {
   SetContainerShown(poolPage, true);
-  const SceneManager* sm = SceneManager::instance;
+  const SceneManager* sm = SceneManager::instance(*this);
   if (!sm || poolPage < 0 || poolPage >= static_cast<int>(PoolListController.size())) return;
   int count = LevelPerPage;
   if (curPage == sm->MaxLevel / LevelPerPage + 1) count = sm->MaxLevel % LevelPerPage;
@@ -215,7 +215,7 @@ void LevelController::SetDataPerPage(int poolPage, int curPage) {
 
 void LevelController::ResetUi() {
   InitLevel();
-  const SceneManager* sm = SceneManager::instance;
+  const SceneManager* sm = SceneManager::instance(*this);
   if (StarText && sm) StarText->text = std::to_string(sm->TotalStar()) + " / " + std::to_string(sm->MaxLevel * 3);
   ShowPageText();
 }
@@ -243,8 +243,9 @@ void LevelController::HideLevel() {
 void LevelController::OnBackClick() {
   SetShown(Promo, true);
   HideLevel();
-  if (SceneManager::instance && SceneManager::instance->HomeController) SceneManager::instance->HomeController->ShowHome();
-  PlaySound(SoundIngame::Click);
+  SceneManager* sm = SceneManager::instance(*this);
+  if (sm && sm->HomeController) sm->HomeController->ShowHome();
+  PlaySound(*this, SoundIngame::Click);
 }
 
 bool LevelController::Turn(bool next) {

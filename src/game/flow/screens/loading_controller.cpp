@@ -12,7 +12,7 @@ namespace game::flow::screens {
 void LoadingController::Awake() { Loading = gameObject()->GetComponent<engine::PanelGroup>(); }
 
 void LoadingController::ShowLoading(SwitchScene switchTo) {
-  if (SceneManager::instance) SceneManager::instance->lastBanner = true;
+  if (SceneManager* sm = SceneManager::instance(*this)) sm->lastBanner = true;
   ShowScreen(Loading);
   // The overlay lies above the three screens, under the dialogs of the whole canvas.
   OnValueChange(0);
@@ -30,7 +30,7 @@ void LoadingController::ShowLoading(SwitchScene switchTo) {
 }
 
 void LoadingController::HideLoading(SwitchScene switchTo) {
-  if (SceneManager* sm = SceneManager::instance) {
+  if (SceneManager* sm = SceneManager::instance(*this)) {
     switch (switchTo) {
       case SwitchScene::Home:
         if (sm->HomeController) sm->HomeController->ShowHome();

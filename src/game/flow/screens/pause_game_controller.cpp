@@ -12,15 +12,15 @@ using audio::SoundIngame;
 
 void PauseGameController::OnResumeClick() {
   gameObject()->SetActive(false);
-  PlaySound(SoundIngame::Click);
-  if (SceneManager::instance && SceneManager::instance->PlayGameController)
-    SceneManager::instance->PlayGameController->UnPause();
+  PlaySound(*this, SoundIngame::Click);
+  SceneManager* sm = SceneManager::instance(*this);
+  if (sm && sm->PlayGameController) sm->PlayGameController->UnPause();
 }
 
 void PauseGameController::OnBackClick() {
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
   gameObject()->SetActive(false);
-  SceneManager* sm = SceneManager::instance;
+  SceneManager* sm = SceneManager::instance(*this);
   if (!sm) return;
   sm->LeaveTable();
   if (sm->PlayGameController) sm->PlayGameController->HidePlayGame();
@@ -28,9 +28,9 @@ void PauseGameController::OnBackClick() {
 }
 
 void PauseGameController::OnRetryClick() {
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
   gameObject()->SetActive(false);
-  SceneManager* sm = SceneManager::instance;
+  SceneManager* sm = SceneManager::instance(*this);
   if (!sm) return;
   sm->LeaveTable();
   if (sm->PlayGameController) {
@@ -41,13 +41,14 @@ void PauseGameController::OnRetryClick() {
 }
 
 void PauseGameController::OnClickTipChecker() {
-  PlaySound(SoundIngame::Click);
-  if (SceneManager::instance) SceneManager::instance->SetTip();
+  PlaySound(*this, SoundIngame::Click);
+  if (SceneManager* sm = SceneManager::instance(*this)) sm->SetTip();
   ShowTipSwitch();
 }
 
 void PauseGameController::ShowTipSwitch() {
-  const bool on = SceneManager::instance && SceneManager::instance->TipOpensAtLevelStart();
+  SceneManager* sm = SceneManager::instance(*this);
+  const bool on = sm && sm->TipOpensAtLevelStart();
   if (Checker) Checker->color.a = on ? 1.0f : 0.0f;
   if (CheckBox && BoxOn && BoxOff) CheckBox->sprite = on ? BoxOn : BoxOff;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
+#include "engine/run_one.hpp"
 #include "game/flow/progress_load.hpp"
 #include "game/flow/table_record.hpp"
 #include "game/board/view/play_game_controller.hpp"
@@ -15,10 +16,14 @@
 
 namespace game::flow::screens {
 
-SceneManager* SceneManager::instance = nullptr;
+using Run = engine::RunsOne<SceneManager>;
+
+SceneManager* SceneManager::instance() { return Run::InUse(); }
+SceneManager* SceneManager::instance(const engine::Services& run) { return Run::Of(run); }
+SceneManager* SceneManager::instance(const engine::Component& from) { return Run::Of(from); }
 
 void SceneManager::Awake() {
-  instance = this;
+  Run::Set(*this);
   auto& store = prefs();
   if (!store.HasKey(RATE_DATA)) {
     store.SetInt(RATE_DATA, 0);
@@ -30,7 +35,8 @@ void SceneManager::Awake() {
 }
 
 void SceneManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  // Nothing may reach a manager whose scene is gone.
+  Run::Clear(*this);
 }
 
 void SceneManager::Remap(const engine::CloneMap& map) {

@@ -41,7 +41,12 @@ class SceneManager : public engine::ComponentT<SceneManager>, public game::board
   float TimeShowInterstitial = 90.0f;
   float _preTimeShowAds = 0.0f;
   bool isShowInterstitial = true;
-  static SceneManager* instance;  ///< the single instance, set at creation
+  /// The run's manager, set at creation: the one of the engine in use (nullptr when none).
+  static SceneManager* instance();
+  /// The manager of the run these services belong to.
+  static SceneManager* instance(const engine::Services& run);
+  /// The manager of the run `from` is part of (its scene's engine, else the engine in use).
+  static SceneManager* instance(const engine::Component& from);
   bool isLoadBanner = false;
   game::board::view::PlayGameController* PlayGameController = nullptr;  ///< the play screen (scene)
   game::flow::screens::LoadingController* LoadingController = nullptr;  ///< the loading overlay (scene)

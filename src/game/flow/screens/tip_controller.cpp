@@ -5,7 +5,10 @@
 namespace game::flow::screens {
 
 namespace {
-const std::vector<std::string>* TipTexts() { return SceneManager::instance ? &SceneManager::instance->Tips : nullptr; }
+const std::vector<std::string>* TipTexts(const engine::Component& from) {
+  const SceneManager* sm = SceneManager::instance(from);
+  return sm ? &sm->Tips : nullptr;
+}
 
 void Show(engine::GameObject* o, bool on) {
   if (o) o->SetActive(on);
@@ -13,7 +16,7 @@ void Show(engine::GameObject* o, bool on) {
 }  // namespace
 
 void TipController::Awake() {
-  const auto* tips = TipTexts();
+  const auto* tips = TipTexts(*this);
   if (TipData && tips && !tips->empty()) TipData->text = tips->front();
   // Page 1 of however many there are.
   SetInteractable(Left, false);
@@ -44,29 +47,30 @@ void TipController::SetInteractable(engine::Button* b, bool on) {
 }
 
 void TipController::CheckBoxUi() {
-  if (!Checker || !SceneManager::instance) return;
-  Checker->color = {1, 1, 1, SceneManager::instance->IsOffTip() ? 0.0f : 1.0f};
+  SceneManager* sm = SceneManager::instance(*this);
+  if (!Checker || !sm) return;
+  Checker->color = {1, 1, 1, sm->IsOffTip() ? 0.0f : 1.0f};
 }
 
 void TipController::InitUi() {
   CurrentPage = 1;
   SetInteractable(Left, false);
   // Back on page 1 the next page is there again, however far the last opening went.
-  const auto* tips = TipTexts();
+  const auto* tips = TipTexts(*this);
   SetInteractable(Right, tips && tips->size() > 1);
   CheckBoxUi();
   SetTipData();
 }
 
 void TipController::SetTipData() {
-  const auto* tips = TipTexts();
+  const auto* tips = TipTexts(*this);
   if (!tips || !TipData) return;
   const int index = CurrentPage - 1;
   if (index >= 0 && index < static_cast<int>(tips->size())) TipData->text = (*tips)[static_cast<std::size_t>(index)];
 }
 
 void TipController::OnChangeTipClick(bool isLeft) {
-  const auto* tips = TipTexts();
+  const auto* tips = TipTexts(*this);
   const int count = tips ? static_cast<int>(tips->size()) : 0;
   if (isLeft) {
     SetInteractable(Right, true);
@@ -97,7 +101,7 @@ void TipController::OnKlickRight() {
 }
 
 void TipController::OnClickTipChecker() {
-  if (SceneManager::instance) SceneManager::instance->SetTip();
+  if (SceneManager* sm = SceneManager::instance(*this)) sm->SetTip();
   CheckBoxUi();
 }
 

@@ -31,7 +31,7 @@ void WinGameController::Remap(const engine::CloneMap& map) {
 void WinGameController::OnEnable() {
   leaving_ = false;
   // Ten counted level starts and wins on, the rate question opens over the win.
-  SceneManager* sm = SceneManager::instance;
+  SceneManager* sm = SceneManager::instance(*this);
   if (sm && sm->PlayGameController && sm->PlayGameController->Rate && RateGameController::IsDue(prefs()))
     sm->PlayGameController->Rate->SetActive(true);
 }
@@ -63,8 +63,8 @@ void WinGameController::OnRetryClick() {
 
 void WinGameController::OnBackClick() {
   if (leaving_) return;
-  SceneManager* sm = SceneManager::instance;
-  PlaySound(SoundIngame::Click);
+  SceneManager* sm = SceneManager::instance(*this);
+  PlaySound(*this, SoundIngame::Click);
   gameObject()->SetActive(false);
   if (!sm) return;
   if (sm->PlayGameController) sm->PlayGameController->HidePlayGame();
@@ -77,11 +77,11 @@ engine::Routine WinGameController::OnNextKlick() {
   AdMobWrapper::AdMobInterstitial::ShowById(0);
   co_await engine::WaitSeconds{kLeaveWait};
   SetShown(loading, false);
-  SceneManager* sm = SceneManager::instance;
+  SceneManager* sm = SceneManager::instance(*this);
   if (!sm || !sm->CurrentMapData) co_return;
   board::view::PlayGameController* play = sm->PlayGameController;
   const int won = sm->CurrentMapData->Level;
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
   gameObject()->SetActive(false);
   if (play) play->HidePlayGame();
   if (won < static_cast<int>(sm->AllMapData.size())) {
@@ -107,9 +107,9 @@ engine::Routine WinGameController::OnRetKlick() {
   AdMobWrapper::AdMobInterstitial::ShowById(0);
   SetShown(loading, false);
   co_await engine::WaitSeconds{kLeaveWait};
-  SceneManager* sm = SceneManager::instance;
+  SceneManager* sm = SceneManager::instance(*this);
   if (!sm) co_return;
-  PlaySound(SoundIngame::Click);
+  PlaySound(*this, SoundIngame::Click);
   gameObject()->SetActive(false);
   if (sm->PlayGameController) {
     sm->PlayGameController->HidePlayGame();
@@ -124,7 +124,7 @@ void AddStarSound::AddSound() {
   if (!Controller) return;
   TimeAddStar = Controller->Star;
   if (_TimeAddStar < Controller->Star) {
-    audio::PlaySound(audio::SoundIngame::AddStar);
+    audio::PlaySound(*this, audio::SoundIngame::AddStar);
     ++_TimeAddStar;
   }
 }

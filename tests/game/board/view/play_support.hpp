@@ -1,7 +1,7 @@
 #pragma once
-// The real game scene, headless: a seeded random source, a silent audio device that keeps
-// time, and a preference store chosen by the test. Hand-made tables are laid through the
-// controller's test entry.
+// The real game scene, headless (the whole-game fixture), on the play screen: a seed and a
+// preference store chosen by the test. Hand-made tables are laid through the controller's test
+// entry.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,6 +30,7 @@
 #include "scenes/game_scenes.hpp"
 #include "counting_store.hpp"
 #include "test_support.hpp"
+#include "whole_game.hpp"
 
 namespace play_test {
 
@@ -40,7 +41,7 @@ using game::board::GameStatus;
 using game::board::view::PlayGameController;
 using game::flow::screens::SceneManager;
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = test_support::WholeGame::kFrame;
 
 using test_support::CountingStore;
 
@@ -76,25 +77,15 @@ inline std::vector<CardTemplateController*> ViewsOf(const PlayGameController* pl
   return out;
 }
 
-class Game {
+class Game : public test_support::WholeGame {
  public:
   /// With `resume`, a plain start comes back to the table stored in progress, as a player's does.
   explicit Game(std::optional<int> level = 1, std::uint32_t seed = 7, engine::PreferenceStore* store = nullptr,
                 bool resume = false)
-      : rng(seed), looks(engine::CosmeticSeed(seed)) {
-    eng.services.prefs = store ? store : &memory;
+      : WholeGame(Setup(level, seed, store, resume)) {
     // The tip page opens at the first level start and would cover the table these tests tap.
-    if (!eng.services.prefs->HasKey("TIP_DATA")) eng.services.prefs->SetString("TIP_DATA", "FALSE");
-    eng.services.random = &rng;
-    eng.services.cosmetic = &looks;
-    eng.services.audio = &audio;
-    eng.services.readResource = ReadAsset;
-    scenes::GameConfig config;
-    config.startLevel = level;
-    config.resumeTable = resume;
-    scenes::RegisterGameScenes(eng, config);
-    eng.LoadScene(0);
-    eng.Frame(kFrame);
+    if (!prefs().HasKey("TIP_DATA")) prefs().SetString("TIP_DATA", "FALSE");
+    Start();
     play = eng.scene()->Find("PlayGame")->GetComponent<PlayGameController>();
   }
 
@@ -115,11 +106,6 @@ class Game {
     eng.Tap(name);
     eng.Frame(kFrame);
   }
-  int Played(std::string_view clip) const {
-    int n = 0;
-    for (const auto& c : audio.played) n += c == "sounds/" + std::string(clip) + ".wav";
-    return n;
-  }
   int CardsOnTable() const {
     int n = 0;
     for (const auto& l : play->table().layers) n += static_cast<int>(l.size());
@@ -131,14 +117,20 @@ class Game {
       for (const auto* c : ViewsOf(play, l)) out.insert(c->CurrentCard.CardIndex);
     return out;
   }
-  SceneManager& manager() { return *SceneManager::instance; }
+  SceneManager& manager() { return *screens(); }
 
-  engine::MemoryPreferenceStore memory;
-  engine::NullAudioDevice audio;
-  engine::Random rng;
-  engine::Random looks;
-  engine::Engine eng;
   PlayGameController* play = nullptr;
+
+ private:
+  static test_support::WholeGameSetup Setup(std::optional<int> level, std::uint32_t seed, engine::PreferenceStore* store,
+                                            bool resume) {
+    test_support::WholeGameSetup s;
+    s.seed = seed;
+    s.store = store;
+    s.game.startLevel = level;
+    s.game.resumeTable = resume;
+    return s;
+  }
 };
 
 /// Captures the debug log while it lives.

@@ -26,9 +26,9 @@ TEST(Replay, TheSameSeedDealsTheSameTablesWhateverTheLooks) {
   for (const Looks& looks : {Looks{1, 0, 0}, Looks{0, 1, 2}, Looks{1, 1, 1}}) {
     SCOPED_TRACE(Describe(looks));
     Game plain(3, 5), dressed(3, 5);
-    dressed.memory.SetInt("DefaultHight", looks.defaultHight);
-    dressed.memory.SetInt("TileSet", looks.tileSet);
-    dressed.memory.SetInt("BgPlayGames", looks.background);
+    dressed.store.SetInt("DefaultHight", looks.defaultHight);
+    dressed.store.SetInt("TileSet", looks.tileSet);
+    dressed.store.SetInt("BgPlayGames", looks.background);
     for (Game* g : {&plain, &dressed}) g->play->InitTable();
     ASSERT_EQ(plain.play->table().layers, dressed.play->table().layers);
     for (std::size_t i = 0; i < plain.play->table().cards.size(); ++i) {

@@ -105,7 +105,7 @@ TEST(Table, TileSetOneUsesItsOwnFacesOverlayAndHintMarkers) {
   // Scene values of their own, so the test can tell them apart.
   g.play->Block2 = engine::MakeSprite("art/test_block2.svg");
   g.play->HightLightSpr2 = engine::MakeSprite("art/test_hint2.svg");
-  g.memory.SetInt("TileSet", 1);
+  g.store.SetInt("TileSet", 1);
   g.play->InitTable();
   EXPECT_EQ(g.play->MainSpriteCard, g.play->SpriteCard1);
   EXPECT_EQ(g.play->TemplateCard->GetComponent<CardTemplateController>()->Block->sprite, g.play->Block2);
@@ -115,13 +115,13 @@ TEST(Table, TileSetOneUsesItsOwnFacesOverlayAndHintMarkers) {
   EXPECT_EQ(g.Card(0)->Block->sprite, g.play->Block2);
   EXPECT_EQ(g.Card(0)->CardIndex->sprite, g.play->SpriteCard1[static_cast<std::size_t>(g.Card(0)->CurrentCard.CardIndex)]);
 
-  g.memory.SetInt("TileSet", 0);
+  g.store.SetInt("TileSet", 0);
   g.play->InitTable();
   EXPECT_EQ(g.play->MainSpriteCard, g.play->SpriteCard);
   EXPECT_EQ(g.Card(0)->Block->sprite, g.play->Block1);
 
   // A damaged value is read as the settings dialog shows it: any value but 0 is the second set.
-  g.memory.SetInt("TileSet", 2);
+  g.store.SetInt("TileSet", 2);
   g.play->InitTable();
   EXPECT_EQ(g.play->MainSpriteCard, g.play->SpriteCard1);
 }
@@ -129,10 +129,10 @@ TEST(Table, TileSetOneUsesItsOwnFacesOverlayAndHintMarkers) {
 TEST(Table, BackgroundFollowsThePreferenceAndABadIndexGetsTheFirst) {
   Game g;
   for (const int bad : {7, -1}) {
-    g.memory.SetInt("BgPlayGames", 2);
+    g.store.SetInt("BgPlayGames", 2);
     g.play->InitTable();
     EXPECT_EQ(g.play->BgPlay->sprite, g.play->BgPlayGame[2]);
-    g.memory.SetInt("BgPlayGames", bad);
+    g.store.SetInt("BgPlayGames", bad);
     g.play->InitTable();
     EXPECT_EQ(g.play->BgPlay->sprite, g.play->BgPlayGame[0]) << bad;
   }
@@ -140,20 +140,20 @@ TEST(Table, BackgroundFollowsThePreferenceAndABadIndexGetsTheFirst) {
 
 TEST(Table, LevelMaxOnlyGrows) {
   Game g(9);
-  EXPECT_EQ(g.memory.GetInt("LevelMax"), 9);
+  EXPECT_EQ(g.store.GetInt("LevelMax"), 9);
   g.manager().SelectLevel(5);
   g.play->InitTable();
   EXPECT_EQ(g.play->CurrentLevel, 5);
-  EXPECT_EQ(g.memory.GetInt("LevelMax"), 9);
+  EXPECT_EQ(g.store.GetInt("LevelMax"), 9);
   g.manager().SelectLevel(12);
   g.play->SetLevel();
-  EXPECT_EQ(g.memory.GetInt("LevelMax"), 12);
+  EXPECT_EQ(g.store.GetInt("LevelMax"), 12);
 }
 
 TEST(Table, DefaultHightStartsTheTableInHighlightMode) {
   Game g;
   EXPECT_FALSE(g.play->IsHightLight());
-  g.memory.SetInt("DefaultHight", 1);
+  g.store.SetInt("DefaultHight", 1);
   g.play->InitTable();
   EXPECT_TRUE(g.play->IsHightLight());
   EXPECT_EQ(g.play->LightIcon->sprite, g.play->OnLight);
@@ -163,9 +163,9 @@ TEST(Table, DefaultHightStartsTheTableInHighlightMode) {
 
 TEST(Progress, FirstStartWritesAFreshRecordAndTheRateKeys) {
   Game g;
-  EXPECT_EQ(g.memory.GetString("USER_DATA").size(), 5994u);
-  EXPECT_EQ(g.memory.GetString("USER_DATA").substr(0, 12), "+1-0-0+0-0-0");
-  EXPECT_EQ(g.memory.GetInt("RATE_DATA", -1), 0);
+  EXPECT_EQ(g.store.GetString("USER_DATA").size(), 5994u);
+  EXPECT_EQ(g.store.GetString("USER_DATA").substr(0, 12), "+1-0-0+0-0-0");
+  EXPECT_EQ(g.store.GetInt("RATE_DATA", -1), 0);
   EXPECT_EQ(g.manager().AllMapData.size(), 999u);
   EXPECT_EQ(g.manager().LastLevel, 1);
   EXPECT_EQ(g.manager().TotalStar(), 0);

@@ -14,9 +14,9 @@ using audio::SoundManager;
 
 TEST(Sound, FirstRunStoresFullVolumesAndStartsTheMusicOnce) {
   Game g;
-  EXPECT_FLOAT_EQ(g.memory.GetFloat("MUSIC_VOLUME", -1), 1.0f);
-  EXPECT_FLOAT_EQ(g.memory.GetFloat("SOUND_VOLUME", -1), 1.0f);
-  SoundManager* sm = SoundManager::instance;
+  EXPECT_FLOAT_EQ(g.store.GetFloat("MUSIC_VOLUME", -1), 1.0f);
+  EXPECT_FLOAT_EQ(g.store.GetFloat("SOUND_VOLUME", -1), 1.0f);
+  SoundManager* sm = SoundManager::instance(g.eng.services);
   ASSERT_NE(sm, nullptr);
   EXPECT_TRUE(sm->BgMusic->isPlaying());
   EXPECT_EQ(g.Played("music_loop"), 1);
@@ -25,12 +25,12 @@ TEST(Sound, FirstRunStoresFullVolumesAndStartsTheMusicOnce) {
   sm->IsOnMusic();  // already playing: not restarted
   EXPECT_EQ(g.Played("music_loop"), 1);
   EXPECT_FLOAT_EQ(sm->BgMusic->volume, 0.25f);
-  EXPECT_FLOAT_EQ(g.memory.GetFloat("MUSIC_VOLUME"), 0.25f);
+  EXPECT_FLOAT_EQ(g.store.GetFloat("MUSIC_VOLUME"), 0.25f);
 }
 
 TEST(Sound, ARepeatedEffectRestartsAndUnknownIdsPlayNothing) {
   Game g;
-  SoundManager* sm = SoundManager::instance;
+  SoundManager* sm = SoundManager::instance(g.eng.services);
   ASSERT_EQ(sm->AllSound.size(), 9u);
   engine::AudioSource* click = sm->AllSound[static_cast<std::size_t>(SoundIngame::Click)];
   sm->SoundOn(SoundIngame::Click);
@@ -50,7 +50,7 @@ TEST(Sound, ARepeatedEffectRestartsAndUnknownIdsPlayNothing) {
   sm->SetSound(0.0f);
   sm->SoundOn(SoundIngame::AddStar);
   EXPECT_FLOAT_EQ(sm->AllSound[3]->volume, 0.0f);
-  EXPECT_FLOAT_EQ(g.memory.GetFloat("SOUND_VOLUME", -1), 0.0f);
+  EXPECT_FLOAT_EQ(g.store.GetFloat("SOUND_VOLUME", -1), 0.0f);
 }
 
 TEST(Sound, EffectsOfTheTablePlayThroughTheirSources) {

@@ -1,6 +1,7 @@
 #pragma once
-// The real game scene, headless, from its start-up on: the overlay, home, the level select, the
-// play screen and their dialogs, driven by taps through the scene's hit test and by game time.
+// The real game scene, headless (the whole-game fixture), from its start-up on: the overlay,
+// home, the level select, the play screen and their dialogs, driven by taps through the scene's
+// hit test and by game time.
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "settings/setting_sound_controller.hpp"
 #include "counting_store.hpp"
 #include "test_support.hpp"
+#include "whole_game.hpp"
 
 namespace screens_test {
 
@@ -41,7 +43,7 @@ using game::flow::screens::SceneManager;
 using game::flow::screens::TemplateLevelController;
 using settings::SettingSoundController;
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = test_support::WholeGame::kFrame;
 
 using test_support::CountingStore;
 
@@ -56,36 +58,24 @@ inline std::string Progress(int unlocked, int stars = 0) {
   return s;
 }
 
-class Game {
+class Game : public test_support::WholeGame {
  public:
   /// Starts the scene with what `seed` puts in the store first; no level: the normal start-up.
   explicit Game(std::function<void(engine::PreferenceStore&)> seed = {}, std::optional<int> level = std::nullopt,
                 std::shared_ptr<AdMobWrapper::sdk::AdsSdk> ads = {},
                 std::function<void(engine::Scene&)> addAdsView = {},
                 std::function<void(engine::Engine&)> beforeStart = {})
-      : rng(5) {
+      : WholeGame(Setup(level, std::move(ads), std::move(addAdsView))) {
     if (seed) seed(store);
-    eng.services.prefs = &store;
-    eng.services.random = &rng;
-    eng.services.audio = &audio;
-    eng.services.readResource = ReadAsset;
-    eng.services.openUrl = [this](std::string_view url) { opened.emplace_back(url); };
-    scenes::GameConfig config;
-    config.startLevel = level;
-    config.ads = std::move(ads);
-    config.addAdsView = std::move(addAdsView);
-    scenes::RegisterGameScenes(eng, config);
     if (beforeStart) beforeStart(eng);
-    eng.LoadScene(0);
-    eng.Frame(kFrame);
-    sm = SceneManager::instance;
+    Start();
+    sm = screens();
     play = sm->PlayGameController;
     home = sm->HomeController;
     select = sm->LevelController;
     loading = sm->LoadingController;
   }
 
-  engine::GameObject* Find(std::string_view name) { return eng.scene()->Find(name); }
   template <class T>
   T* Get(std::string_view name) {
     engine::GameObject* o = Find(name);
@@ -123,11 +113,6 @@ class Game {
     eng.Frame(kFrame);
   }
   void Run(double seconds) { eng.RunFor(seconds); }
-  int Played(std::string_view clip) const {
-    int n = 0;
-    for (const auto& c : audio.played) n += c == "sounds/" + std::string(clip) + ".wav";
-    return n;
-  }
   /// From the start: through the overlay to home, then "play" to the level select.
   void ToLevelSelect() {
     Run(4.05);
@@ -173,16 +158,22 @@ class Game {
     Run(1.0);
   }
 
-  CountingStore store;
-  engine::NullAudioDevice audio;
-  engine::Random rng;
-  engine::Engine eng;
-  std::vector<std::string> opened;
   SceneManager* sm = nullptr;
   PlayGameController* play = nullptr;
   HomeController* home = nullptr;
   LevelController* select = nullptr;
   LoadingController* loading = nullptr;
+
+ private:
+  static test_support::WholeGameSetup Setup(std::optional<int> level, std::shared_ptr<AdMobWrapper::sdk::AdsSdk> ads,
+                                            std::function<void(engine::Scene&)> addAdsView) {
+    test_support::WholeGameSetup s;
+    s.seed = 5;
+    s.game.startLevel = level;
+    s.game.ads = std::move(ads);
+    s.game.addAdsView = std::move(addAdsView);
+    return s;
+  }
 };
 
 /// Seeds a store with the tip page already seen, so level starts open no tip page.
