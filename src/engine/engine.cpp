@@ -8,17 +8,17 @@
 namespace engine {
 
 namespace {
-thread_local Engine* inUse = nullptr;
+// The engine whose frame or scene load runs on this thread, and the engines made on it, oldest first.
+thread_local Engine* running = nullptr;
+thread_local std::vector<Engine*> made;
 }  // namespace
 
-Engine* Engine::InUse() { return inUse; }
+Engine* Engine::InUse() { return running ? running : made.empty() ? nullptr : made.front(); }
 
-Engine::InUseScope::InUseScope(Engine& e) : previous_(inUse) { inUse = &e; }
-Engine::InUseScope::~InUseScope() { inUse = previous_; }
+Engine::InUseScope::InUseScope(Engine& e) : previous_(running) { running = &e; }
+Engine::InUseScope::~InUseScope() { running = previous_; }
 
-Engine::Engine() {
-  if (!inUse) inUse = this;
-}
+Engine::Engine() { made.push_back(this); }
 
 Engine::~Engine() {
   {
@@ -32,7 +32,7 @@ Engine::~Engine() {
     timeline_.CancelAll();
     services.registry.Clear();
   }
-  if (inUse == this) inUse = nullptr;
+  std::erase(made, this);
 }
 
 Engine& Component::engine() const {

@@ -96,7 +96,7 @@ class Engine {
   Services services;
 
   /// The engine this thread is running: the one whose frame or scene load is under way, else the
-  /// first made and not yet destroyed. The subsystems' named accessors (the screens' manager, the
+  /// oldest made on this thread and not yet destroyed. The subsystems' named accessors (the screens' manager, the
   /// sound, ...) reach their run's state through it; nullptr when there is none.
   static Engine* InUse();
   /// Makes an engine the one in use on this thread until the scope ends (a test driving two).

@@ -65,12 +65,17 @@ TEST(Registry, TwoEnginesShareNothingAndEachFrameRunsInItsOwn) {
   EXPECT_EQ(b.services.registry.Get<Tally>().count, 7);
 
   a.reset();
-  EXPECT_EQ(engine::Engine::InUse(), nullptr) << "a destroyed engine is in use nowhere";
+  EXPECT_EQ(engine::Engine::InUse(), &b) << "the oldest still alive takes over";
 
   // Another thread has no engine in use until it runs one.
   engine::Engine* onThread = &b;
   std::thread([&] { onThread = engine::Engine::InUse(); }).join();
   EXPECT_EQ(onThread, nullptr);
+}
+
+TEST(Registry, NoEngineIsInUseOnceEveryOneIsGone) {
+  { engine::Engine e; }
+  EXPECT_EQ(engine::Engine::InUse(), nullptr);
 }
 
 }  // namespace
