@@ -15,12 +15,14 @@ void Show(engine::GameObject* o, bool on) {
   if (o) o->SetActive(on);
 }
 
-std::uint64_t g_switchesVersion = 0;  // main thread only
-
 }  // namespace
 
-std::uint64_t SwitchesVersion() { return g_switchesVersion; }
-void SwitchesChanged() { ++g_switchesVersion; }
+Switches& SwitchesOf(const engine::Services& services) { return services.registry.Get<Switches>(); }
+
+Switches& SoundController::switches() {
+  if (!switches_) switches_ = &SwitchesOf(services());
+  return *switches_;
+}
 
 void SoundController::Remap(const engine::CloneMap& map) {
   for (auto** p : {&soundOnn, &musicOnn, &soundOff, &musicOff, &sound, &music}) *p = map.Map(*p);
@@ -32,9 +34,9 @@ void SoundController::Start() {
   if (!store.HasKey(kMusic)) {
     store.SetInt(kMusic, 0);
     store.SetInt(kSound, 0);
-    SwitchesChanged();
+    ++switches().version;
   }
-  seen_ = SwitchesVersion();
+  seen_ = switches().version;
   s = store.GetInt(kSound, 0);
   m = store.GetInt(kMusic, 0);
   ShowSound();
@@ -55,8 +57,8 @@ void SoundController::ShowMusic() {
 
 void SoundController::Update(float) {
   // The stored switches, as of the last write anywhere.
-  if (seen_ == SwitchesVersion()) return;
-  seen_ = SwitchesVersion();
+  if (seen_ == switches().version) return;
+  seen_ = switches().version;
   auto& store = prefs();
   const int lastS = s, lastM = m;
   s = store.GetInt(kSound, 0);
@@ -74,13 +76,13 @@ void SoundController::MusicControll() {
     Show(musicOnn, true);
     Show(music, true);
     prefs().SetInt(kMusic, 0);
-    SwitchesChanged();
+    ++switches().version;
   } else {
     Show(musicOff, true);
     Show(musicOnn, false);
     Show(music, false);
     prefs().SetInt(kMusic, 1);
-    SwitchesChanged();
+    ++switches().version;
   }
 }
 
@@ -91,13 +93,13 @@ void SoundController::SoundControll() {
     Show(soundOnn, true);
     Show(sound, true);
     prefs().SetInt(kSound, 0);
-    SwitchesChanged();
+    ++switches().version;
   } else if (s == 0) {
     Show(soundOff, true);
     Show(soundOnn, false);
     Show(sound, false);
     prefs().SetInt(kSound, 1);
-    SwitchesChanged();
+    ++switches().version;
   }
 }
 
