@@ -56,7 +56,7 @@ void SoundController::ShowMusic() {
 }
 
 void SoundController::Update(float) {
-  // The stored switches, as of the last write anywhere.
+  // The stored switches, as of the run's last write.
   if (seen_ == switches().version) return;
   seen_ = switches().version;
   auto& store = prefs();
