@@ -1,7 +1,9 @@
 #include "options.hpp"
 
+#include <algorithm>
 #include <charconv>
-#include <set>
+#include <iterator>
+#include <string_view>
 
 namespace app {
 namespace {
@@ -24,12 +26,12 @@ bool ParseDouble(const std::string& s, double& out) {
 }
 
 // Options that subsystems read by name, each with one value.
-const std::set<std::string>& SubsystemOptions() {
-  static const std::set<std::string> names{
-      "--ads-fill-rate", "--ads-load-delay", "--ads-fail", "--ads-close-after", "--ads-test-mode",
-      "--promo-server", "--referral",
-  };
-  return names;
+constexpr std::string_view kSubsystemOptions[] = {
+    "--ads-fill-rate", "--ads-load-delay", "--ads-fail", "--ads-close-after", "--ads-test-mode",
+    "--promo-server", "--referral",
+};
+bool IsSubsystemOption(std::string_view a) {
+  return std::find(std::begin(kSubsystemOptions), std::end(kSubsystemOptions), a) != std::end(kSubsystemOptions);
 }
 
 }  // namespace
@@ -137,7 +139,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
           !ParseNumber(v.substr(dash + 1), last) || first < 1 || last > 999 || first > last)
         return fail("--autoplay needs levels as FIRST-LAST within 1-999");
       o.autoplay = std::make_pair(first, last);
-    } else if (SubsystemOptions().count(a)) {
+    } else if (IsSubsystemOption(a)) {
       if (!value(v)) return fail(a + " needs a value");
       o.extra.push_back(a);
       o.extra.push_back(v);

@@ -1,13 +1,17 @@
 #include "replay.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <istream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
+#include <string_view>
+#include <utility>
 #include <variant>
 
 #include "engine/outside_text.hpp"
@@ -222,16 +226,17 @@ bool ParseKey(std::string name, ReplayEvent& e) {
         more = true;
       }
   }
-  static const std::map<std::string, engine::Key> kKeys = {
+  static constexpr std::pair<std::string_view, engine::Key> kKeys[] = {
       {"Enter", engine::Key::Enter}, {"Space", engine::Key::Space}, {"Tab", engine::Key::Tab},
       {"Left", engine::Key::Left},   {"Right", engine::Key::Right}, {"Up", engine::Key::Up},
       {"Down", engine::Key::Down},
   };
+  const auto it = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const auto& entry) { return entry.first == name; });
   if (name == "Escape") {
     e.kind = ReplayEvent::Kind::Back;
   } else if (name == "F11") {
     e.kind = ReplayEvent::Kind::Fullscreen;
-  } else if (const auto it = kKeys.find(name); it != kKeys.end()) {
+  } else if (it != std::end(kKeys)) {
     e.kind = ReplayEvent::Kind::Key;
     k.key = it->second;
   } else if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0]))) {

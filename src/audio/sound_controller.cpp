@@ -15,18 +15,14 @@ void Show(engine::GameObject* o, bool on) {
   if (o) o->SetActive(on);
 }
 
-/// The run's count of switch writes (main thread only).
-struct SwitchWrites {
-  std::uint64_t version = 0;
-};
-
 }  // namespace
 
-std::uint64_t SwitchesVersion(const engine::Services& run) {
-  const SwitchWrites* w = run.registry.Find<SwitchWrites>();
-  return w ? w->version : 0;
+Switches& SwitchesOf(const engine::Services& services) { return services.registry.Get<Switches>(); }
+
+Switches& SoundController::switches() {
+  if (!switches_) switches_ = &SwitchesOf(services());
+  return *switches_;
 }
-void SwitchesChanged(const engine::Services& run) { ++run.registry.Get<SwitchWrites>().version; }
 
 void SoundController::Remap(const engine::CloneMap& map) {
   for (auto** p : {&soundOnn, &musicOnn, &soundOff, &musicOff, &sound, &music}) *p = map.Map(*p);
@@ -38,9 +34,9 @@ void SoundController::Start() {
   if (!store.HasKey(kMusic)) {
     store.SetInt(kMusic, 0);
     store.SetInt(kSound, 0);
-    SwitchesChanged(services());
+    ++switches().version;
   }
-  seen_ = SwitchesVersion(services());
+  seen_ = switches().version;
   s = store.GetInt(kSound, 0);
   m = store.GetInt(kMusic, 0);
   ShowSound();
@@ -60,9 +56,9 @@ void SoundController::ShowMusic() {
 }
 
 void SoundController::Update(float) {
-  // The stored switches, as of the last write anywhere.
-  if (seen_ == SwitchesVersion(services())) return;
-  seen_ = SwitchesVersion(services());
+  // The stored switches, as of the run's last write.
+  if (seen_ == switches().version) return;
+  seen_ = switches().version;
   auto& store = prefs();
   const int lastS = s, lastM = m;
   s = store.GetInt(kSound, 0);
@@ -80,13 +76,13 @@ void SoundController::MusicControll() {
     Show(musicOnn, true);
     Show(music, true);
     prefs().SetInt(kMusic, 0);
-    SwitchesChanged(services());
+    ++switches().version;
   } else {
     Show(musicOff, true);
     Show(musicOnn, false);
     Show(music, false);
     prefs().SetInt(kMusic, 1);
-    SwitchesChanged(services());
+    ++switches().version;
   }
 }
 
@@ -97,13 +93,13 @@ void SoundController::SoundControll() {
     Show(soundOnn, true);
     Show(sound, true);
     prefs().SetInt(kSound, 0);
-    SwitchesChanged(services());
+    ++switches().version;
   } else if (s == 0) {
     Show(soundOff, true);
     Show(soundOnn, false);
     Show(sound, false);
     prefs().SetInt(kSound, 1);
-    SwitchesChanged(services());
+    ++switches().version;
   }
 }
 

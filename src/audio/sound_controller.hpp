@@ -6,6 +6,8 @@
 
 namespace audio {
 
+struct Switches;
+
 class SoundController : public engine::ComponentT<SoundController> {
  public:
   engine::GameObject* soundOnn = nullptr;  ///< shown while effects are on
@@ -30,6 +32,8 @@ class SoundController : public engine::ComponentT<SoundController> {
   void ShowSound();  // the effects indicators for s
   void ShowMusic();  // the music indicators for m
   std::uint64_t seen_ = ~std::uint64_t{0};  // the switches' version s and m were read at
+  Switches& switches();
+  Switches* switches_ = nullptr;  // the run's, found at first use
 };
 
 }  // namespace audio

@@ -40,8 +40,9 @@ void SoundManager::SetInitData() {
 // The switches are the player's: "off" means silence, whatever the two volumes say. They are
 // read from the store again only after a toggle wrote one.
 void SoundManager::ReadSwitches() {
-  if (switchesSeen_ == SwitchesVersion(services())) return;
-  switchesSeen_ = SwitchesVersion(services());
+  if (!switches_) switches_ = &SwitchesOf(services());
+  if (switchesSeen_ == switches_->version) return;
+  switchesSeen_ = switches_->version;
   musicSwitch_ = game::flow::pref::Get(prefs(), game::flow::pref::Music) == 1;
   soundSwitch_ = game::flow::pref::Get(prefs(), game::flow::pref::Sound) == 1;
 }

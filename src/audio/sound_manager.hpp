@@ -10,6 +10,8 @@
 
 namespace audio {
 
+struct Switches;
+
 class SoundManager : public engine::ComponentT<SoundManager> {
  public:
   /// Effect identifiers; each is also the index of its source in AllSound.
@@ -64,6 +66,7 @@ class SoundManager : public engine::ComponentT<SoundManager> {
   bool MusicSwitchedOff();
   bool SoundSwitchedOff();
   std::uint64_t switchesSeen_ = ~std::uint64_t{0};  // the switches' version last read
+  Switches* switches_ = nullptr;  // the run's, found at first use
   bool musicSwitch_ = false;    // "Music" is 1
   bool soundSwitch_ = false;    // "Sound" is 1
   std::uint64_t DeviceSerial() const;

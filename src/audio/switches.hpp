@@ -10,9 +10,12 @@ struct Services;
 
 namespace audio {
 
-/// How many times a switch was written in this run.
-std::uint64_t SwitchesVersion(const engine::Services& run);
-/// Called after every write of "Music" or "Sound".
-void SwitchesChanged(const engine::Services& run);
+/// How many times a switch was written in one run; read and written on the run's thread.
+struct Switches {
+  std::uint64_t version = 0;
+};
+
+/// The run's count, kept by its engine (it outlives the scenes of the run).
+Switches& SwitchesOf(const engine::Services& services);
 
 }  // namespace audio

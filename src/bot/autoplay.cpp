@@ -105,12 +105,14 @@ bool ClearObstacles(engine::Engine& eng) {
     const char* button;
   };
   static constexpr Cover kCovers[] = {{"AdOverlayPanel", "AdOverlayClose"}, {"Rate", "RateLater"}, {"Tip", "TipClose"}};
-  static struct {
+  // One per engine: bots on two engines (or threads) each keep their own.
+  struct Covers {
     engine::GameObject* root = nullptr;
     std::weak_ptr<const void> life;
     engine::GameObject* found[std::size(kCovers)][2] = {};
     std::weak_ptr<const void> alive[std::size(kCovers)][2];
-  } cache;
+  };
+  Covers& cache = eng.services.registry.Get<Covers>();
   if (cache.root != scene->root() || cache.life.expired()) {
     cache.root = scene->root();
     cache.life = scene->root()->LifeToken();

@@ -6,6 +6,8 @@
 
 namespace engine {
 namespace {
+// Serials tell devices apart across the whole process (a device may move between runs), so the
+// count is the process's; atomic, as engines on other threads make devices too.
 std::atomic<std::uint64_t> g_nextDevice{1};
 }  // namespace
 

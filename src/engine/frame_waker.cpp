@@ -4,6 +4,7 @@
 
 namespace engine {
 namespace {
+// The process's one window is the one to wake, whichever thread finished work; hence a mutex.
 std::mutex g_mutex;
 std::function<void()> g_waker;
 }  // namespace

@@ -10,6 +10,7 @@
 
 namespace engine {
 namespace {
+// Standard error is the process's, so are the sink and the level; every thread logs through them.
 std::mutex g_mutex;
 LogSink g_sink;
 constexpr int kLevelUnset = -1;

@@ -1,18 +1,14 @@
 #include "engine/object.hpp"
 
 #include <algorithm>
-#include <atomic>
 
 #include "engine/scene.hpp"
 
 namespace engine {
-namespace {
-// Trees are built and changed on their engine's thread; tests run engines on several at once.
-std::atomic<std::uint64_t> treeVersion{0};
-}  // namespace
 
-std::uint64_t GameObject::TreeVersion() { return treeVersion.load(std::memory_order_relaxed); }
-void GameObject::TreeChanged() { treeVersion.fetch_add(1, std::memory_order_relaxed); }
+void GameObject::TreeChanged() {
+  if (scene_) ++scene_->treeVersion_;
+}
 
 GameObject::GameObject(std::string n) : name(std::move(n)), life_(std::make_shared<int>(0)) {}
 GameObject::~GameObject() = default;

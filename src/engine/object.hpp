@@ -138,9 +138,6 @@ class GameObject {
   Scene* scene() const { return scene_; }
   GameObject* parent() const { return parent_; }
 
-  /// Grows whenever any object anywhere gains or loses a child or a component, moves among its
-  /// siblings or is switched on or off: a list taken from the tree holds while it is unchanged.
-  static std::uint64_t TreeVersion();
   const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
 
   /// Makes a new empty child (at the end of the children, so drawn on top of its siblings).
@@ -194,7 +191,8 @@ class GameObject {
   friend class Scene;
   void Attach(std::unique_ptr<Component> c);
   void SetScene(Scene* s);
-  static void TreeChanged();
+  /// Moves its scene's tree version (an object outside any scene is watched by nobody).
+  void TreeChanged();
 
   Scene* scene_ = nullptr;
   GameObject* parent_ = nullptr;

@@ -22,7 +22,8 @@ struct Roles {
 };
 const Roles& RolesOf(const Component& c) {
   // Keyed by the type's record itself: hashing its name would cost a string hash per component.
-  // A kind with two records (one per library) is merely found twice.
+  // A kind with two records (one per library) is merely found twice. Facts about types, the same
+  // for every run; one table per thread keeps the walk free of locks.
   thread_local std::unordered_map<const std::type_info*, Roles> known;
   const std::type_info* kind = &typeid(c);
   if (auto it = known.find(kind); it != known.end()) return it->second;

@@ -139,7 +139,7 @@ GameObject* Scene::Instantiate(const GameObject* templ, GameObject* parent) {
   clone->parent_ = parent;
   clone->SetScene(this);
   parent->children_.push_back(std::move(clone));
-  GameObject::TreeChanged();
+  ++treeVersion_;
   if (begun_ && raw->activeInHierarchy()) Activated(raw);
   return raw;
 }
@@ -163,12 +163,12 @@ void Scene::Destroy(GameObject* obj) {
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == obj; });
   graveyard_.push_back(std::move(*it));
   siblings.erase(it);
-  GameObject::TreeChanged();
+  ++treeVersion_;
 }
 
 void Scene::RunPendingStarts() {
   // What still waits lies on inactive objects, and only a change to the tree can switch one on.
-  const std::uint64_t version = GameObject::TreeVersion();
+  const std::uint64_t version = treeVersion_;
   if (pendingStart_.empty() || pendingVersion_ == version) return;
   auto starts = std::move(pendingStart_);
   pendingStart_.clear();
@@ -192,10 +192,10 @@ void Scene::Update(float dt) {
   // The active components are collected again only after the tree changed: a still screen has
   // hundreds of them and nothing else to do in a frame.
   std::vector<Component*> comps = std::move(updateList_);
-  if (updateVersion_ != GameObject::TreeVersion()) {
+  if (updateVersion_ != treeVersion_) {
     comps.clear();
     CollectActive(root_.get(), comps);
-    updateVersion_ = GameObject::TreeVersion();
+    updateVersion_ = treeVersion_;
   }
   // Every collected component is active; only an update that switches objects on or off makes
   // the walk up the parents worth doing for the rest of the list.

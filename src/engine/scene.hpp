@@ -98,6 +98,11 @@ class Scene {
   /// Moves of at least this many canvas units turn a press into a drag.
   float dragThreshold = 12.0f;
 
+  /// Grows whenever an object of this scene gains or loses a child or a component, moves among
+  /// its siblings or is switched on or off: a list taken from the tree holds while it is
+  /// unchanged. Each scene counts its own, on its engine's thread.
+  std::uint64_t treeVersion() const { return treeVersion_; }
+
   /// Finds a descendant of the root by name, depth first.
   GameObject* Find(std::string_view name) const { return root_->FindDeep(name); }
 
@@ -125,6 +130,7 @@ class Scene {
   std::uint64_t updateVersion_ = kNotYet;
   std::uint64_t pendingVersion_ = kNotYet;  ///< the tree as the waiting starts were last checked
   std::uint64_t activityChanges_ = 0;   ///< counts objects switched on or off (and destroyed)
+  std::uint64_t treeVersion_ = 0;
   bool begun_ = false;
 
   struct Press {

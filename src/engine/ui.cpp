@@ -12,6 +12,7 @@
 namespace engine {
 
 SpriteRef MakeSprite(const std::string& path) {
+  // Names of packaged pictures, the same for every run in the process: shared, under a lock.
   static std::mutex mutex;
   static std::map<std::string, SpriteRef> cache;
   std::lock_guard lock(mutex);
@@ -22,6 +23,7 @@ SpriteRef MakeSprite(const std::string& path) {
 
 SpriteRef MakeSprite(std::shared_ptr<const Bitmap> bitmap) {
   if (!bitmap) return nullptr;
+  // Unique in the process, since painters key their textures by name; atomic for other threads.
   static std::atomic<std::uint64_t> serial{0};
   auto s = std::make_shared<Sprite>();
   s->path = "memory:" + std::to_string(++serial);
@@ -249,7 +251,7 @@ void SideBySide::Arrange() {
   if (!scene) return;
   const Vec2 ref = scene->referenceResolution;
   const Vec2 shown = scene->ShownSize();
-  if (!built_.empty() && shown == shown_ && scene->pointsPerUnit == pointsPerUnit_ && GameObject::TreeVersion() == tree_)
+  if (!built_.empty() && shown == shown_ && scene->pointsPerUnit == pointsPerUnit_ && scene->treeVersion() == tree_)
     return;
   shown_ = shown;
   pointsPerUnit_ = scene->pointsPerUnit;
@@ -267,10 +269,10 @@ void SideBySide::Arrange() {
     b.object->localPosition = b.position;
     b.object->localScale = b.scale;
   }
-  const auto reach = [this](bool on) {
+  const auto reach = [this, scene](bool on) {
     on_ = on;
     for (const Built& b : built_) b.object->GetComponent<BeyondCanvas>()->on = on;
-    tree_ = GameObject::TreeVersion();
+    tree_ = scene->treeVersion();
   };
   if (shown.x <= ref.x + 0.5f) return reach(false);
   float want = 1.0f;

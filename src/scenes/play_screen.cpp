@@ -323,10 +323,14 @@ std::vector<engine::SpriteRef> LoadTileSet(int index, const engine::Services* se
   if (services && services->readResource) text = services->readResource(path);
   const std::string fault = !text ? std::string("it could not be read") : TileSetFault(*text);
   if (fault.empty()) return ParseTileSet(*text);
-  // Both the play screen and the settings previews load the sets: one line says it.
-  static std::set<std::string> said;
+  // Both the play screen and the settings previews load the sets: one line a run says it.
+  struct Said {
+    std::set<std::string> lines;
+  };
+  if (!services)
+    if (engine::Engine* run = engine::Engine::InUse()) services = &run->services;
   const std::string line = "tile set " + path + " is not used (" + fault + "); using the built-in pictures";
-  if (said.insert(line).second) engine::Log(line);
+  if (!services || services->registry.Get<Said>().lines.insert(line).second) engine::Log(line);
   std::vector<engine::SpriteRef> faces;
   const std::size_t half = kBuiltInFaces.size() / 2;
   // Both sets draw from the same pictures, each starting at its own half.

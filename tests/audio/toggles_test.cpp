@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "audio/sound_controller.hpp"
 #include "audio/sound_manager.hpp"
+#include "audio/switches.hpp"
 #include "engine/engine.hpp"
 
 namespace {
@@ -131,6 +133,42 @@ TEST_F(Toggles, EffectsOffPlayNothingAndCutWhatIsPlaying) {
   manager_->SoundOn(SoundIngame::Click);
   EXPECT_EQ(Played("sounds/effect8.wav"), 1);
   EXPECT_FLOAT_EQ(store_.GetFloat("SOUND_VOLUME", -1), 1.0f);
+}
+
+// Two runs side by side, each on its own thread with its own store, flip their switches at the
+// same time: each run counts its own writes alone, and each pair shows its own store.
+TEST(TogglesOfTwoRuns, EachRunCountsOnlyTheSwitchesWrittenInIt) {
+  struct Run {
+    engine::MemoryPreferenceStore store;
+    engine::NullAudioDevice audio;
+    engine::Engine eng;
+    Pair pair;
+    int flips = 0;
+    std::uint64_t writes = 0;
+  };
+  auto play = [](Run& r) {
+    r.eng.services.prefs = &r.store;
+    r.eng.services.audio = &r.audio;
+    r.eng.RegisterScene("Game", [&r](engine::Scene& scene) { r.pair = AddPair(scene.root(), "Home"); });
+    r.eng.LoadScene(0);
+    r.eng.Frame(1.0 / 60.0);  // the fresh store gets both flags: one write
+    for (int i = 0; i < r.flips; ++i) {
+      r.pair.c->MusicControll();
+      r.eng.Frame(1.0 / 60.0);
+    }
+    r.writes = audio::SwitchesOf(r.eng.services).version;
+  };
+  Run a, b;
+  a.flips = 300;
+  b.flips = 201;
+  std::thread other([&] { play(b); });
+  play(a);
+  other.join();
+  EXPECT_EQ(a.writes, 301u) << "another run's switches were counted";
+  EXPECT_EQ(b.writes, 202u) << "another run's switches were counted";
+  EXPECT_EQ(a.pair.Music(), "on");
+  EXPECT_EQ(b.pair.Music(), "off");
+  EXPECT_EQ(b.store.GetInt("Music", -1), 1);
 }
 
 }  // namespace

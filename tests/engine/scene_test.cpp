@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/engine.hpp"
@@ -358,4 +359,51 @@ TEST_F(SceneTest, EachChangeToAStillTreeShowsInTheNextFramesUpdates) {
   frame();
   EXPECT_EQ(frame(), (V{"a:Update", "a:Update"})) << "a copy";
   EXPECT_NE(copy, nullptr);
+}
+
+namespace {
+// Counts the frame updates it gets.
+class Tick : public ComponentT<Tick> {
+ public:
+  int* updates = nullptr;
+  void Update(float) override { ++*updates; }
+};
+}  // namespace
+
+// Two runs side by side, each on its own thread, change their trees at the same time: each
+// scene's tree version counts that scene's changes alone, and each engine's frames follow its
+// own tree.
+TEST(TreeVersion, TwoEnginesOnTwoThreadsCountOnlyTheirOwnChanges) {
+  constexpr int kRounds = 300;
+  struct Run {
+    Engine eng;
+    std::uint64_t before = 0, after = 0;
+    int updates = 0, lastFrame = 0;
+  };
+  Run runs[2];
+  auto play = [](Run& r) {
+    r.eng.RegisterScene("s", [](Scene&) {});
+    r.eng.LoadScene("s");
+    Scene& scene = *r.eng.scene();
+    r.before = scene.treeVersion();
+    for (int i = 0; i < kRounds; ++i) {
+      GameObject* o = scene.root()->AddChild("o" + std::to_string(i));  // a change
+      o->AddComponent<Tick>()->updates = &r.updates;                    // a change
+      o->SetActive(false);                                               // a change
+      r.eng.Frame(1.0 / 60);
+      o->SetActive(true);  // a change
+      r.eng.Frame(1.0 / 60);
+    }
+    r.after = scene.treeVersion();
+    const int sofar = r.updates;
+    r.eng.Frame(1.0 / 60);
+    r.lastFrame = r.updates - sofar;
+  };
+  std::thread other([&] { play(runs[1]); });
+  play(runs[0]);
+  other.join();
+  for (const Run& r : runs) {
+    EXPECT_EQ(r.after - r.before, 4u * kRounds) << "another run's changes were counted";
+    EXPECT_EQ(r.lastFrame, kRounds) << "a frame updated other than its own tree's components";
+  }
 }

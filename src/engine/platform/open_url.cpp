@@ -20,6 +20,8 @@ extern char** environ;
 namespace engine::platform {
 namespace {
 
+// How this desktop starts programs and which schemes it handles: the process's, not a run's,
+// set by the front end (or a test) and read from any thread under the lock.
 std::mutex g_mutex;
 ProgramLauncher g_launcher;
 SchemeHandlerProbe g_probe;

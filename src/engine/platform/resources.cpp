@@ -52,8 +52,18 @@ std::vector<fs::path> XdgDataDirs() {
   return dirs;
 }
 
+}  // namespace
+
+struct RefusedFiles {
+  std::mutex mutex;
+  std::set<std::string> paths;
+};
+
+namespace {
+
 template <typename Out>
-std::optional<Out> ReadWhole(const Resources& res, std::string_view path, std::uintmax_t maxBytes) {
+std::optional<Out> ReadWhole(const Resources& res, RefusedFiles& refused, std::string_view path,
+                             std::uintmax_t maxBytes) {
   std::optional<fs::path> file = res.Resolve(path);
   if (!file) return std::nullopt;
   std::error_code ec;
@@ -66,10 +76,8 @@ std::optional<Out> ReadWhole(const Resources& res, std::string_view path, std::u
   if (const std::uintmax_t size = fs::file_size(*file, ec); !ec && size > maxBytes) {
     // Refused before a byte is read; asked again (a language file is retried at every lookup),
     // it is not worth a second line.
-    static std::mutex mutex;
-    static std::set<std::string> said;
-    std::lock_guard lock(mutex);
-    if (said.insert(std::string(path)).second)
+    std::lock_guard lock(refused.mutex);
+    if (refused.paths.insert(std::string(path)).second)
       LogWarning("Resources: \"" + std::string(path) + "\" is " + std::to_string(size) + " bytes, more than the " +
           std::to_string(maxBytes) + " such a file may hold; not read");
     return std::nullopt;
@@ -88,7 +96,7 @@ std::optional<Out> ReadWhole(const Resources& res, std::string_view path, std::u
 
 }  // namespace
 
-Resources::Resources(fs::path root) : root_(std::move(root)) {}
+Resources::Resources(fs::path root) : root_(std::move(root)), refused_(std::make_shared<RefusedFiles>()) {}
 
 fs::path Resources::Executable() {
   std::error_code ec;
@@ -150,11 +158,11 @@ std::optional<fs::path> Resources::Resolve(std::string_view path) const {
 }
 
 std::optional<std::string> Resources::ReadText(std::string_view path) const {
-  return ReadWhole<std::string>(*this, path, kMaxTextResourceBytes);
+  return ReadWhole<std::string>(*this, *refused_, path, kMaxTextResourceBytes);
 }
 
 std::optional<std::vector<std::uint8_t>> Resources::ReadBytes(std::string_view path) const {
-  return ReadWhole<std::vector<std::uint8_t>>(*this, path, std::numeric_limits<std::uintmax_t>::max());
+  return ReadWhole<std::vector<std::uint8_t>>(*this, *refused_, path, std::numeric_limits<std::uintmax_t>::max());
 }
 
 }  // namespace engine::platform

@@ -3,12 +3,15 @@
 // one assets folder chosen at start.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine::platform {
+
+struct RefusedFiles;
 
 class Resources {
  public:
@@ -40,6 +43,9 @@ class Resources {
 
  private:
   std::filesystem::path root_;
+  /// Files already refused for their size: one line each for the run these resources serve
+  /// (copies share it; any thread may read).
+  std::shared_ptr<RefusedFiles> refused_;
 };
 
 }  // namespace engine::platform

@@ -1,9 +1,13 @@
 #include "engine/sdl/faces_on_demand.hpp"
 
+#include <atomic>
+
 namespace engine::sdl {
 namespace {
-unsigned g_replaced = 0;
-unsigned g_failed = 0;
+// The faces are the process's fonts, not a run's: painters of engines on several threads (tests)
+// read the counts.
+std::atomic<unsigned> g_replaced{0};
+std::atomic<unsigned> g_failed{0};
 }  // namespace
 
 bool WantFaceFor(char32_t, bool) { return false; }

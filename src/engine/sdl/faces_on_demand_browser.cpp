@@ -7,6 +7,7 @@
 namespace engine::sdl {
 namespace {
 
+// The page's fonts, not a run's; the page runs on one thread.
 unsigned g_replaced = 0;
 unsigned g_failed = 0;
 

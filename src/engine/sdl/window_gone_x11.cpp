@@ -16,9 +16,11 @@ namespace {
 using ErrorHandler = int (*)(Display*, XErrorEvent*);
 using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 
+// The X library keeps one error handler per process, and the process shows one window; atomic
+// because Xlib may call the handler from another thread than the one watching.
 std::atomic<unsigned long> g_window{0};
 std::atomic<bool> g_gone{false};
-ErrorHandler g_previous = nullptr;
+std::atomic<ErrorHandler> g_previous{nullptr};
 
 // Errors about the watched window (or about anything once it is gone: drawing into it, SDL
 // destroying it at the end) mean it went away; any other error is the previous handler's.
@@ -28,7 +30,8 @@ int OnXError(Display* d, XErrorEvent* e) {
     g_gone.store(true);
     return 0;
   }
-  return g_previous ? g_previous(d, e) : 0;
+  const ErrorHandler previous = g_previous.load();
+  return previous ? previous(d, e) : 0;
 }
 
 }  // namespace
@@ -45,9 +48,9 @@ void WatchForWindowGone(SDL_Window* win) {
     return;
   }
   g_window.store(info.info.x11.window);
-  if (g_previous == nullptr) {
+  if (g_previous.load() == nullptr) {
     ErrorHandler previous = set(&OnXError);
-    if (previous != &OnXError) g_previous = previous;
+    if (previous != &OnXError) g_previous.store(previous);
   }
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }

@@ -101,7 +101,7 @@ std::string FileUri(const fs::path& file, const char* query) {
   std::error_code ec;
   const std::string path = fs::absolute(file, ec).string();
   std::string uri = "file:";
-  static const char* hex = "0123456789ABCDEF";
+  static constexpr char hex[] = "0123456789ABCDEF";
   for (unsigned char c : path) {
     if (c == '%' || c == '?' || c == '#' || c < 0x21 || c > 0x7e) {
       uri += '%';

@@ -72,6 +72,29 @@ TEST_F(ResourcesTest, PathsLeavingTheAssetsFolderAreRefused) {
   }
 }
 
+// A text too large to read whole (a language file grown past any real one) is refused before a
+// byte is read, with one line a run however often the game asks for it; the bytes stay readable.
+TEST_F(ResourcesTest, ATextTooLargeIsRefusedWithOneLineARun) {
+  using engine::platform::Resources;
+  const fs::path big = root() / "Localisation" / "Huge.xml";
+  WriteFile(big, "");
+  fs::resize_file(big, Resources::kMaxTextResourceBytes + 1);  // sparse: nothing is written
+  Resources first(root());
+  const Resources copy = first;  // the same run's resources, as its services hold them
+  Resources second(root());     // another run's
+  const Resources* const asked[] = {&first, &copy, &first, &second, &second};
+  for (const Resources* res : asked) {
+    EXPECT_EQ(res->ReadText("Localisation/Huge.xml"), std::nullopt);
+    EXPECT_TRUE(res->ReadText("Localisation/English.xml").has_value()) << "a file within the cap is read";
+  }
+  ASSERT_EQ(log.lines.size(), 2u) << "one line for each of the two runs";
+  for (const std::string& line : log.lines)
+    EXPECT_NE(line.find("\"Localisation/Huge.xml\" is 4194305 bytes, more than the 4194304"), std::string::npos) << line;
+  const auto bytes = second.ReadBytes("Localisation/Huge.xml");
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(bytes->size(), Resources::kMaxTextResourceBytes + 1);
+}
+
 TEST_F(ResourcesTest, LocateTakesTheOptionThenTheEnvironment) {
   TempDir other;
   {

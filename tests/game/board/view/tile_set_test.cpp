@@ -3,6 +3,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/engine.hpp"
 #include "scenes/play_screen.hpp"
@@ -44,17 +45,20 @@ TEST(TileSet, WhatAFileMustHoldToBeUsed) {
   }
 }
 
-TEST(TileSet, ADamagedFileIsNamedOnceAndTheBuiltInPicturesAreUsed) {
+// Once a run: a second run in the same process (another engine's services) names it again.
+TEST(TileSet, ADamagedFileIsNamedOnceARunAndTheBuiltInPicturesAreUsed) {
   test_support::LogCapture log;
-  engine::Services services;
-  services.readResource = [](std::string_view path) -> std::optional<std::string> {
-    if (path == "tiles/set1.txt") return std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16);
-    return Faces(40);
-  };
-  EXPECT_EQ(LoadTileSet(0, &services).size(), 40u);
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(LoadTileSet(1, &services).size(), 36u);
-  ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(log.lines[0], "tile set tiles/set1.txt is not used (line 1 is not UTF-8 text); using the built-in pictures");
+  engine::Services runs[2];
+  for (engine::Services& services : runs) {
+    services.readResource = [](std::string_view path) -> std::optional<std::string> {
+      if (path == "tiles/set1.txt") return std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16);
+      return Faces(40);
+    };
+    EXPECT_EQ(LoadTileSet(0, &services).size(), 40u);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(LoadTileSet(1, &services).size(), 36u);
+  }
+  const std::string line = "tile set tiles/set1.txt is not used (line 1 is not UTF-8 text); using the built-in pictures";
+  EXPECT_EQ(log.lines, (std::vector<std::string>{line, line}));
 }
 
 }  // namespace
