@@ -37,8 +37,8 @@ void SoundManager::SetInitData() {
 void SoundManager::ReadSwitches() {
   if (switchesSeen_ == SwitchesVersion()) return;
   switchesSeen_ = SwitchesVersion();
-  musicSwitch_ = game::flow::pref::Get(prefs(), game::flow::pref::Music) == 1;
-  soundSwitch_ = game::flow::pref::Get(prefs(), game::flow::pref::Sound) == 1;
+  musicSwitch_ = game::names::pref::Get(prefs(), game::names::pref::Music) == 1;
+  soundSwitch_ = game::names::pref::Get(prefs(), game::names::pref::Sound) == 1;
 }
 bool SoundManager::MusicSwitchedOff() {
   ReadSwitches();

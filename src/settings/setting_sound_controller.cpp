@@ -7,7 +7,7 @@
 #include "engine/log.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/board/view/navigation_names.hpp"
-#include "game/flow/pref_keys.hpp"
+#include "game/names/pref_keys.hpp"
 #include "game/flow/screens/screen.hpp"
 
 namespace settings {
@@ -16,7 +16,7 @@ using audio::PlaySound;
 using audio::SoundIngame;
 using audio::SoundManager;
 
-namespace pref = game::flow::pref;
+namespace pref = game::names::pref;
 
 namespace {
 bool IsMusicKnob(const engine::GameObject* slide) { return slide && slide->name == "MusicControl"; }
