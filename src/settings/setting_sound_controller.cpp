@@ -6,7 +6,7 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "game/board/view/play_game_controller.hpp"
-#include "game/board/view/navigation_names.hpp"
+#include "game/names/navigation_names.hpp"
 #include "game/names/pref_keys.hpp"
 #include "game/flow/screens/screen.hpp"
 
@@ -24,7 +24,7 @@ bool IsMusicKnob(const engine::GameObject* slide) { return slide && slide->name 
 
 bool SettingSoundController::PlayShown() const {
   const engine::Scene* scene = gameObject()->scene();
-  return Play && scene && scene->navigation().Showing(game::board::view::nav::Play);
+  return Play && scene && scene->navigation().Showing(game::names::nav::Play);
 }
 
 void SettingSoundController::Awake() {

@@ -6,7 +6,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/navigation.hpp"
-#include "game/board/view/navigation_names.hpp"
+#include "game/names/navigation_names.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/flow/screens/home_controller.hpp"
 #include "game/flow/screens/level_controller.hpp"
@@ -55,11 +55,11 @@ void AndroidBuuton::OnBack() {
   const std::vector<std::string>& screens = nav.Screens();
   if (screens.size() != 1) return;
   const std::string& shown = screens.front();
-  if (shown == game::board::view::nav::Home) {
+  if (shown == game::names::nav::Home) {
     if (HC) HC->OnQuitGameClick();
-  } else if (shown == game::board::view::nav::LevelSelect) {
+  } else if (shown == game::names::nav::LevelSelect) {
     if (LC) LC->OnBackClick();
-  } else if (shown == game::board::view::nav::Play) {
+  } else if (shown == game::names::nav::Play) {
     if (PGCO) PGCO->OnPauseGameClick();
   }
 }
