@@ -357,7 +357,7 @@ engine::GameObject* BuildAboutDialog(GameObject* parent) {
   line("AboutFonts", -70, 70, "ABOUT_FONTS", "Fonts: Noto Sans and DejaVu Sans (SIL Open Font License, Bitstream Vera licence)");
   line("AboutPictures", -165, 70, "ABOUT_PICTURES", "Card pictures: Noto Color Emoji (Apache License 2.0)");
   AddPillButton(body, "AboutClose", {0, -288}, {220, 80}, "green", {"CLOSE", "Close"}, close);
-  engine::MarkLayer(root, "About", close);
+  engine::MarkLayer(root, std::string(game::names::nav::About), close);
   return root;
 }
 
