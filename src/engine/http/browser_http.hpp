@@ -6,7 +6,7 @@
 // follows redirects itself (up to its own limit), and a connect timeout is part of the total one.
 #include <cstdint>
 
-#include "engine/http/http.hpp"
+#include "engine/http.hpp"
 #include "engine/http/http_options.hpp"
 
 namespace engine::http {

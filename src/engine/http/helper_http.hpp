@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/http/http.hpp"
+#include "engine/http.hpp"
 #include "engine/http/http_options.hpp"
 
 namespace engine::http {

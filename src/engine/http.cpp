@@ -1,4 +1,4 @@
-#include "engine/http/http.hpp"
+#include "engine/http.hpp"
 
 #include <algorithm>
 #include <cctype>
