@@ -66,7 +66,12 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   engine::GameObject* settings = BuildSettingsDialog(root);
   home->PopupSetting = settings;
   play->Setting = settings;
-  settings->GetComponent<settings::SettingSoundController>()->Play = play;
+  auto* settingsDialog = settings->GetComponent<settings::SettingSoundController>();
+  settingsDialog->showPlayBackground = [play](int chosen) {
+    const auto index = static_cast<std::size_t>(chosen);
+    if (play->BgPlay && index < play->BgPlayGame.size()) play->BgPlay->sprite = play->BgPlayGame[index];
+  };
+  settingsDialog->resumePlay = [play] { play->UnPause(); };
   manager->PlayGameController = play;
   play->Host = manager;
   manager->HomeController = home;
