@@ -105,6 +105,10 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   if (config.ads && config.addAdsView) config.addAdsView(scene);
   // The back key, then every label built with a key and the tip pages in the player's language.
   startup::AndroidBuuton* back = startup::AddAndroidBuuton(root);
+  // With nothing open over it, a screen takes its own way back.
+  back->OnScreen(nav::Home, [home] { home->OnQuitGameClick(); });
+  back->OnScreen(nav::LevelSelect, [level] { level->OnBackClick(); });
+  back->OnScreen(nav::Play, [play] { play->OnPauseGameClick(); });
   back->cross = promoObjects.vertical->gameObject();
   coin->onPanelShown = [back](engine::GameObject* panel) { back->cross = panel; };
   // The package's panels are layers too: Back closes the more-games panel as its close button
