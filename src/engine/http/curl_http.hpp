@@ -34,7 +34,6 @@ class CurlHttp final : public Http {
   void Deliver() override { inbox_.Deliver(); }
   std::size_t Pending() const override { return inbox_.Pending(); }
   void Abandon() override { inbox_.Abandon(); }
-  void SetWakeHook(std::function<void()> hook) override { inbox_.SetWakeHook(std::move(hook)); }
 
   const Options& options() const { return options_; }
 
