@@ -33,7 +33,7 @@ LAYERS = [
     ("sound, ads and cross-promotion", ["src/audio", "src/AdMobWrapper", "src/crosspromo"]),
     ("the ads SDK", ["src/AdMobWrapper/sdk"]),
     ("the language tables", ["src/Localisation"]),
-    ("the table's rules and the shared names", ["src/game/board", "src/game/names"]),
+    ("the table's rules and the shared names", ["src/game/board", "src/names"]),
     ("the engine's backends", ["src/engine/sdl", "src/engine/sqlite", "src/engine/http"]),
     ("the platform", ["src/engine/platform"]),
     ("the engine's interfaces", ["src/engine"]),

@@ -37,8 +37,8 @@ void SoundManager::SetInitData() {
 void SoundManager::ReadSwitches() {
   if (switchesSeen_ == SwitchesVersion()) return;
   switchesSeen_ = SwitchesVersion();
-  musicSwitch_ = game::names::pref::Get(prefs(), game::names::pref::Music) == 1;
-  soundSwitch_ = game::names::pref::Get(prefs(), game::names::pref::Sound) == 1;
+  musicSwitch_ = names::pref::Get(prefs(), names::pref::Music) == 1;
+  soundSwitch_ = names::pref::Get(prefs(), names::pref::Sound) == 1;
 }
 bool SoundManager::MusicSwitchedOff() {
   ReadSwitches();

@@ -9,7 +9,7 @@
 #include "crosspromo/cross_links.hpp"
 #include "crosspromo/crosspromo_scene.hpp"
 #include "engine/navigation.hpp"
-#include "game/names/navigation_names.hpp"
+#include "names/navigation_names.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "crosspromo/push_campaign.hpp"
 #include "game/flow/screens/home_controller.hpp"
@@ -58,7 +58,7 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   game::board::view::PlayGameController* play = BuildPlayScreen(root);
   BuildPlayDialogs(play->gameObject(), play);
   // The layers lying on a screen belong to it: they close when it is left.
-  namespace nav = game::names::nav;
+  namespace nav = names::nav;
   scene.navigation().PlaceScreen(nav::Home, home->gameObject());
   scene.navigation().PlaceScreen(nav::LevelSelect, level->gameObject());
   scene.navigation().PlaceScreen(nav::Play, play->gameObject());
@@ -93,7 +93,7 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   promo.coinScreen = home->gameObject();
   const Crosspromo::CrosspromoObjects promoObjects = Crosspromo::AddCrosspromo(root, promo);
   // A campaign window waits for the home screen (after the loading overlay, with nothing over it).
-  if (promoObjects.push) promoObjects.push->showOver = std::string(game::names::nav::Home);
+  if (promoObjects.push) promoObjects.push->showOver = std::string(names::nav::Home);
   Crosspromo::Coin* coin = promoObjects.coin;
   home->Cross = coin->gameObject();
   // A wide window that shows home small keeps the coin in the window's corner, grown with home.
@@ -114,9 +114,9 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   // The package's panels are layers too: Back closes the more-games panel as its close button
   // does, and the push window as its own close does.
   for (Crosspromo::CrossLinks* links : {promoObjects.vertical, promoObjects.horizontal})
-    if (links) engine::MarkLayer(links->gameObject(), std::string(game::names::nav::MoreGames), [links] { links->ClosePanel(); });
+    if (links) engine::MarkLayer(links->gameObject(), std::string(names::nav::MoreGames), [links] { links->ClosePanel(); });
   if (Crosspromo::PushPanel* push = promoObjects.pushWindow)
-    engine::MarkLayer(push->gameObject(), std::string(game::names::nav::Push), [push] { push->CloseWindow(); });
+    engine::MarkLayer(push->gameObject(), std::string(names::nav::Push), [push] { push->CloseWindow(); });
   Localisation::LocaliseLabels(root);
   auto* tips = managerObj->AddComponent<Localisation::LocalisedTextList>();
   tips->texts = &manager->Tips;

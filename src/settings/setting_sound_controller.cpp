@@ -5,8 +5,8 @@
 #include "audio/sound_manager.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
-#include "game/names/navigation_names.hpp"
-#include "game/names/pref_keys.hpp"
+#include "names/navigation_names.hpp"
+#include "names/pref_keys.hpp"
 
 namespace settings {
 
@@ -14,7 +14,7 @@ using audio::PlaySound;
 using audio::SoundIngame;
 using audio::SoundManager;
 
-namespace pref = game::names::pref;
+namespace pref = names::pref;
 
 namespace {
 bool IsMusicKnob(const engine::GameObject* slide) { return slide && slide->name == "MusicControl"; }
@@ -25,7 +25,7 @@ void SetShown(engine::GameObject* o, bool on) {
 
 bool SettingSoundController::PlayShown() const {
   const engine::Scene* scene = gameObject()->scene();
-  return scene && scene->navigation().Showing(game::names::nav::Play);
+  return scene && scene->navigation().Showing(names::nav::Play);
 }
 
 void SettingSoundController::Awake() {

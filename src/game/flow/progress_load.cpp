@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "engine/log.hpp"
-#include "game/names/pref_keys.hpp"
+#include "names/pref_keys.hpp"
 
 namespace game::flow {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/flow/map_data.hpp"
-#include "game/names/pref_keys.hpp"
+#include "names/pref_keys.hpp"
 
 namespace game::flow {
 

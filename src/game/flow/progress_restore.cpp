@@ -9,7 +9,7 @@
 #include "engine/platform/data_dir.hpp"
 #include "engine/platform/instance_lock.hpp"
 #include "engine/sqlite/sqlite_preferences.hpp"
-#include "game/names/pref_keys.hpp"
+#include "names/pref_keys.hpp"
 
 namespace game::flow {
 namespace pref = names::pref;

@@ -4,7 +4,7 @@
 
 #include "engine/log.hpp"
 #include "game/board/table_text.hpp"
-#include "game/names/pref_keys.hpp"
+#include "names/pref_keys.hpp"
 
 namespace game::flow {
 

@@ -13,11 +13,11 @@
 #include "game/board/shuffle.hpp"
 #include "game/board/view/card_template_controller.hpp"
 #include "game/board/view/top_object_controller.hpp"
-#include "game/names/navigation_names.hpp"
+#include "names/navigation_names.hpp"
 
 namespace game::board::view {
 namespace rules = ::game::board;
-namespace nav = ::game::names::nav;
+namespace nav = ::names::nav;
 using audio::PlaySound;
 using audio::SoundIngame;
 

@@ -10,7 +10,7 @@
 #include "game/board/view/play_host.hpp"
 #include "game/flow/map_data.hpp"
 #include "game/flow/progress_record.hpp"
-#include "game/names/pref_keys.hpp"
+#include "names/pref_keys.hpp"
 
 namespace game::board::view {
 class PlayGameController;

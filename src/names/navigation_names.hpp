@@ -3,7 +3,7 @@
 // also what the state dump writes and what a bug report reads.
 #include <string_view>
 
-namespace game::names::nav {
+namespace names::nav {
 
 // Screens.
 inline constexpr std::string_view Home = "Home";
@@ -23,4 +23,4 @@ inline constexpr std::string_view Push = "Push";
 inline constexpr std::string_view About = "About";
 inline constexpr std::string_view Ad = "Ad";
 
-}  // namespace game::names::nav
+}  // namespace names::nav
