@@ -241,10 +241,7 @@ TYPED_TEST(HttpBackend, AStillWindowWakesForAFinishedRequest) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ServerFixture f;
-  promo_server::Faults slow;
-  slow.hang = true;
-  slow.only = "slow";
-  f.Start(slow);
+  f.Start(http_test::SlowHangs());
   const auto owned = TypeParam::Make(800);
   Http& http = *owned;
   std::optional<HttpResult> got;
@@ -307,10 +304,7 @@ TYPED_TEST(HttpBackend, RoutineWaitsAcrossFramesAndResumesInTheFrameThatDelivers
 
 TYPED_TEST(HttpBackend, RequestsOfAnEngineThatIsGoneAreNotDelivered) {
   ServerFixture f;
-  promo_server::Faults slow;
-  slow.hang = true;
-  slow.only = "slow";
-  f.Start(slow);
+  f.Start(http_test::SlowHangs());
   const auto owned = TypeParam::Make(1500);
   Http& http = *owned;
   std::optional<HttpResult> got;
