@@ -48,8 +48,7 @@ void AndroidBuuton::OnBack() {
   if (screens.size() != 1) return;
   for (const auto& [screen, back] : screenBacks_)
     if (screen == screens.front()) {
-      // A copy, as for a layer: the action changes the screens.
-      if (const std::function<void()> action = back) action();
+      if (back) back();
       return;
     }
 }
