@@ -9,7 +9,7 @@
 
 #include "AdMobWrapper/admob_setup.hpp"
 #include "Localisation/strings_command.hpp"
-#include "game/flow/pref_keys.hpp"
+#include "names/pref_keys.hpp"
 #include "startup/startup_scenes.hpp"
 #include "bot/autoplay.hpp"
 #include "crosspromo/main.hpp"
@@ -164,7 +164,7 @@ int Run(const app::Options& o, app::Launch* launch) {
     scenes::RegisterGameScenes(eng, config);
   }
   // Agreeing on the command line counts as tapping "Accept" (scripts and tests start that way).
-  if (o.acceptPrivacyPolicy) game::flow::pref::Set(*prefs, game::flow::pref::Accepted, 1);
+  if (o.acceptPrivacyPolicy) names::pref::Set(*prefs, names::pref::Accepted, 1);
 
   if (o.autoplay) {
     // The bot starts as a player does: through the consent (one tap) and the splash.

@@ -3,7 +3,7 @@
 // network code: network_offline.cpp instead of network.cpp).
 #include <memory>
 
-#include "engine/http/http.hpp"
+#include "engine/http.hpp"
 #include "options.hpp"
 
 namespace app {

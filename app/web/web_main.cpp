@@ -13,7 +13,7 @@
 #include "engine/platform/open_url.hpp"
 #include "engine/scene.hpp"
 #include "engine/sdl/page.hpp"
-#include "game/board/view/navigation_names.hpp"
+#include "names/navigation_names.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "prelude.hpp"
 #include "scenes/state_dump.hpp"
@@ -39,7 +39,7 @@ void PauseTheTable() {
   if (!scene) return;
   const engine::Navigation& nav = scene->navigation();
   const std::vector<std::string>& screens = nav.Screens();
-  if (nav.InTransition() || nav.Top() || screens.size() != 1 || screens.front() != game::board::view::nav::Play)
+  if (nav.InTransition() || nav.Top() || screens.size() != 1 || screens.front() != names::nav::Play)
     return;
   engine::GameObject* o = scene->Find("PlayGame");
   auto* play = o ? o->GetComponent<game::board::view::PlayGameController>() : nullptr;

@@ -8,6 +8,7 @@
 #include "engine/navigation.hpp"
 #include "engine/ui.hpp"
 #include "engine/widgets.hpp"
+#include "names/navigation_names.hpp"
 #include "Localisation/localisation.hpp"
 #include "Localisation/localised_text.hpp"
 
@@ -142,7 +143,7 @@ void AdOverlay::Build() {
   panel_->SetActive(false);
   // A layer of the game's navigation while it shows; the back key leaves it alone (it closes by
   // its own button, as the SDK's ad does).
-  engine::MarkLayer(panel_, "Ad");
+  engine::MarkLayer(panel_, std::string(names::nav::Ad));
   LocaliseTexts(self);
 }
 

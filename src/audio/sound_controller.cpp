@@ -4,12 +4,12 @@
 
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
-#include "game/flow/pref_keys.hpp"
+#include "names/pref_keys.hpp"
 
 namespace audio {
 namespace {
-constexpr std::string_view kMusic = game::flow::pref::Music.name;
-constexpr std::string_view kSound = game::flow::pref::Sound.name;
+constexpr std::string_view kMusic = names::pref::Music.name;
+constexpr std::string_view kSound = names::pref::Sound.name;
 
 void Show(engine::GameObject* o, bool on) {
   if (o) o->SetActive(on);

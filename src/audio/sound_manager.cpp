@@ -43,8 +43,8 @@ void SoundManager::ReadSwitches() {
   if (!switches_) switches_ = &SwitchesOf(services());
   if (switchesSeen_ == switches_->version) return;
   switchesSeen_ = switches_->version;
-  musicSwitch_ = game::flow::pref::Get(prefs(), game::flow::pref::Music) == 1;
-  soundSwitch_ = game::flow::pref::Get(prefs(), game::flow::pref::Sound) == 1;
+  musicSwitch_ = names::pref::Get(prefs(), names::pref::Music) == 1;
+  soundSwitch_ = names::pref::Get(prefs(), names::pref::Sound) == 1;
 }
 bool SoundManager::MusicSwitchedOff() {
   ReadSwitches();

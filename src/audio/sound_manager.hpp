@@ -6,7 +6,7 @@
 
 #include "engine/audio.hpp"
 #include "engine/object.hpp"
-#include "game/flow/pref_keys.hpp"
+#include "names/pref_keys.hpp"
 
 namespace audio {
 
@@ -31,8 +31,8 @@ class SoundManager : public engine::ComponentT<SoundManager> {
   std::vector<engine::AudioSource*> AllSound;
   float currentSound = 1.0f;  ///< effects volume
   float currentMusic = 1.0f;  ///< music volume
-  std::string MUSIC_VOLUME{game::flow::pref::MusicVolume.name};
-  std::string SOUND_VOLUME{game::flow::pref::SoundVolume.name};
+  std::string MUSIC_VOLUME{names::pref::MusicVolume.name};
+  std::string SOUND_VOLUME{names::pref::SoundVolume.name};
   engine::AudioSource* BgMusic = nullptr;   ///< background music (scene)
   engine::AudioSource* ClickBtn = nullptr;  ///< scene; clicks go through AllSound
   /// The run's manager, set at creation: the one of the engine in use (nullptr when none).

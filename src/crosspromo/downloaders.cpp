@@ -3,7 +3,7 @@
 #include "crosspromo/main.hpp"
 #include "crosspromo/xml_parser.hpp"
 #include "engine/engine.hpp"
-#include "engine/http/http.hpp"
+#include "engine/http.hpp"
 #include "engine/log.hpp"
 #include "engine/outside_text.hpp"
 

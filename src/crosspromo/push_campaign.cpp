@@ -11,7 +11,7 @@
 #include "crosspromo/reports.hpp"
 #include "crosspromo/xml_parser.hpp"
 #include "engine/engine.hpp"
-#include "engine/http/http.hpp"
+#include "engine/http.hpp"
 #include "engine/log.hpp"
 #include "engine/navigation.hpp"
 #include "engine/outside_text.hpp"

@@ -4,7 +4,7 @@
 
 #include "crosspromo/main.hpp"
 #include "engine/engine.hpp"
-#include "engine/http/http.hpp"
+#include "engine/http.hpp"
 
 namespace Crosspromo {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "engine/audio.hpp"
 #include "engine/focus.hpp"
-#include "engine/http/http.hpp"
+#include "engine/http.hpp"
 #include "engine/keys.hpp"
 #include "engine/math.hpp"
 #include "engine/preferences.hpp"

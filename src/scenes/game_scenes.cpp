@@ -9,7 +9,7 @@
 #include "crosspromo/cross_links.hpp"
 #include "crosspromo/crosspromo_scene.hpp"
 #include "engine/navigation.hpp"
-#include "game/board/view/navigation_names.hpp"
+#include "names/navigation_names.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "crosspromo/push_campaign.hpp"
 #include "game/flow/screens/home_controller.hpp"
@@ -58,7 +58,7 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   game::board::view::PlayGameController* play = BuildPlayScreen(root);
   BuildPlayDialogs(play->gameObject(), play);
   // The layers lying on a screen belong to it: they close when it is left.
-  namespace nav = game::board::view::nav;
+  namespace nav = names::nav;
   scene.navigation().PlaceScreen(nav::Home, home->gameObject());
   scene.navigation().PlaceScreen(nav::LevelSelect, level->gameObject());
   scene.navigation().PlaceScreen(nav::Play, play->gameObject());
@@ -66,7 +66,12 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   engine::GameObject* settings = BuildSettingsDialog(root);
   home->PopupSetting = settings;
   play->Setting = settings;
-  settings->GetComponent<settings::SettingSoundController>()->Play = play;
+  auto* settingsDialog = settings->GetComponent<settings::SettingSoundController>();
+  settingsDialog->showPlayBackground = [play](int chosen) {
+    const auto index = static_cast<std::size_t>(chosen);
+    if (play->BgPlay && index < play->BgPlayGame.size()) play->BgPlay->sprite = play->BgPlayGame[index];
+  };
+  settingsDialog->resumePlay = [play] { play->UnPause(); };
   manager->PlayGameController = play;
   play->Host = manager;
   manager->HomeController = home;
@@ -88,7 +93,7 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   promo.coinScreen = home->gameObject();
   const Crosspromo::CrosspromoObjects promoObjects = Crosspromo::AddCrosspromo(root, promo);
   // A campaign window waits for the home screen (after the loading overlay, with nothing over it).
-  if (promoObjects.push) promoObjects.push->showOver = std::string(game::board::view::nav::Home);
+  if (promoObjects.push) promoObjects.push->showOver = std::string(names::nav::Home);
   Crosspromo::Coin* coin = promoObjects.coin;
   home->Cross = coin->gameObject();
   // A wide window that shows home small keeps the coin in the window's corner, grown with home.
@@ -100,14 +105,18 @@ void BuildGameScene(engine::Scene& scene, const GameConfig& config) {
   if (config.ads && config.addAdsView) config.addAdsView(scene);
   // The back key, then every label built with a key and the tip pages in the player's language.
   startup::AndroidBuuton* back = startup::AddAndroidBuuton(root);
+  // With nothing open over it, a screen takes its own way back.
+  back->OnScreen(nav::Home, [home] { home->OnQuitGameClick(); });
+  back->OnScreen(nav::LevelSelect, [level] { level->OnBackClick(); });
+  back->OnScreen(nav::Play, [play] { play->OnPauseGameClick(); });
   back->cross = promoObjects.vertical->gameObject();
   coin->onPanelShown = [back](engine::GameObject* panel) { back->cross = panel; };
   // The package's panels are layers too: Back closes the more-games panel as its close button
   // does, and the push window as its own close does.
   for (Crosspromo::CrossLinks* links : {promoObjects.vertical, promoObjects.horizontal})
-    if (links) engine::MarkLayer(links->gameObject(), std::string(game::board::view::nav::MoreGames), [links] { links->ClosePanel(); });
+    if (links) engine::MarkLayer(links->gameObject(), std::string(names::nav::MoreGames), [links] { links->ClosePanel(); });
   if (Crosspromo::PushPanel* push = promoObjects.pushWindow)
-    engine::MarkLayer(push->gameObject(), std::string(game::board::view::nav::Push), [push] { push->CloseWindow(); });
+    engine::MarkLayer(push->gameObject(), std::string(names::nav::Push), [push] { push->CloseWindow(); });
   Localisation::LocaliseLabels(root);
   auto* tips = managerObj->AddComponent<Localisation::LocalisedTextList>();
   tips->texts = &manager->Tips;

@@ -10,7 +10,7 @@
 #include "engine/timeline.hpp"
 #include "engine/ui.hpp"
 #include "engine/widgets.hpp"
-#include "game/board/view/navigation_names.hpp"
+#include "names/navigation_names.hpp"
 #include "game/board/view/play_game_controller.hpp"
 #include "game/board/view/top_object_controller.hpp"
 #include "game/flow/screens/home_controller.hpp"
@@ -167,7 +167,7 @@ game::flow::screens::HomeController* BuildHomeScreen(GameObject* parent, GameObj
                            "SoundToggles", "SocialButton"})
     wide->right.push_back(screen->Find(name));
   home->QuitGame = quit.root;
-  engine::MarkLayer(quit.root, std::string(game::board::view::nav::QuitGame), [q] { q->OnNoClick(); });
+  engine::MarkLayer(quit.root, std::string(names::nav::QuitGame), [q] { q->OnNoClick(); });
   return home;
 }
 
@@ -330,7 +330,7 @@ engine::GameObject* BuildSettingsDialog(GameObject* parent) {
 
   AddPillButton(body, "SettingsClose", {-120, -308}, {220, 80}, "green", {"CLOSE", "Close"}, [s] { s->OnCloseClick(); });
   // Closed by the back key as by its button: over the table that resumes the game.
-  engine::MarkLayer(d.root, std::string(game::board::view::nav::Settings), [s] { s->OnCloseClick(); });
+  engine::MarkLayer(d.root, std::string(names::nav::Settings), [s] { s->OnCloseClick(); });
   // The About dialog lies over the settings dialog (drawn after it) and closes with it.
   GameObject* about = BuildAboutDialog(d.root);
   AddPillButton(body, "AboutButton", {120, -308}, {220, 80}, "blue", {"ABOUT", "About"}, [about] { about->SetActive(true); });
@@ -357,7 +357,7 @@ engine::GameObject* BuildAboutDialog(GameObject* parent) {
   line("AboutFonts", -70, 70, "ABOUT_FONTS", "Fonts: Noto Sans and DejaVu Sans (SIL Open Font License, Bitstream Vera licence)");
   line("AboutPictures", -165, 70, "ABOUT_PICTURES", "Card pictures: Noto Color Emoji (Apache License 2.0)");
   AddPillButton(body, "AboutClose", {0, -288}, {220, 80}, "green", {"CLOSE", "Close"}, close);
-  engine::MarkLayer(root, "About", close);
+  engine::MarkLayer(root, std::string(names::nav::About), close);
   return root;
 }
 
@@ -390,7 +390,7 @@ void BuildTipPage(GameObject* screen, game::board::view::PlayGameController* pla
            {.size = 28, .color = kInk, .bold = false, .align = engine::TextAlign::Left});
   AddPillButton(body, "TipClose", {0, -282}, {220, 80}, "green", {"OK", "OK"}, [tip] { tip->OnHideTip(); });
   play->Tip = d.root;
-  engine::MarkLayer(d.root, std::string(game::board::view::nav::Tip), [tip] { tip->OnHideTip(); });
+  engine::MarkLayer(d.root, std::string(names::nav::Tip), [tip] { tip->OnHideTip(); });
 }
 
 void BuildPauseDialog(GameObject* screen, game::board::view::PlayGameController* play) {
@@ -408,7 +408,7 @@ void BuildPauseDialog(GameObject* screen, game::board::view::PlayGameController*
   pause->Number = Digits();
   AddSoundToggles(body, {-70, -300}, {70, -300}, 88);
   play->Pause = d.root;
-  engine::MarkLayer(d.root, std::string(game::board::view::nav::Pause), [pause] { pause->OnResumeClick(); });
+  engine::MarkLayer(d.root, std::string(names::nav::Pause), [pause] { pause->OnResumeClick(); });
 }
 
 void BuildWinDialog(GameObject* screen, game::board::view::PlayGameController* play) {
@@ -450,7 +450,7 @@ void BuildWinDialog(GameObject* screen, game::board::view::PlayGameController* p
   AddRoundButton(body, "Next", {190, -230}, 104, "green", "art/icon_next.svg", [win] { win->OnNextLevel(); });
   win->loading = AddWaitIndicator(body, "WinLoading", {0, -320}, 60);
   play->Win = d.root;
-  engine::MarkLayer(d.root, std::string(game::board::view::nav::Win), [win] { win->OnBackClick(); });
+  engine::MarkLayer(d.root, std::string(names::nav::Win), [win] { win->OnBackClick(); });
 }
 
 void BuildRateDialog(GameObject* screen, game::board::view::PlayGameController* play) {
@@ -463,7 +463,7 @@ void BuildRateDialog(GameObject* screen, game::board::view::PlayGameController* 
   AddPillButton(d.panel, "RateLater", {0, -80}, {170, 72}, "blue", {"RATE_LATER", "Later"}, [rate] { rate->OnRemindMeLater(); });
   AddPillButton(d.panel, "RateNever", {kPillStep, -80}, {170, 72}, "orange", {"RATE_NEVER", "Never"}, [rate] { rate->DontAskAgain(); });
   play->Rate = d.root;
-  engine::MarkLayer(d.root, std::string(game::board::view::nav::Rate), [rate] { rate->OnRemindMeLater(); });
+  engine::MarkLayer(d.root, std::string(names::nav::Rate), [rate] { rate->OnRemindMeLater(); });
 }
 
 }  // namespace

@@ -5,10 +5,8 @@
 #include "audio/sound_manager.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
-#include "game/board/view/play_game_controller.hpp"
-#include "game/board/view/navigation_names.hpp"
-#include "game/flow/pref_keys.hpp"
-#include "game/flow/screens/screen.hpp"
+#include "names/navigation_names.hpp"
+#include "names/pref_keys.hpp"
 
 namespace settings {
 
@@ -16,15 +14,18 @@ using audio::PlaySound;
 using audio::SoundIngame;
 using audio::SoundManager;
 
-namespace pref = game::flow::pref;
+namespace pref = names::pref;
 
 namespace {
 bool IsMusicKnob(const engine::GameObject* slide) { return slide && slide->name == "MusicControl"; }
+void SetShown(engine::GameObject* o, bool on) {
+  if (o) o->SetActive(on);
+}
 }  // namespace
 
 bool SettingSoundController::PlayShown() const {
   const engine::Scene* scene = gameObject()->scene();
-  return Play && scene && scene->navigation().Showing(game::board::view::nav::Play);
+  return scene && scene->navigation().Showing(names::nav::Play);
 }
 
 void SettingSoundController::Awake() {
@@ -70,8 +71,8 @@ void SettingSoundController::InitUI() {
 }
 
 void SettingSoundController::ShowSwitch() {
-  game::flow::screens::SetShown(Onn, isDefaultHight);
-  game::flow::screens::SetShown(off, !isDefaultHight);
+  SetShown(Onn, isDefaultHight);
+  SetShown(off, !isDefaultHight);
   if (DefaultHight) DefaultHight->sprite = isDefaultHight ? On : Off;
 }
 
@@ -88,10 +89,7 @@ void SettingSoundController::OnSwitchBg(bool isLeft) {
   if (!pref::IsBackground(CurrentPlayBg)) CurrentPlayBg = 0;
   pref::Set(prefs(), pref::BgPlayGames, CurrentPlayBg);
   const auto index = static_cast<std::size_t>(CurrentPlayBg);
-  if (PlayShown()) {
-    game::board::view::PlayGameController* play = Play;
-    if (play->BgPlay && index < play->BgPlayGame.size()) play->BgPlay->sprite = play->BgPlayGame[index];
-  }
+  if (showPlayBackground && PlayShown()) showPlayBackground(CurrentPlayBg);
   if (BgPlay && index < BgPlayGames.size()) BgPlay->sprite = BgPlayGames[index];
 }
 
@@ -117,7 +115,7 @@ void SettingSoundController::OnDefaultHightClick() {
 void SettingSoundController::OnCloseClick() {
   PlaySound(*this, SoundIngame::Click);
   gameObject()->SetActive(false);
-  if (PlayShown()) Play->UnPause();
+  if (resumePlay && PlayShown()) resumePlay();
 }
 
 float SettingSoundController::GetVolume(const engine::GameObject* slide) const {

@@ -2,14 +2,11 @@
 // The settings dialog: two volume sliders, the play background (three, stepped with
 // wrap-around), the tile set (two), the automatic highlight switch and close. Every choice is
 // stored at once; there is no cancel.
+#include <functional>
 #include <vector>
 
 #include "engine/object.hpp"
 #include "engine/ui.hpp"
-
-namespace game::board::view {
-class PlayGameController;
-}
 
 namespace settings {
 
@@ -35,9 +32,11 @@ class SettingSoundController : public engine::ComponentT<SettingSoundController>
   float startValue = -0.6800003f;
   engine::GameObject* MusicKnob = nullptr;  ///< the knob named "MusicControl" (scene)
   engine::GameObject* SoundKnob = nullptr;  ///< the effects knob (scene)
-  /// The play screen, whose background changes behind the dialog and which resumes when the
-  /// dialog closes over it (handed over where the scene is put together).
-  game::board::view::PlayGameController* Play = nullptr;
+  /// The play screen's part, handed over where the scene is put together: its background
+  /// changes behind the dialog (to the index chosen), and it resumes when the dialog closes over
+  /// it. Each runs only while the play screen is the screen shown.
+  std::function<void(int)> showPlayBackground;
+  std::function<void()> resumePlay;
 
   /// Runs each time the dialog is shown.
   void InitUI();

@@ -6,13 +6,6 @@
 
 #include "engine/engine.hpp"
 #include "engine/navigation.hpp"
-#include "game/board/view/navigation_names.hpp"
-#include "game/board/view/play_game_controller.hpp"
-#include "game/flow/screens/home_controller.hpp"
-#include "game/flow/screens/level_controller.hpp"
-#include "game/flow/screens/pause_game_controller.hpp"
-#include "game/flow/screens/tip_controller.hpp"
-#include "settings/setting_sound_controller.hpp"
 
 namespace startup {
 namespace {
@@ -27,14 +20,13 @@ T* On(engine::GameObject* o) {
 
 }  // namespace
 
+void AndroidBuuton::OnScreen(std::string_view name, std::function<void()> back) {
+  screenBacks_.emplace_back(std::string(name), std::move(back));
+}
+
 void AndroidBuuton::Start() {
   // The panel may be added to the scene after the back key was.
   if (!cross && gameObject()->scene()) cross = gameObject()->scene()->Find(kMoreGamesPanel);
-  PGC = On<game::flow::screens::PauseGameController>(Pause);
-  TC = On<game::flow::screens::TipController>(tip);
-  PA = On<game::flow::screens::PauseGameController>(Settings);
-  if (!SSC) SSC = On<settings::SettingSoundController>(Settings);
-  if (!QG) QG = On<game::flow::screens::QuitGameController>(Quit);
 }
 
 void AndroidBuuton::Update(float) {
@@ -54,14 +46,11 @@ void AndroidBuuton::OnBack() {
   }
   const std::vector<std::string>& screens = nav.Screens();
   if (screens.size() != 1) return;
-  const std::string& shown = screens.front();
-  if (shown == game::board::view::nav::Home) {
-    if (HC) HC->OnQuitGameClick();
-  } else if (shown == game::board::view::nav::LevelSelect) {
-    if (LC) LC->OnBackClick();
-  } else if (shown == game::board::view::nav::Play) {
-    if (PGCO) PGCO->OnPauseGameClick();
-  }
+  for (const auto& [screen, back] : screenBacks_)
+    if (screen == screens.front()) {
+      if (back) back();
+      return;
+    }
 }
 
 void AndroidBuuton::Remap(const engine::CloneMap& map) {
@@ -69,29 +58,17 @@ void AndroidBuuton::Remap(const engine::CloneMap& map) {
     *o = map.Map(*o);
   Home = map.Map(Home);
   PlG = map.Map(PlG);
-  LC = map.Map(LC);
-  HC = map.Map(HC);
-  PGC = map.Map(PGC);
-  PGCO = map.Map(PGCO);
-  TC = map.Map(TC);
-  PA = map.Map(PA);
-  QG = map.Map(QG);
-  SSC = map.Map(SSC);
 }
 
 AndroidBuuton* AddAndroidBuuton(engine::GameObject* root) {
   auto* b = root->AddChild("AndroidBuuton")->AddComponent<AndroidBuuton>();
   b->home = root->FindDeep("Home");
   b->Home = On<engine::PanelGroup>(b->home);
-  b->HC = On<game::flow::screens::HomeController>(b->home);
   b->Level = root->FindDeep("Level");
-  b->LC = On<game::flow::screens::LevelController>(b->Level);
   b->playGame = root->FindDeep("PlayGame");
   b->PlG = On<engine::PanelGroup>(b->playGame);
-  b->PGCO = On<game::board::view::PlayGameController>(b->playGame);
   // The settings dialog: Back closes it as its button does, which resumes a paused table.
   b->Settings = root->FindDeep("Setting");
-  b->SSC = On<settings::SettingSoundController>(b->Settings);
   b->Pause = root->FindDeep("Pause");
   b->tip = root->FindDeep("Tip");
   b->Quit = root->FindDeep("QuitGame");

@@ -1,25 +1,16 @@
 #pragma once
 // The back key (Escape on the desktop, the system back key on a phone): one action per press,
 // on the topmost layer of the scene's navigation, or on the screen shown when none is open. The
-// layers bring their own actions (engine::MarkLayer); the fields name what the scene wires here.
+// layers bring their own actions (engine::MarkLayer); the screens' actions are handed over where
+// the scene is put together, so the key knows no screen's controller.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "engine/object.hpp"
 #include "engine/ui.hpp"
-
-namespace game::board::view {
-class PlayGameController;
-}
-
-namespace game::flow::screens {
-class HomeController;
-class LevelController;
-class PauseGameController;
-class QuitGameController;
-class TipController;
-}
-
-namespace settings {
-class SettingSoundController;
-}
 
 namespace startup {
 
@@ -32,26 +23,25 @@ class AndroidBuuton : public engine::ComponentT<AndroidBuuton> {
   engine::GameObject* Set = nullptr;  ///< a dialog over the play screen that Back hides (none)
   engine::GameObject* playGame = nullptr;
   engine::PanelGroup* PlG = nullptr;
-  game::flow::screens::LevelController* LC = nullptr;
-  game::flow::screens::HomeController* HC = nullptr;
-  game::flow::screens::PauseGameController* PGC = nullptr;
   engine::GameObject* Pause = nullptr;
   engine::GameObject* popup = nullptr;
   engine::GameObject* tip = nullptr;
-  game::board::view::PlayGameController* PGCO = nullptr;
   engine::GameObject* PG = nullptr;
-  game::flow::screens::TipController* TC = nullptr;
-  game::flow::screens::PauseGameController* PA = nullptr;
   engine::GameObject* Settings = nullptr;  ///< the settings dialog
   engine::GameObject* Quit = nullptr;
-  game::flow::screens::QuitGameController* QG = nullptr;
-  settings::SettingSoundController* SSC = nullptr;  ///< the controller found on `Settings`
+
+  /// What Back does on the screen `name` when no layer is open over it: the home screen's quit
+  /// question, the level select's way home, the table's pause.
+  void OnScreen(std::string_view name, std::function<void()> back);
 
   void Start() override;
   void Update(float dt) override;
   /// What one press of Back does now.
   void OnBack();
   void Remap(const engine::CloneMap& map) override;
+
+ private:
+  std::vector<std::pair<std::string, std::function<void()>>> screenBacks_;
 };
 
 /// Puts the back key into a built game scene, wired to its screens and dialogs by their names.

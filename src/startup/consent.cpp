@@ -1,11 +1,11 @@
 #include "startup/consent.hpp"
 
 #include "engine/engine.hpp"
-#include "game/flow/pref_keys.hpp"
+#include "names/pref_keys.hpp"
 
 namespace startup {
 
-namespace pref = game::flow::pref;
+namespace pref = names::pref;
 
 void isPrivacyPolicyAccepted::Start() {
   if (!pref::Has(prefs(), pref::Accepted)) pref::Set(prefs(), pref::Accepted, 0);

@@ -6,7 +6,7 @@
 // follows redirects itself (up to its own limit), and a connect timeout is part of the total one.
 #include <cstdint>
 
-#include "engine/http/http.hpp"
+#include "engine/http.hpp"
 #include "engine/http/http_options.hpp"
 
 namespace engine::http {
@@ -24,7 +24,6 @@ class BrowserHttp final : public Http {
   void Deliver() override { inbox_.Deliver(); }
   std::size_t Pending() const override { return inbox_.Pending(); }
   void Abandon() override { inbox_.Abandon(); }
-  void SetWakeHook(std::function<void()> hook) override { inbox_.SetWakeHook(std::move(hook)); }
 
   /// The page's fetch finished request `id` (called from the browser's event loop).
   void Finished(std::uint64_t id, Want want, long status, std::string body, std::string error);

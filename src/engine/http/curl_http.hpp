@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/http/http.hpp"
+#include "engine/http.hpp"
 #include "engine/http/http_options.hpp"
 
 namespace engine::http {
@@ -34,7 +34,6 @@ class CurlHttp final : public Http {
   void Deliver() override { inbox_.Deliver(); }
   std::size_t Pending() const override { return inbox_.Pending(); }
   void Abandon() override { inbox_.Abandon(); }
-  void SetWakeHook(std::function<void()> hook) override { inbox_.SetWakeHook(std::move(hook)); }
 
   const Options& options() const { return options_; }
 

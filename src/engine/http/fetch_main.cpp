@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/frame_waker.hpp"
 #include "engine/http/curl_http.hpp"
 #include "engine/http/fetch_protocol.hpp"
 
@@ -95,11 +96,13 @@ int main(int argc, char** argv) {
 
   const int ready = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (ready < 0) return kSetupFailed;
-  engine::http::CurlHttp http(options);
-  http.SetWakeHook([ready] {
+  // This loop runs the deliveries here: a finished request wakes its poll, as it wakes a
+  // window's frames in the game.
+  engine::SetFrameWaker([ready] {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = write(ready, &one, sizeof one);
   });
+  engine::http::CurlHttp http(options);
 
   for (;;) {
     while ((status = reader.Next(payload)) == fetch::FrameReader::Status::Frame) {

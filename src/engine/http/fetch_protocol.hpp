@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/http/http.hpp"
+#include "engine/http.hpp"
 #include "engine/http/http_options.hpp"
 
 namespace engine::http::fetch {

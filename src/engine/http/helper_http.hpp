@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/http/http.hpp"
+#include "engine/http.hpp"
 #include "engine/http/http_options.hpp"
 
 namespace engine::http {
@@ -42,7 +42,6 @@ class HelperHttp final : public Http {
   void Deliver() override { inbox_.Deliver(); }
   std::size_t Pending() const override { return inbox_.Pending(); }
   void Abandon() override { inbox_.Abandon(); }
-  void SetWakeHook(std::function<void()> hook) override { inbox_.SetWakeHook(std::move(hook)); }
 
   /// The running helper's process id, 0 while none runs.
   int HelperPid() const { return pid_.load(); }

@@ -1,7 +1,7 @@
 // The faces the page keeps on its host, fetched when a text or a picture needs one.
-#include <SDL.h>
 #include <emscripten.h>
 
+#include "engine/frame_waker.hpp"
 #include "engine/sdl/faces_on_demand.hpp"
 
 namespace engine::sdl {
@@ -169,25 +169,15 @@ void NoteFaceFailed() { ++g_failed; }
 
 }  // namespace engine::sdl
 
-namespace {
-void WakeTheFrameLoop() {
-  static const Uint32 type = SDL_RegisterEvents(1);
-  if (type == static_cast<Uint32>(-1)) return;
-  SDL_Event e{};
-  e.type = type;
-  SDL_PushEvent(&e);  // the page runs a frame for every event
-}
-}  // namespace
-
 extern "C" {
 /// A face is in place: the next frame opens the faces again and redraws.
 EMSCRIPTEN_KEEPALIVE void tm_page_faces_replaced() {
   engine::sdl::NoteFacesReplaced();
-  WakeTheFrameLoop();
+  engine::WakeFrames();
 }
 /// A face could not be fetched: the texts that waited for it are drawn as they can be.
 EMSCRIPTEN_KEEPALIVE void tm_page_face_failed() {
   engine::sdl::NoteFaceFailed();
-  WakeTheFrameLoop();
+  engine::WakeFrames();
 }
 }

@@ -460,7 +460,6 @@ int Run(Engine& eng, const WindowOptions& opt) {
         ev.type = type;
         SDL_PushEvent(&ev);
       };
-      if (eng.services.http) eng.services.http->SetWakeHook(wake);
       SetFrameWaker(wake);
     }
     struct Frames final : FrameSource {
@@ -516,7 +515,6 @@ int Run(Engine& eng, const WindowOptions& opt) {
       void Finish() override {
         if (opt.screenshot) fe.Screenshot(*opt.screenshot);
         if (opt.geometryFile) WriteGeometry(*opt.geometryFile, fe.State());
-        if (eng.services.http) eng.services.http->SetWakeHook({});
         SetFrameWaker({});
       }
     } frames(eng, fe, win, ren, opt, exitCode);

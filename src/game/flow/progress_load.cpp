@@ -5,9 +5,12 @@
 #include <climits>
 
 #include "engine/log.hpp"
-#include "game/flow/pref_keys.hpp"
+#include "names/pref_keys.hpp"
 
 namespace game::flow {
+
+namespace pref = names::pref;
+
 namespace {
 
 using Entry = engine::PreferenceStore::Entry;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "game/flow/map_data.hpp"
-#include "game/flow/pref_keys.hpp"
+#include "names/pref_keys.hpp"
 
 namespace game::flow {
 
 inline constexpr int LevelMax = 999;                    ///< number of levels
-inline constexpr std::string_view USER_DATA = pref::UserData.name;  ///< key of the progress record
+inline constexpr std::string_view USER_DATA = names::pref::UserData.name;  ///< key of the progress record
 
 /// The text of a fresh record: level 1 unlocked, every other level locked, no stars.
 std::string CreateNewDataUser(int maxLevel = LevelMax);

@@ -9,9 +9,10 @@
 #include "engine/platform/data_dir.hpp"
 #include "engine/platform/instance_lock.hpp"
 #include "engine/sqlite/sqlite_preferences.hpp"
-#include "game/flow/pref_keys.hpp"
+#include "names/pref_keys.hpp"
 
 namespace game::flow {
+namespace pref = names::pref;
 namespace fs = std::filesystem;
 using Entry = engine::PreferenceStore::Entry;
 

@@ -4,9 +4,12 @@
 
 #include "engine/log.hpp"
 #include "game/board/table_text.hpp"
-#include "game/flow/pref_keys.hpp"
+#include "names/pref_keys.hpp"
 
 namespace game::flow {
+
+namespace pref = names::pref;
+
 namespace {
 
 /// Takes the first line off `rest`; false when there is none.

@@ -89,11 +89,8 @@ TEST(FetchHelper, GoesWhenIdleAndTheNextRequestStartsItAgain) {
 
 TEST(FetchHelper, KilledMidRequestFailsWhatItHadAndTheNextRequestStartsAnother) {
   ServerFixture f;
-  promo_server::Faults slow;
-  slow.hang = true;
-  slow.only = "slow";
   test_support::WriteFile(f.dir.path() / "BannerXMLOut.xml", "banner");
-  f.Start(slow);
+  f.Start(http_test::SlowHangs());
   test_support::LogCapture log;
   HelperHttp http(http_test::HelperOptions());
   std::vector<HttpResult> got;

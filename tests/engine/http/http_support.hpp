@@ -70,6 +70,14 @@ bool DeliverUntil(engine::http::Http& http, Pred done, double seconds = 30.0) {
   return true;
 }
 
+/// Faults of a server that never answers a request whose address has "slow" in it.
+inline promo_server::Faults SlowHangs() {
+  promo_server::Faults faults;
+  faults.hang = true;
+  faults.only = "slow";
+  return faults;
+}
+
 /// A promo server over a folder of its own; quiet.
 struct ServerFixture {
   test_support::TempDir dir;

@@ -11,6 +11,8 @@
 #include <fstream>
 
 #include "engine/engine.hpp"
+#include "engine/frame_waker.hpp"
+#include "engine/sdl/window.hpp"
 #include "http_support.hpp"
 
 namespace {
@@ -204,17 +206,64 @@ TYPED_TEST(HttpBackend, RedirectsAreFollowedAFewTimesAndOnlyToTheWeb) {
   EXPECT_EQ(local.error.rfind("scheme refused, only http and https are fetched", 0), 0u) << local.error;
 }
 
-TYPED_TEST(HttpBackend, WakeHookRunsForEachFinishedRequest) {
+TYPED_TEST(HttpBackend, EachFinishedRequestWakesTheFrames) {
   ServerFixture f;
   f.Start();
   const auto owned = TypeParam::Make();
   Http& http = *owned;
   std::atomic<int> wakes{0};
-  http.SetWakeHook([&] { ++wakes; });
+  engine::SetFrameWaker([&] { ++wakes; });
   http.Get(f.base + "ReportReceiver.php?a=1", Http::Want::Nothing, {});
   http.Get(f.base + "ReportReceiver.php?a=2", Http::Want::Nothing, {});
-  ASSERT_TRUE(DeliverUntil(http, [&] { return http.Pending() == 0; }));
+  const bool delivered = DeliverUntil(http, [&] { return http.Pending() == 0; });
+  engine::SetFrameWaker({});
+  ASSERT_TRUE(delivered);
   EXPECT_EQ(wakes.load(), 2);
+}
+
+// Asks for a page when its scene starts and ends the run when the answer is delivered.
+struct QuitWhenAnswered final : engine::ComponentT<QuitWhenAnswered> {
+  Http* http = nullptr;
+  std::string url;
+  std::optional<HttpResult>* got = nullptr;
+  void Start() override {
+    http->Get(url, Http::Want::Text, [this](HttpResult&& r) {
+      *got = std::move(r);
+      engine().Quit();
+    });
+  }
+};
+
+// Nothing is due on a still screen, so the window sleeps; a request that finishes meanwhile
+// (here it times out, long after the window fell asleep) must wake it for the frame that
+// delivers it, not leave it to sleep out its longest sleep (seconds).
+TYPED_TEST(HttpBackend, AStillWindowWakesForAFinishedRequest) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ServerFixture f;
+  f.Start(http_test::SlowHangs());
+  const auto owned = TypeParam::Make(800);
+  Http& http = *owned;
+  std::optional<HttpResult> got;
+  engine::Engine eng;
+  eng.services.http = &http;
+  eng.RegisterScene("still", [&](engine::Scene& s) {
+    auto* asker = s.root()->AddChild("asker")->AddComponent<QuitWhenAnswered>();
+    asker->http = &http;
+    asker->url = f.base + "slow.xml";
+    asker->got = &got;
+  });
+  eng.LoadScene(0);
+  engine::sdl::WindowOptions opt;
+  opt.width = opt.height = 200;
+  opt.assetsRoot = f.dir.path();
+  opt.audio = false;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(engine::sdl::Run(eng, opt), 0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(got) << "the window closed before the answer came";
+  EXPECT_FALSE(got->ok);
+  EXPECT_LT(took, std::chrono::seconds(3)) << "the window slept through the finished request";
 }
 
 engine::Routine FetchInRoutine(engine::http::Http* http, std::string url, std::optional<HttpResult>& out, int& frames,
@@ -255,10 +304,7 @@ TYPED_TEST(HttpBackend, RoutineWaitsAcrossFramesAndResumesInTheFrameThatDelivers
 
 TYPED_TEST(HttpBackend, RequestsOfAnEngineThatIsGoneAreNotDelivered) {
   ServerFixture f;
-  promo_server::Faults slow;
-  slow.hang = true;
-  slow.only = "slow";
-  f.Start(slow);
+  f.Start(http_test::SlowHangs());
   const auto owned = TypeParam::Make(1500);
   Http& http = *owned;
   std::optional<HttpResult> got;

@@ -12,11 +12,12 @@
 #include "game/board/score.hpp"
 #include "game/board/shuffle.hpp"
 #include "game/board/view/card_template_controller.hpp"
-#include "game/board/view/navigation_names.hpp"
 #include "game/board/view/top_object_controller.hpp"
+#include "names/navigation_names.hpp"
 
 namespace game::board::view {
 namespace rules = ::game::board;
+namespace nav = ::names::nav;
 using audio::PlaySound;
 using audio::SoundIngame;
 

@@ -90,8 +90,8 @@ void HomeController::OnFacebookClick() {
   PlaySound(*this, SoundIngame::Click);
 }
 
-void HomeController::ShowHome() { ShowScreen(Home, board::view::nav::Home); }
-void HomeController::HideHome() { HideScreen(Home, board::view::nav::Home); }
+void HomeController::ShowHome() { ShowScreen(Home, names::nav::Home); }
+void HomeController::HideHome() { HideScreen(Home, names::nav::Home); }
 
 void HomeController::LoadLevel() {
   HideHome();

@@ -225,7 +225,7 @@ void LevelController::ShowPageText() {
 }
 
 void LevelController::ShowLevel() {
-  ShowScreen(Level, board::view::nav::LevelSelect);
+  ShowScreen(Level, names::nav::LevelSelect);
   // A turn cut short while the screen was left (a level tapped mid-move: the table's set-up
   // stops every tween) would leave the content off its rest and the drags switched off for good.
   if (ScrollView) ScrollView->localPosition = kRest;
@@ -235,7 +235,7 @@ void LevelController::ShowLevel() {
 }
 
 void LevelController::HideLevel() {
-  HideScreen(Level, board::view::nav::LevelSelect);
+  HideScreen(Level, names::nav::LevelSelect);
   SetShown(Banner, false);
   queuedTurns_ = 0;
 }

@@ -127,6 +127,8 @@ void SceneManager::ShowBanner(bool) { lastBanner = true; }
 
 // ---- The play screen's host -------------------------------------------------------------------
 
+namespace pref = names::pref;
+
 int SceneManager::LevelToPlay() {
   if (!CurrentMapData) SelectLevel(LastLevel);
   if (!CurrentMapData) return 0;

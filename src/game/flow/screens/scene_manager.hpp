@@ -9,8 +9,8 @@
 #include "engine/object.hpp"
 #include "game/board/view/play_host.hpp"
 #include "game/flow/map_data.hpp"
-#include "game/flow/pref_keys.hpp"
 #include "game/flow/progress_record.hpp"
+#include "names/pref_keys.hpp"
 
 namespace game::board::view {
 class PlayGameController;
@@ -26,12 +26,12 @@ class SceneManager : public engine::ComponentT<SceneManager>, public game::board
  public:
   static constexpr int LevelMax = game::flow::LevelMax;  ///< number of levels
   std::vector<std::string> Tips;                          ///< tip texts (scene)
-  static constexpr std::string_view USER_DATA = pref::UserData.name;
-  static constexpr std::string_view TIP_DATA = pref::TipData.name;
-  static constexpr std::string_view RATE_DATA = pref::RateData.name;
-  static constexpr std::string_view LEVEL_RATING = pref::LevelRating.name;
+  static constexpr std::string_view USER_DATA = names::pref::UserData.name;
+  static constexpr std::string_view TIP_DATA = names::pref::TipData.name;
+  static constexpr std::string_view RATE_DATA = names::pref::RateData.name;
+  static constexpr std::string_view LEVEL_RATING = names::pref::LevelRating.name;
   /// Where an unreadable progress record is kept before a fresh one replaces it.
-  static constexpr std::string_view USER_DATA_BACKUP = pref::UserDataBackup.name;
+  static constexpr std::string_view USER_DATA_BACKUP = names::pref::UserDataBackup.name;
 
   /// Record of the level being played; points into AllMapData (the same object).
   MapData* CurrentMapData = nullptr;

@@ -7,7 +7,7 @@
 #include "engine/object.hpp"
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
-#include "game/board/view/navigation_names.hpp"
+#include "names/navigation_names.hpp"
 
 namespace game::flow::screens {
 

@@ -43,27 +43,24 @@ class Http {
   /// Forgets the completions of every request still under way (the engine they were for is
   /// going); the requests themselves finish or time out unobserved.
   virtual void Abandon() = 0;
-  /// Called from the network thread whenever a result is ready (the window wakes up for it).
-  virtual void SetWakeHook(std::function<void()> hook) = 0;
 };
 
 /// What a background backend keeps for the main thread: the completions of requests under way,
 /// and the results its network thread has finished, handed over in finishing order by Deliver().
+/// Each finished result wakes the frames (WakeFrames), so a sleeping window delivers it at once.
 class HttpInbox {
  public:
   /// Main thread: a new request's id, with what runs when it completes.
   std::uint64_t Expect(Http::Done done);
-  /// Network thread: a request finished; the wake hook runs outside the lock.
+  /// Network thread: a request finished; the frames are woken outside the lock.
   void Publish(std::uint64_t id, HttpResult&& result);
   void Deliver();
   void Abandon() { waiting_.clear(); }
   std::size_t Pending() const { return waiting_.size(); }
-  void SetWakeHook(std::function<void()> hook);
 
  private:
   std::mutex mutex_;
   std::deque<std::pair<std::uint64_t, HttpResult>> finished_;
-  std::function<void()> wake_;
   // Main thread only.
   std::uint64_t nextId_ = 1;
   std::unordered_map<std::uint64_t, Http::Done> waiting_;
@@ -77,7 +74,6 @@ class OfflineHttp final : public Http {
   void Deliver() override { inbox_.Deliver(); }
   std::size_t Pending() const override { return inbox_.Pending(); }
   void Abandon() override { inbox_.Abandon(); }
-  void SetWakeHook(std::function<void()> hook) override { inbox_.SetWakeHook(std::move(hook)); }
 
  private:
   HttpInbox inbox_;

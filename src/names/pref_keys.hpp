@@ -7,7 +7,7 @@
 
 #include "engine/preferences.hpp"
 
-namespace game::flow::pref {
+namespace names::pref {
 
 /// A key holding an integer; `absent` is what a read answers when it was never written.
 struct IntKey {
@@ -92,4 +92,4 @@ inline bool SecondTileSet(engine::PreferenceStore& s) { return Get(s, TileSet) !
 /// A table starts in highlight mode.
 inline bool HighlightAtStart(engine::PreferenceStore& s) { return Get(s, DefaultHight) != 0; }
 
-}  // namespace game::flow::pref
+}  // namespace names::pref

@@ -1,8 +1,10 @@
-#include "engine/http/http.hpp"
+#include "engine/http.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+
+#include "engine/frame_waker.hpp"
 
 namespace engine::http {
 
@@ -13,13 +15,11 @@ std::uint64_t HttpInbox::Expect(Http::Done done) {
 }
 
 void HttpInbox::Publish(std::uint64_t id, HttpResult&& result) {
-  std::function<void()> wake;
   {
     std::lock_guard lock(mutex_);
     finished_.emplace_back(id, std::move(result));
-    wake = wake_;
   }
-  if (wake) wake();
+  WakeFrames();
 }
 
 void HttpInbox::Deliver() {
@@ -44,11 +44,6 @@ void OfflineHttp::Get(std::string, Want, Done done) {
   failed.error = "offline: the game keeps off the network";
   failed.offline = true;
   inbox_.Publish(inbox_.Expect(std::move(done)), std::move(failed));
-}
-
-void HttpInbox::SetWakeHook(std::function<void()> hook) {
-  std::lock_guard lock(mutex_);
-  wake_ = std::move(hook);
 }
 
 std::string WireUrl(std::string_view url) {

@@ -3,7 +3,7 @@
 // also what the state dump writes and what a bug report reads.
 #include <string_view>
 
-namespace game::board::view::nav {
+namespace names::nav {
 
 // Screens.
 inline constexpr std::string_view Home = "Home";
@@ -20,6 +20,7 @@ inline constexpr std::string_view QuitGame = "QuitGame";
 inline constexpr std::string_view Rate = "Rate";
 inline constexpr std::string_view MoreGames = "MoreGames";
 inline constexpr std::string_view Push = "Push";
+inline constexpr std::string_view About = "About";
 inline constexpr std::string_view Ad = "Ad";
 
-}  // namespace game::board::view::nav
+}  // namespace names::nav
