@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 #include "bot/autoplay.hpp"
 #include "game/board/grid.hpp"
@@ -209,6 +210,26 @@ TEST(Bot, ClearsRealLevelsThroughTheTapHandlers) {
   EXPECT_EQ(n, 6);
   // It stores progress as a player would: level 24 is open now.
   EXPECT_FALSE(g.manager().AllMapData[23].IsLock);
+}
+
+// Two whole games in one process share nothing: played at once on two threads, each plays its
+// levels exactly as it does alone (deals, scores, screens, ads, sound and store are each run's).
+TEST(Bot, TwoRunsAtOnceOnTwoThreadsPlayAsEachDoesAlone) {
+  auto play = [](std::uint32_t seed, int first, int last) {
+    Game g(1, seed);
+    std::ostringstream out;
+    const int rc = bot::RunAutoplay(g.eng, first, last, out);
+    return std::to_string(rc) + "\n" + out.str() + g.store.GetString("USER_DATA");
+  };
+  const std::string aloneA = play(3, 19, 22), aloneB = play(8, 40, 43);
+  ASSERT_NE(aloneA, aloneB);
+  std::string a, b;
+  std::thread ta([&] { a = play(3, 19, 22); });
+  std::thread tb([&] { b = play(8, 40, 43); });
+  ta.join();
+  tb.join();
+  EXPECT_EQ(a, aloneA);
+  EXPECT_EQ(b, aloneB);
 }
 
 }  // namespace
