@@ -1,4 +1,6 @@
-# tm_test(NAME SOURCES... LIBS libs...): one GoogleTest binary, registered with CTest.
+# tm_test(NAME SOURCES... LIBS libs...): one GoogleTest binary, registered with CTest. NAME is the
+# folder's path under tests/ with '/' as '_', then _tests (tests/game/board is game_board_tests);
+# a second binary of a folder adds what it covers before _tests (game_flow_table_corpus_tests).
 function(tm_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   # Our own main: each test program gets data, settings and system folders of its own.

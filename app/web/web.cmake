@@ -2,8 +2,8 @@
 # beside it: build/web/app/tilematch.html, .js, .wasm and .data.
 add_executable(tilematch main.cpp windowed.cpp network.cpp web/web_main.cpp)
 target_link_libraries(tilematch PRIVATE
-  tm_app_prelude tm_app_options tm_engine tm_engine_platform tm_engine_sqlite tm_progress_restore tm_engine_sdl
-  tm_scenes tm_bot tm_admob tm_localisation tm_startup tm_engine_http tm_crosspromo)
+  tm_app_prelude tm_app_options tm_engine tm_engine_platform tm_engine_sqlite tm_game_flow_restore tm_engine_sdl
+  tm_scenes tm_bot tm_AdMobWrapper tm_Localisation tm_startup tm_engine_http tm_crosspromo)
 target_compile_definitions(tilematch PRIVATE TM_VERSION="${PROJECT_VERSION}")
 set_target_properties(tilematch PROPERTIES SUFFIX ".html")
 

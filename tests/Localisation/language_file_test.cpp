@@ -173,7 +173,9 @@ TEST(LanguageFileTest, AFileLeftOpenIsRefusedBeforeATreeIsBuilt) {
     EXPECT_EQ(engine::xml::OpenAtEnd(c.xml), c.open);
     const auto file = ParseLanguageFile(c.xml);
     EXPECT_EQ(file.ok(), c.open == 0) << file.error;
-    if (c.open > 0) EXPECT_NE(file.error.find("left open"), std::string::npos) << file.error;
+    if (c.open > 0) {
+      EXPECT_NE(file.error.find("left open"), std::string::npos) << file.error;
+    }
   }
 }
 
