@@ -240,6 +240,13 @@ struct QuitWhenAnswered final : engine::ComponentT<QuitWhenAnswered> {
 TYPED_TEST(HttpBackend, AStillWindowWakesForAFinishedRequest) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // What the window's start writes into the environment is settled before the network's threads
+  // start, as the game opens its window before its network: a write beside the helper's spawn
+  // would race on the environment.
+  engine::sdl::WindowOptions opt;
+  setenv("SDL_VIDEO_X11_WMCLASS", opt.windowClass.c_str(), 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", opt.windowClass.c_str(), 0);
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   ServerFixture f;
   f.Start(http_test::SlowHangs());
   const auto owned = TypeParam::Make(800);
@@ -254,7 +261,6 @@ TYPED_TEST(HttpBackend, AStillWindowWakesForAFinishedRequest) {
     asker->got = &got;
   });
   eng.LoadScene(0);
-  engine::sdl::WindowOptions opt;
   opt.width = opt.height = 200;
   opt.assetsRoot = f.dir.path();
   opt.audio = false;
