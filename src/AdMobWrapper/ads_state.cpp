@@ -22,8 +22,8 @@ AdsState& AdsInUse() {
 }
 
 AdsState& AdsOf(const engine::Component& component) {
-  if (engine::Engine* e = component.loadedEngine()) return AdsOf(e->services);
-  return AdsInUse();
+  if (engine::Engine* e = component.runEngine()) return AdsOf(e->services);
+  return AdsInUse();  // says there is no run
 }
 
 }  // namespace AdMobWrapper

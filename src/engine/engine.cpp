@@ -49,6 +49,10 @@ Engine* Component::loadedEngine() const {
   Scene* s = owner_ ? owner_->scene() : nullptr;
   return s ? s->engine() : nullptr;
 }
+Engine* Component::runEngine() const {
+  Engine* e = loadedEngine();
+  return e ? e : Engine::InUse();
+}
 
 void Engine::RegisterScene(std::string name, SceneBuilder builder) {
   registry_.push_back({std::move(name), std::move(builder)});

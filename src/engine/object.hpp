@@ -72,6 +72,9 @@ class Component {
   Random& cosmeticRandom() const;
   /// The engine of this component's scene, or nullptr (not attached, or a scene built alone).
   Engine* loadedEngine() const;
+  /// The run this component belongs to: its scene's engine, else the engine in use on this thread
+  /// (a scene built alone in a test); nullptr with neither.
+  Engine* runEngine() const;
 
   /// Once, when the object is first active in the hierarchy (at scene creation: before any Start).
   virtual void Awake() {}

@@ -21,8 +21,8 @@ class RunsOne {
   }
   /// The one of the run `from` is part of: its scene's engine, else the engine in use.
   static T* Of(const Component& from) {
-    const Engine* e = from.loadedEngine();
-    return e ? Of(e->services) : InUse();
+    const Engine* e = from.runEngine();
+    return e ? Of(e->services) : nullptr;
   }
   /// `one` is its run's from now on (called at its creation).
   static void Set(T& one) { one.services().registry.template Get<Slot>().one = &one; }
